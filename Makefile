@@ -1,0 +1,50 @@
+# Quillcut: `make run` to use it, `make test` to check it. Both install what is missing first.
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+.DEFAULT_GOAL := run
+
+ROOT := $(CURDIR)
+BUILD := $(ROOT)/build/host
+APP := $(BUILD)/bin/quillcut
+PYTHON := $(ROOT)/.venv/bin/python
+PORT ?= 8000
+XVFB := xvfb-run -a -s '-screen 0 1600x1000x24'
+
+.PHONY: deps build run service test test-host test-ui test-python bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cd frontend && npm run --silent build
+	[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD)
+
+# Starts the processing service, then the app; closing the app stops the service it started.
+run: build
+	PYTHONPATH=backend $(PYTHON) -m service --port 8000 & service=$$!; \
+	trap 'kill $$service 2>/dev/null || true' EXIT; \
+	$(APP)
+
+service: deps
+	PYTHONPATH=backend exec $(PYTHON) -m service --port $(PORT)
+
+test: build
+	$(MAKE) --no-print-directory test-host test-ui test-python
+
+test-host:
+	cd $(BUILD) && ctest --output-on-failure
+
+test-ui:
+	cd frontend && npx vitest run
+
+# The service tests and the end-to-end tests of the real window, on a virtual display.
+test-python:
+	$(XVFB) $(PYTHON) -m pytest
+
+bench: build
+	cmake --build $(BUILD) --target benchmarks
+	for bench in $(BUILD)/bin/bench_*; do "$$bench"; done
+
+clean:
+	rm -rf build frontend/dist

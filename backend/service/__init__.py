@@ -1,0 +1,1 @@
+"""The local processing service the editor calls over HTTP on the loopback interface."""

@@ -1,0 +1,76 @@
+"""Runs the real Quillcut binary under WebKitWebDriver; needs an X display (make test uses Xvfb)."""
+
+import os
+import socket
+import subprocess
+import time
+import urllib.request
+from pathlib import Path
+
+import pytest
+
+from webdriver import Session
+
+ROOT = Path(__file__).resolve().parents[1]
+APP = ROOT / "build" / "host" / "bin" / "quillcut"
+DRIVER = "/usr/bin/WebKitWebDriver"
+
+
+def _free_port() -> int:
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+@pytest.fixture(scope="session")
+def app_home(tmp_path_factory):
+    """A private data and cache home, so runs neither read nor leave the user's own settings."""
+    home = tmp_path_factory.mktemp("home")
+    return {"XDG_DATA_HOME": str(home / "data"), "XDG_CACHE_HOME": str(home / "cache")}
+
+
+@pytest.fixture(scope="session")
+def driver_url(app_home):
+    if not os.environ.get("DISPLAY"):
+        pytest.fail("the end-to-end tests need an X display; run them through make test")
+    port = _free_port()
+    process = subprocess.Popen(
+        [DRIVER, f"--port={port}"], env={**os.environ, **app_home}, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
+    url = f"http://127.0.0.1:{port}"
+    deadline = time.monotonic() + 20
+    while True:
+        try:
+            urllib.request.urlopen(f"{url}/status", timeout=1).close()
+            break
+        except OSError:
+            if process.poll() is not None or time.monotonic() > deadline:
+                process.kill()
+                raise RuntimeError("WebKitWebDriver did not start")
+            time.sleep(0.1)
+    yield url
+    process.terminate()
+    process.wait(timeout=10)
+
+
+@pytest.fixture
+def app(driver_url):
+    """A fresh app window, closed after the test."""
+    session = Session(
+        driver_url,
+        {
+            "alwaysMatch": {
+                "browserName": "Quillcut",
+                "webkitgtk:browserOptions": {"binary": str(APP), "args": ["--automation"]},
+            }
+        },
+    )
+    deadline = time.monotonic() + 20
+    while session.execute("return document.readyState") != "complete" or not session.execute(
+        "return Boolean(window.quillcut)"
+    ):
+        if time.monotonic() > deadline:
+            raise RuntimeError("the interface did not load")
+        time.sleep(0.05)
+    yield session
+    session.close()

@@ -1,0 +1,115 @@
+import { describe, expect, it } from "vitest";
+import { BACKEND_URL, HostBridge, MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./hostBridge";
+import { HostError, type DialogRequest, type HostTransport } from "./hostTransport";
+
+interface Call {
+  kind: string;
+  detail: unknown;
+}
+
+/** Records what the bridge asks of the host and answers from a script. */
+function fakeHost(answers: { invoke?: (name: string) => unknown; dialog?: unknown } = {}) {
+  const calls: Call[] = [];
+  const transport: HostTransport = {
+    invoke: async (name, args) => {
+      calls.push({ kind: "invoke", detail: { name, args } });
+      return answers.invoke ? answers.invoke(name) : null;
+    },
+    openDialog: async (request: DialogRequest) => {
+      calls.push({ kind: "open", detail: request });
+      return answers.dialog ?? null;
+    },
+    saveDialog: async (request: DialogRequest) => {
+      calls.push({ kind: "save", detail: request });
+      return answers.dialog ?? null;
+    },
+    readTextFile: async (path) => {
+      calls.push({ kind: "read", detail: path });
+      return "text";
+    },
+    writeTextFile: async (path, contents) => {
+      calls.push({ kind: "write", detail: { path, contents } });
+    },
+  };
+  return { bridge: new HostBridge(transport), calls };
+}
+
+describe("HostBridge dialogs", () => {
+  const custom = [{ name: "Subtitles", extensions: ["srt"] }];
+  it.each([
+    ["openFile without options uses the media filters", (b: HostBridge) => b.openFile(), { kind: "open", detail: { filters: MEDIA_FILTERS } }],
+    ["openFile with a list shows exactly that list", (b: HostBridge) => b.openFile({ filters: custom }), { kind: "open", detail: { filters: custom } }],
+    ["openFile with a non-list falls back to media filters", (b: HostBridge) => b.openFile({ filters: "srt" }), { kind: "open", detail: { filters: MEDIA_FILTERS } }],
+    ["saveFile proposes a text defaultPath", (b: HostBridge) => b.saveFile({ defaultPath: "/tmp/a.mp4" }), { kind: "save", detail: { filters: SAVE_FILTERS, defaultPath: "/tmp/a.mp4" } }],
+    ["saveFile with a non-text defaultPath proposes nothing", (b: HostBridge) => b.saveFile({ defaultPath: 42, filters: custom }), { kind: "save", detail: { filters: custom } }],
+  ])("%s", async (_name, act, expected) => {
+    const { bridge, calls } = fakeHost();
+    await act(bridge);
+    expect(calls).toEqual([expected]);
+  });
+
+  it("project dialogs start in the projects directory with the project filter", async () => {
+    const { bridge, calls } = fakeHost({ invoke: () => "/home/u/Projects" });
+    await bridge.openProject();
+    await bridge.saveProject();
+    expect(calls).toEqual([
+      { kind: "invoke", detail: { name: "get_projects_directory", args: {} } },
+      { kind: "open", detail: { filters: PROJECT_FILTERS, defaultPath: "/home/u/Projects" } },
+      { kind: "invoke", detail: { name: "get_projects_directory", args: {} } },
+      { kind: "save", detail: { filters: PROJECT_FILTERS, defaultPath: "/home/u/Projects/project.ruro" } },
+    ]);
+  });
+
+  it.each([
+    ["a path", "/x/y.mp4", "/x/y.mp4"],
+    ["cancel", null, null],
+    ["several paths", ["/a", "/b"], null],
+  ])("a dialog answering %s gives %s", async (_name, answer, expected) => {
+    const { bridge } = fakeHost({ dialog: answer });
+    expect(await bridge.openFile()).toBe(expected);
+  });
+});
+
+describe("HostBridge commands", () => {
+  it.each([
+    ["encryptString", (b: HostBridge) => b.encryptString("k"), "encrypt_string", { data: "k" }],
+    ["decryptString", (b: HostBridge) => b.decryptString("v1:x"), "decrypt_string", { encrypted: "v1:x" }],
+    ["ensureModel", (b: HostBridge) => b.ensureModel("base"), "ensure_model", { modelName: "base" }],
+    ["transcribe without language", (b: HostBridge) => b.transcribe("/a.wav", "base"), "transcribe_audio", { filePath: "/a.wav", modelName: "base" }],
+    ["transcribe with language", (b: HostBridge) => b.transcribe("/a.wav", "base", "de"), "transcribe_audio", { filePath: "/a.wav", modelName: "base", language: "de" }],
+    ["listModels", (b: HostBridge) => b.listModels(), "list_models", {}],
+    ["deleteModel", (b: HostBridge) => b.deleteModel("/m"), "delete_model", { path: "/m" }],
+    ["logError", (b: HostBridge) => b.logError("m", "s", "c"), "log_error", { message: "m", stack: "s", componentStack: "c" }],
+    ["writeAutosave", (b: HostBridge) => b.writeAutosave("{}"), "write_autosave", { data: "{}" }],
+    ["readAutosave", (b: HostBridge) => b.readAutosave(), "read_autosave", {}],
+    ["deleteAutosave", (b: HostBridge) => b.deleteAutosave(), "delete_autosave", {}],
+  ])("%s calls the host command with its keys", async (_name, act, command, args) => {
+    const { bridge, calls } = fakeHost();
+    await act(bridge);
+    expect(calls).toEqual([{ kind: "invoke", detail: { name: command, args } }]);
+  });
+
+  it("passes the host's failure on unchanged", async () => {
+    const failure = new HostError("Command list_models not found");
+    const { bridge } = fakeHost({
+      invoke: () => {
+        throw failure;
+      },
+    });
+    await expect(bridge.listModels()).rejects.toBe(failure);
+    expect(String(failure)).toBe("Command list_models not found");
+  });
+
+  it("gives the backend address without asking the host", () => {
+    const { bridge, calls } = fakeHost();
+    expect(bridge.getBackendUrl()).toBe(BACKEND_URL);
+    expect(BACKEND_URL).toBe("http://127.0.0.1:8000");
+    expect(calls).toEqual([]);
+  });
+
+  it("writeFile answers true after the host wrote the text", async () => {
+    const { bridge, calls } = fakeHost();
+    expect(await bridge.writeFile("/p.ruro", "{}")).toBe(true);
+    expect(calls).toEqual([{ kind: "write", detail: { path: "/p.ruro", contents: "{}" } }]);
+  });
+});

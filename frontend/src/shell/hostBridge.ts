@@ -1,0 +1,133 @@
+import type { TranscriptionResult } from "../core/transcript";
+import type { DialogFilter, HostTransport } from "./hostTransport";
+
+/** The processing service's base address; `get_backend_url` answers the same. */
+export const BACKEND_URL = "http://127.0.0.1:8000";
+
+export const MEDIA_FILTERS: DialogFilter[] = [
+  { name: "Audio and Video Files", extensions: ["mp4", "avi", "mov", "mkv", "webm", "m4a", "wav", "mp3", "flac"] },
+  { name: "All Files", extensions: ["*"] },
+];
+
+export const SAVE_FILTERS: DialogFilter[] = [
+  { name: "Video Files", extensions: ["mp4", "mov", "webm"] },
+  { name: "Project Files", extensions: ["ruro"] },
+];
+
+export const PROJECT_FILTERS: DialogFilter[] = [{ name: "Quillcut Project", extensions: ["ruro"] }];
+
+export interface ModelInfo {
+  name: string;
+  path: string;
+  size_bytes: number;
+  kind: "whisper" | "llm";
+}
+
+export interface OpenFileOptions {
+  filters?: unknown;
+}
+
+export interface SaveFileOptions {
+  defaultPath?: unknown;
+  filters?: unknown;
+}
+
+function filtersOr(requested: unknown, fallback: DialogFilter[]): DialogFilter[] {
+  return Array.isArray(requested) ? (requested as DialogFilter[]) : fallback;
+}
+
+function singlePath(answer: unknown): string | null {
+  return typeof answer === "string" ? answer : null;
+}
+
+/**
+ * The interface's one way to the host: its commands, the native file dialogs and
+ * whole-file text reading and writing. Host failures pass through unchanged.
+ */
+export class HostBridge {
+  constructor(private readonly transport: HostTransport) {}
+
+  async openFile(options?: OpenFileOptions): Promise<string | null> {
+    return singlePath(await this.transport.openDialog({ filters: filtersOr(options?.filters, MEDIA_FILTERS) }));
+  }
+
+  async saveFile(options?: SaveFileOptions): Promise<string | null> {
+    const defaultPath = typeof options?.defaultPath === "string" ? options.defaultPath : undefined;
+    const filters = filtersOr(options?.filters, SAVE_FILTERS);
+    return singlePath(await this.transport.saveDialog(defaultPath === undefined ? { filters } : { filters, defaultPath }));
+  }
+
+  async openProject(): Promise<string | null> {
+    const directory = await this.getProjectsDirectory();
+    return singlePath(await this.transport.openDialog({ filters: PROJECT_FILTERS, defaultPath: directory }));
+  }
+
+  async saveProject(): Promise<string | null> {
+    const directory = await this.getProjectsDirectory();
+    return singlePath(
+      await this.transport.saveDialog({ filters: PROJECT_FILTERS, defaultPath: `${directory}/project.ruro` }),
+    );
+  }
+
+  getBackendUrl(): string {
+    return BACKEND_URL;
+  }
+
+  async encryptString(data: string): Promise<string> {
+    return (await this.transport.invoke("encrypt_string", { data })) as string;
+  }
+
+  async decryptString(encrypted: string): Promise<string> {
+    return (await this.transport.invoke("decrypt_string", { encrypted })) as string;
+  }
+
+  async ensureModel(modelName: string): Promise<unknown> {
+    return this.transport.invoke("ensure_model", { modelName });
+  }
+
+  async transcribe(filePath: string, modelName: string, language?: string): Promise<TranscriptionResult> {
+    const args = language === undefined ? { filePath, modelName } : { filePath, modelName, language };
+    return (await this.transport.invoke("transcribe_audio", args)) as TranscriptionResult;
+  }
+
+  readFile(path: string): Promise<string> {
+    return this.transport.readTextFile(path);
+  }
+
+  async writeFile(path: string, contents: string): Promise<true> {
+    await this.transport.writeTextFile(path, contents);
+    return true;
+  }
+
+  async listModels(): Promise<ModelInfo[]> {
+    return (await this.transport.invoke("list_models", {})) as ModelInfo[];
+  }
+
+  async deleteModel(path: string): Promise<null> {
+    await this.transport.invoke("delete_model", { path });
+    return null;
+  }
+
+  async logError(message: string, stack: string, componentStack: string): Promise<null> {
+    await this.transport.invoke("log_error", { message, stack, componentStack });
+    return null;
+  }
+
+  async writeAutosave(data: string): Promise<null> {
+    await this.transport.invoke("write_autosave", { data });
+    return null;
+  }
+
+  async readAutosave(): Promise<string | null> {
+    return ((await this.transport.invoke("read_autosave", {})) as string | null) ?? null;
+  }
+
+  async deleteAutosave(): Promise<null> {
+    await this.transport.invoke("delete_autosave", {});
+    return null;
+  }
+
+  private async getProjectsDirectory(): Promise<string> {
+    return (await this.transport.invoke("get_projects_directory", {})) as string;
+  }
+}

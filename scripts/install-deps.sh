@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Quillcut needs and is not yet on
+# this machine: Debian packages, the UI's npm packages and the Python .venv.
+# Every step checks first, so a second run costs a few seconds.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+debian_packages=(
+  # host build
+  build-essential cmake ninja-build pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  nlohmann-json3-dev libbrotli-dev libssl-dev libsecret-1-dev libgtest-dev
+  # media playback inside the web view, and the ffmpeg the scripts run
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-libav gstreamer1.0-gl libgl1-mesa-dri ffmpeg
+  # the interface's typefaces
+  fonts-inter fonts-jetbrains-mono
+  # Python environment
+  python3 python3-venv
+  # headless runs and end-to-end tests
+  xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick espeak-ng sox
+)
+command -v node >/dev/null && command -v npm >/dev/null || debian_packages+=(nodejs npm)
+
+missing=()
+for p in "${debian_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing Debian packages: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci only when the lock file changed since the last install.
+cd "$root/frontend"
+if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.installed-lock.json; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json node_modules/.installed-lock.json
+fi
+
+cd "$root"
+if [ ! -x .venv/bin/python ]; then
+  python3 -m venv .venv
+fi
+if ! cmp -s requirements.txt .venv/.installed-requirements.txt; then
+  .venv/bin/python -m pip install -q --disable-pip-version-check -r requirements.txt
+  cp requirements.txt .venv/.installed-requirements.txt
+fi

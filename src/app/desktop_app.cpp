@@ -1,0 +1,149 @@
+#include "app/desktop_app.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/document_scheme.h"
+#include "app/page_bridge.h"
+#include "lib/app_data.h"
+#include "lib/documents.h"
+#include "lib/identity.h"
+#include "lib/setup.h"
+#include "paths/paths.h"
+
+namespace quillcut {
+namespace {
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 900;
+constexpr int kMinWidth = 1024;
+constexpr int kMinHeight = 700;
+
+// Only the program's own documents may be shown; links elsewhere and new windows are refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr && is_own_document(uri)) return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+WebKitWebContext* make_context(const paths::Surroundings& surroundings) {
+  WebKitWebContext* context = nullptr;
+  // The interface's settings live in its persistent storage: keep it with the program's own data.
+  if (auto data_dir = app_data_dir(surroundings)) {
+    const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + kIdentifier + "/webview";
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", (data_dir.value() / "webview").c_str(), "base-cache-directory", cache_dir.c_str(),
+        nullptr);
+    context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+  } else {
+    context = webkit_web_context_new();
+  }
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  return context;
+}
+
+struct AutomationTarget {
+  WebKitWebView* view;
+};
+
+WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<AutomationTarget*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProductName);
+  webkit_application_info_set_version(info, 0, 2, 2);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automation_view), data);
+}
+
+WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies,
+                                            "is-controlled-by-automation", automation, nullptr));
+  g_object_unref(policies);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  return view;
+}
+
+GtkWidget* make_window(const paths::Surroundings& surroundings) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), kProductName);
+  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+  GdkGeometry minimum{};
+  minimum.min_width = kMinWidth;
+  minimum.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  if (auto root = paths::project_root(surroundings)) {
+    const auto icon = root.value() / "icons" / "128x128@2x.png";
+    gtk_window_set_icon_from_file(GTK_WINDOW(window), icon.c_str(), nullptr);
+  }
+  return window;
+}
+
+void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+}  // namespace
+
+int run_desktop_app(int argc, char** argv, const AppOptions& options) {
+  g_set_prgname(kIdentifier);
+  g_set_application_name(kProductName);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "error while running the application: cannot open the display\n");
+    return 1;
+  }
+
+  const DocumentSet documents = embedded_documents();
+  if (!serve_document(documents, kStartDocument)) {
+    std::fprintf(stderr, "the generated configuration failed during creation: the start document is missing\n");
+    return 101;
+  }
+
+  const paths::Surroundings surroundings = paths::process_surroundings();
+  const Dispatcher dispatcher(host_catalogue());
+  std::vector<std::filesystem::path> scoped_folders;
+  if (auto root = paths::project_root(surroundings)) scoped_folders.push_back(root.value() / "Projects");
+  FileScope scope(std::move(scoped_folders));
+
+  WebKitWebContext* context = make_context(surroundings);
+  register_document_scheme(context, &documents);
+  WebKitWebView* view = make_view(context, options.automation);
+  GtkWidget* window = make_window(surroundings);
+
+  PageBridge bridge{view, GTK_WINDOW(window), &dispatcher, &scope};
+  install_page_bridge(webkit_web_view_get_user_content_manager(view), &bridge);
+
+  AutomationTarget automation_target{view};
+  if (options.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &automation_target);
+  }
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  run_setup(surroundings);
+  webkit_web_view_load_uri(view, (std::string(kDocumentOrigin) + std::string(kStartDocument)).c_str());
+  gtk_widget_show_all(window);
+  gtk_main();
+  g_object_unref(context);
+  return 0;
+}
+
+}  // namespace quillcut

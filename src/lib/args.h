@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace quillcut {
+
+// The arguments object of one command call, read key by key with the command
+// interface's error texts. Keys a command does not ask for are ignored.
+class Args {
+ public:
+  Args(std::string command, Json object);
+  // A call whose body was raw bytes instead of an arguments object.
+  static Args bytes_payload(std::string command);
+
+  const std::string& command() const { return command_; }
+
+  Result<std::string> text(std::string_view key) const;
+  Result<Json> value(std::string_view key) const;
+  Result<std::optional<std::string>> optional_text(std::string_view key) const;
+  Result<std::optional<double>> optional_number(std::string_view key) const;
+  Result<std::optional<std::uint64_t>> optional_integer(std::string_view key) const;
+  Result<std::optional<bool>> optional_flag(std::string_view key) const;
+  Result<std::optional<std::vector<std::uint64_t>>> optional_integer_list(std::string_view key) const;
+
+ private:
+  Args(std::string command, Json object, bool bytes);
+
+  // The key's value; nothing when absent, and when `null_is_absent`, also when null.
+  Result<const Json*> find(std::string_view key, bool null_is_absent) const;
+  Error invalid(std::string_view key, std::string_view reason) const;
+
+  std::string command_;
+  Json object_;
+  bool bytes_ = false;
+};
+
+}  // namespace quillcut

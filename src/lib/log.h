@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace quillcut {
+
+enum class LogLevel { Info, Error };
+
+// One record of the host's log; records go to standard error.
+void log_record(LogLevel level, std::string_view message);
+
+}  // namespace quillcut
