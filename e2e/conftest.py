@@ -1,25 +1,22 @@
 """Runs the real Quillcut binary under WebKitWebDriver; needs an X display (make test uses Xvfb)."""
 
 import os
-import socket
 import subprocess
 import time
-import urllib.request
 from pathlib import Path
 
 import pytest
 
+from test_support.processes import free_port, wait_until_answers
 from webdriver import Session
 
 ROOT = Path(__file__).resolve().parents[1]
-APP = ROOT / "build" / "host" / "bin" / "quillcut"
 DRIVER = "/usr/bin/WebKitWebDriver"
 
 
-def _free_port() -> int:
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+@pytest.fixture(scope="session")
+def app_binary() -> Path:
+    return ROOT / "build" / "host" / "bin" / "quillcut"
 
 
 @pytest.fixture(scope="session")
@@ -33,35 +30,26 @@ def app_home(tmp_path_factory):
 def driver_url(app_home):
     if not os.environ.get("DISPLAY"):
         pytest.fail("the end-to-end tests need an X display; run them through make test")
-    port = _free_port()
+    port = free_port()
     process = subprocess.Popen(
-        [DRIVER, f"--port={port}"], env={**os.environ, **app_home}, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+        [DRIVER, f"--port={port}"], env={**os.environ, **app_home}, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE
     )
     url = f"http://127.0.0.1:{port}"
-    deadline = time.monotonic() + 20
-    while True:
-        try:
-            urllib.request.urlopen(f"{url}/status", timeout=1).close()
-            break
-        except OSError:
-            if process.poll() is not None or time.monotonic() > deadline:
-                process.kill()
-                raise RuntimeError("WebKitWebDriver did not start")
-            time.sleep(0.1)
+    wait_until_answers(f"{url}/status", process)
     yield url
     process.terminate()
     process.wait(timeout=10)
 
 
 @pytest.fixture
-def app(driver_url):
+def app(driver_url, app_binary):
     """A fresh app window, closed after the test."""
     session = Session(
         driver_url,
         {
             "alwaysMatch": {
                 "browserName": "Quillcut",
-                "webkitgtk:browserOptions": {"binary": str(APP), "args": ["--automation"]},
+                "webkitgtk:browserOptions": {"binary": str(app_binary), "args": ["--automation"]},
             }
         },
     )

@@ -3,8 +3,6 @@
 import os
 import subprocess
 
-from conftest import APP
-
 EXPECTED_POLICY = (
     "default-src 'self'; connect-src 'self' http://127.0.0.1:8000; media-src 'self' http://127.0.0.1:8000; "
     "script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:"
@@ -65,11 +63,11 @@ def test_unknown_commands_and_navigation_away_are_refused(app):
     assert app.execute("return window.open('quillcut://app/index.html')") is None
 
 
-def test_command_line_runs_one_command_through_the_same_dispatcher(app_home):
+def test_command_line_runs_one_command_through_the_same_dispatcher(app_binary, app_home):
 
     env = {**os.environ, **app_home}
-    done = subprocess.run([APP, "--command", "get_backend_url", "{}"], capture_output=True, text=True, env=env)
+    done = subprocess.run([app_binary, "--command", "get_backend_url", "{}"], capture_output=True, text=True, env=env)
     assert (done.returncode, done.stdout) == (0, '"http://127.0.0.1:8000"\n')
 
-    failed = subprocess.run([APP, "--command", "nope", "{}"], capture_output=True, text=True, env=env)
+    failed = subprocess.run([app_binary, "--command", "nope", "{}"], capture_output=True, text=True, env=env)
     assert (failed.returncode, failed.stdout, failed.stderr.splitlines()[-1]) == (1, "", "Command nope not found")

@@ -66,34 +66,25 @@ bool from_own_document(const PageBridge& bridge) {
 
 constexpr const char* kForeignPage = "Host calls are answered only for Quillcut's own documents";
 
-gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  const auto& bridge = *static_cast<PageBridge*>(data);
-  auto pending = hold(message, reply);
-  if (!from_own_document(bridge)) {
-    pending->answer(error(kForeignPage));
-    return TRUE;
-  }
+void run_command(const PageBridge& bridge, JSCValue* message, const std::shared_ptr<PageReply>& pending) {
   JSCValue* name_value = property(message, "name");
   JSCValue* args_value = property(message, "args");
-  const bool named = name_value != nullptr && jsc_value_is_string(name_value);
-  std::string name;
-  if (named) {
+  std::optional<std::string> name;
+  if (name_value != nullptr && jsc_value_is_string(name_value)) {
     gchar* text = jsc_value_to_string(name_value);
     name = text;
     g_free(text);
   }
-
-  if (!named) {
+  const auto reply = [pending](Answer answer) { pending->answer(answer); };
+  if (!name) {
     pending->answer(error("A command call needs a command name"));
   } else if (args_value != nullptr && (jsc_value_is_array_buffer(args_value) || jsc_value_is_typed_array(args_value))) {
-    bridge.dispatcher->dispatch(Args::bytes_payload(name), [pending](Answer answer) { pending->answer(answer); });
+    bridge.dispatcher->dispatch(Args::bytes_payload(*name), reply);
   } else {
-    Json args = to_json(args_value).value_or(Json::object());
-    bridge.dispatcher->dispatch(Args(name, std::move(args)), [pending](Answer answer) { pending->answer(answer); });
+    bridge.dispatcher->dispatch(Args(*name, to_json(args_value).value_or(Json::object())), reply);
   }
   if (name_value) g_object_unref(name_value);
   if (args_value) g_object_unref(args_value);
-  return TRUE;
 }
 
 Result<FileDialogRequest> dialog_request(const Json& message, FileDialogRequest::Kind kind) {
@@ -165,19 +156,24 @@ void run_shell_op(const PageBridge& bridge, const Json& message, const std::shar
   }
 }
 
-gboolean on_shell(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+void run_shell(const PageBridge& bridge, JSCValue* message, const std::shared_ptr<PageReply>& pending) {
+  const auto parsed = to_json(message);
+  if (!parsed || !parsed->is_object()) return pending->answer(error("A shell call needs an object"));
+  run_shell_op(bridge, *parsed, pending);
+}
+
+using Handler = void (*)(const PageBridge&, JSCValue*, const std::shared_ptr<PageReply>&);
+
+// Every page call is held for exactly one answer, and refused unless it comes from the program's own page.
+template <Handler handle>
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   const auto& bridge = *static_cast<PageBridge*>(data);
   auto pending = hold(message, reply);
-  if (!from_own_document(bridge)) {
+  if (from_own_document(bridge)) {
+    handle(bridge, message, pending);
+  } else {
     pending->answer(error(kForeignPage));
-    return TRUE;
   }
-  const auto parsed = to_json(message);
-  if (!parsed || !parsed->is_object()) {
-    pending->answer(error("A shell call needs an object"));
-    return TRUE;
-  }
-  run_shell_op(bridge, *parsed, pending);
   return TRUE;
 }
 
@@ -186,8 +182,8 @@ gboolean on_shell(WebKitUserContentManager*, JSCValue* message, WebKitScriptMess
 void install_page_bridge(WebKitUserContentManager* manager, PageBridge* bridge) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "command", nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "shell", nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::command", G_CALLBACK(on_command), bridge);
-  g_signal_connect(manager, "script-message-with-reply-received::shell", G_CALLBACK(on_shell), bridge);
+  g_signal_connect(manager, "script-message-with-reply-received::command", G_CALLBACK(on_message<run_command>), bridge);
+  g_signal_connect(manager, "script-message-with-reply-received::shell", G_CALLBACK(on_message<run_shell>), bridge);
 }
 
 }  // namespace quillcut

@@ -40,6 +40,33 @@ Result<std::uint64_t> unsigned_integer(const Json& value) {
   return error(invalid_type(value, "a non-negative integer"));
 }
 
+Result<std::string> read_string(const Json& value) {
+  if (!value.is_string()) return error(invalid_type(value, "a string"));
+  return value.get<std::string>();
+}
+
+Result<double> read_number(const Json& value) {
+  if (!value.is_number()) return error(invalid_type(value, "a number"));
+  return value.get<double>();
+}
+
+Result<bool> read_flag(const Json& value) {
+  if (!value.is_boolean()) return error(invalid_type(value, "a boolean"));
+  return value.get<bool>();
+}
+
+Result<std::vector<std::uint64_t>> read_integer_list(const Json& list) {
+  if (!list.is_array()) return error(invalid_type(list, "a sequence"));
+  std::vector<std::uint64_t> numbers;
+  numbers.reserve(list.size());
+  for (const Json& item : list) {
+    auto number = unsigned_integer(item);
+    if (!number) return std::move(number).take_error();
+    numbers.push_back(number.value());
+  }
+  return numbers;
+}
+
 }  // namespace
 
 Args::Args(std::string command, Json object) : Args(std::move(command), std::move(object), false) {}
@@ -77,57 +104,35 @@ Result<Json> Args::value(std::string_view key) const {
 Result<std::string> Args::text(std::string_view key) const {
   auto found = value(key);
   if (!found) return std::move(found).take_error();
-  if (!found->is_string()) return invalid(key, invalid_type(*found, "a string"));
-  return found->get<std::string>();
+  auto text = read_string(found.value());
+  if (!text) return invalid(key, text.error());
+  return text;
+}
+
+template <typename T>
+Result<std::optional<T>> Args::optional(std::string_view key, Result<T> (*read)(const Json&)) const {
+  auto found = find(key, true);
+  if (!found) return std::move(found).take_error();
+  if (found.value() == nullptr) return std::optional<T>{};
+  auto value = read(*found.value());
+  if (!value) return invalid(key, value.error());
+  return std::optional<T>{std::move(value).value()};
 }
 
 Result<std::optional<std::string>> Args::optional_text(std::string_view key) const {
-  auto found = find(key, true);
-  if (!found) return std::move(found).take_error();
-  if (found.value() == nullptr) return std::optional<std::string>{};
-  if (!found.value()->is_string()) return invalid(key, invalid_type(*found.value(), "a string"));
-  return std::optional<std::string>{found.value()->get<std::string>()};
+  return optional(key, read_string);
 }
 
-Result<std::optional<double>> Args::optional_number(std::string_view key) const {
-  auto found = find(key, true);
-  if (!found) return std::move(found).take_error();
-  if (found.value() == nullptr) return std::optional<double>{};
-  if (!found.value()->is_number()) return invalid(key, invalid_type(*found.value(), "a number"));
-  return std::optional<double>{found.value()->get<double>()};
-}
+Result<std::optional<double>> Args::optional_number(std::string_view key) const { return optional(key, read_number); }
 
 Result<std::optional<std::uint64_t>> Args::optional_integer(std::string_view key) const {
-  auto found = find(key, true);
-  if (!found) return std::move(found).take_error();
-  if (found.value() == nullptr) return std::optional<std::uint64_t>{};
-  auto number = unsigned_integer(*found.value());
-  if (!number) return invalid(key, number.error());
-  return std::optional<std::uint64_t>{number.value()};
+  return optional(key, unsigned_integer);
 }
 
-Result<std::optional<bool>> Args::optional_flag(std::string_view key) const {
-  auto found = find(key, true);
-  if (!found) return std::move(found).take_error();
-  if (found.value() == nullptr) return std::optional<bool>{};
-  if (!found.value()->is_boolean()) return invalid(key, invalid_type(*found.value(), "a boolean"));
-  return std::optional<bool>{found.value()->get<bool>()};
-}
+Result<std::optional<bool>> Args::optional_flag(std::string_view key) const { return optional(key, read_flag); }
 
 Result<std::optional<std::vector<std::uint64_t>>> Args::optional_integer_list(std::string_view key) const {
-  auto found = find(key, true);
-  if (!found) return std::move(found).take_error();
-  if (found.value() == nullptr) return std::optional<std::vector<std::uint64_t>>{};
-  const Json& list = *found.value();
-  if (!list.is_array()) return invalid(key, invalid_type(list, "a sequence"));
-  std::vector<std::uint64_t> numbers;
-  numbers.reserve(list.size());
-  for (const Json& item : list) {
-    auto number = unsigned_integer(item);
-    if (!number) return invalid(key, number.error());
-    numbers.push_back(number.value());
-  }
-  return std::optional<std::vector<std::uint64_t>>{std::move(numbers)};
+  return optional(key, read_integer_list);
 }
 
 }  // namespace quillcut

@@ -35,6 +35,9 @@ class Args {
   // The key's value; nothing when absent, and when `null_is_absent`, also when null.
   Result<const Json*> find(std::string_view key, bool null_is_absent) const;
   Error invalid(std::string_view key, std::string_view reason) const;
+  // An optional key: absent or null gives nothing, else `read` decides or gives the reader's reason.
+  template <typename T>
+  Result<std::optional<T>> optional(std::string_view key, Result<T> (*read)(const Json&)) const;
 
   std::string command_;
   Json object_;
