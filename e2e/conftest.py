@@ -41,9 +41,8 @@ def driver_url(app_home):
     process.wait(timeout=10)
 
 
-@pytest.fixture
-def app(driver_url, app_binary):
-    """A fresh app window, closed after the test."""
+def start_app(driver_url: str, app_binary: Path) -> Session:
+    """Starts the app in a new automation session and waits until its interface has loaded."""
     session = Session(
         driver_url,
         {
@@ -60,5 +59,18 @@ def app(driver_url, app_binary):
         if time.monotonic() > deadline:
             raise RuntimeError("the interface did not load")
         time.sleep(0.05)
+    return session
+
+
+@pytest.fixture
+def launch_app(driver_url, app_binary):
+    """Starts another app window on demand; the caller closes it."""
+    return lambda: start_app(driver_url, app_binary)
+
+
+@pytest.fixture
+def app(driver_url, app_binary):
+    """A fresh app window, closed after the test."""
+    session = start_app(driver_url, app_binary)
     yield session
     session.close()

@@ -71,3 +71,14 @@ def test_command_line_runs_one_command_through_the_same_dispatcher(app_binary, a
 
     failed = subprocess.run([app_binary, "--command", "nope", "{}"], capture_output=True, text=True, env=env)
     assert (failed.returncode, failed.stdout, failed.stderr.splitlines()[-1]) == (1, "", "Command nope not found")
+
+
+def test_interface_storage_survives_a_restart(launch_app):
+    first = launch_app()
+    first.execute("localStorage.setItem('quillcut:splitRatio', '0.42'); return null")
+    first.close()
+    second = launch_app()
+    try:
+        assert second.execute("return localStorage.getItem('quillcut:splitRatio')") == "0.42"
+    finally:
+        second.close()

@@ -4,6 +4,7 @@
 
 #include "app/desktop_app.h"
 #include "lib/command_line.h"
+#include "lib/identity.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
+      std::printf("%s %s\n%s", quillcut::kDescription, quillcut::kVersion, kUsage);
       return 0;
     }
   }
