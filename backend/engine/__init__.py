@@ -1,0 +1,1 @@
+"""Quillcut's processing engine, shared by the processing scripts and the processing service."""
