@@ -44,7 +44,7 @@ test-python:
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks
-	for bench in $(BUILD)/bin/bench_*; do "$$bench"; done
+	bench/run.sh
 
 clean:
 	rm -rf build frontend/dist

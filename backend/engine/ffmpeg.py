@@ -1,0 +1,42 @@
+"""Running ffmpeg and ffprobe, found on the search path where the host put the shipped copies first."""
+
+import json
+import subprocess
+from pathlib import Path
+from typing import Any
+
+from engine.script import ScriptError
+
+# The end of ffmpeg's standard error says why it failed; the start is its banner and stream list.
+_REASON_LINES = 12
+
+
+def _reason(stderr: bytes) -> str:
+    lines = stderr.decode("utf-8", errors="replace").strip().splitlines()
+    return "\n".join(lines[-_REASON_LINES:])
+
+
+def run_ffmpeg(args: list[str]) -> bytes:
+    """Runs ffmpeg quietly with `args` (no shell) and gives its standard output; failures raise ScriptError."""
+    command = ["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", *args]
+    try:
+        done = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, check=False)
+    except OSError as failure:
+        raise ScriptError(f"Could not start ffmpeg: {failure}") from None
+    if done.returncode != 0:
+        raise ScriptError(f"ffmpeg failed: {_reason(done.stderr)}")
+    return done.stdout
+
+
+def probe(path: str | Path) -> dict[str, Any]:
+    """ffprobe's description of a media file: its format and streams, as JSON."""
+    if not Path(path).is_file():
+        raise ScriptError(f"No such media file: {path}")
+    command = ["ffprobe", "-v", "error", "-print_format", "json", "-show_format", "-show_streams", str(path)]
+    try:
+        done = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, check=False)
+    except OSError as failure:
+        raise ScriptError(f"Could not start ffprobe: {failure}") from None
+    if done.returncode != 0:
+        raise ScriptError(f"ffprobe could not read {path}: {_reason(done.stderr)}")
+    return json.loads(done.stdout)
