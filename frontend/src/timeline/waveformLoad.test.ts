@@ -1,0 +1,77 @@
+import { describe, expect, it, vi } from "vitest";
+import type { WaveformData } from "./wav";
+import { startWaveformLoad, waveformAddress, type WaveformLoadDeps } from "./waveformLoad";
+
+function monoWav(values: number[], rate = 8000): ArrayBuffer {
+  const buffer = new ArrayBuffer(44 + values.length * 2);
+  const view = new DataView(buffer);
+  const text = (offset: number, s: string) => [...s].forEach((c, i) => view.setUint8(offset + i, c.charCodeAt(0)));
+  text(0, "RIFF");
+  text(8, "WAVE");
+  text(12, "fmt ");
+  view.setUint32(16, 16, true);
+  view.setUint16(20, 1, true);
+  view.setUint16(22, 1, true);
+  view.setUint32(24, rate, true);
+  view.setUint16(34, 16, true);
+  text(36, "data");
+  view.setUint32(40, values.length * 2, true);
+  values.forEach((v, i) => view.setInt16(44 + i * 2, v, true));
+  return buffer;
+}
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function load(fetchImpl: WaveformLoadDeps["fetch"], videoPath = "/media/my talk.wav") {
+  const outcome: { loaded?: WaveformData; failed?: string } = {};
+  const log = { log: vi.fn(), error: vi.fn() };
+  const cancel = startWaveformLoad(
+    { backendUrl: "http://127.0.0.1:8000", videoPath },
+    { loaded: (d) => (outcome.loaded = d), failed: (t) => (outcome.failed = t) },
+    { fetch: fetchImpl, now: () => 0, log },
+  );
+  return { outcome, log, cancel };
+}
+
+const URL_TAIL = "[URL: http://127.0.0.1:8000/audio/waveform?path=%2Fmedia%2Fmy%20talk.wav]";
+
+describe("waveform loading", () => {
+  it("encodes the path as a URI component", () => {
+    expect(waveformAddress("http://127.0.0.1:8000", "/a b/ü&(x).wav")).toBe(
+      "http://127.0.0.1:8000/audio/waveform?path=%2Fa%20b%2F%C3%BC%26(x).wav",
+    );
+  });
+
+  it("decodes a good answer", async () => {
+    const { outcome } = load(async () => new Response(monoWav([16384, -16384])));
+    await flush();
+    expect(Array.from(outcome.loaded!.samples)).toEqual([0.5, -0.5]);
+  });
+
+  it.each([
+    ["an HTTP error", async () => new Response("no such file", { status: 404, statusText: "Not Found" }), "HTTP 404: Not Found"],
+    ["an unreachable service", async () => Promise.reject(new TypeError("Load failed")), "Cannot reach backend at http://127.0.0.1:8000. Start the backend server and reload the project."],
+    ["an empty body", async () => new Response(new ArrayBuffer(0)), "Server returned an empty file"],
+    ["a body that is no WAV", async () => new Response("x".repeat(50)), "Not a RIFF/WAVE file"],
+  ])("shows %s as the failure text", async (_name, fetchImpl, reason) => {
+    const { outcome } = load(fetchImpl as WaveformLoadDeps["fetch"]);
+    await flush();
+    expect(outcome.failed).toBe(`Waveform unavailable — ${reason} ${URL_TAIL}`);
+  });
+
+  it("a superseded load reports nothing and says it was cancelled", async () => {
+    let answer: (r: Response) => void = () => {};
+    const { outcome, log, cancel } = load(
+      (_url, init) =>
+        new Promise((resolve, reject) => {
+          answer = resolve;
+          init?.signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
+        }),
+    );
+    cancel();
+    answer(new Response(monoWav([1])));
+    await flush();
+    expect(outcome).toEqual({});
+    expect(log.log).toHaveBeenCalledWith(expect.stringMatching(/^\[WaveformTimeline\] req=\S+ aborted\/cancelled$/));
+  });
+});
