@@ -1,7 +1,11 @@
-"""The service's HTTP application: routes and the one origin allowed to call it."""
+"""The service's HTTP application: routes, error shapes, and the one origin allowed to call it."""
 
 from fastapi import FastAPI
 from fastapi.middleware.cors import CORSMiddleware
+
+from service.errors import install_error_handlers
+from service.guard import RequestGuard
+from service.routes import audio, files
 
 # The editor's documents are served under this origin; no other page may read the service's answers.
 EDITOR_ORIGIN = "quillcut://app"
@@ -16,9 +20,14 @@ def create_app() -> FastAPI:
         allow_headers=["Content-Type", "Range"],
         expose_headers=["Content-Range", "Accept-Ranges", "Content-Length"],
     )
+    # Added last, so it runs first: a refused request never reaches CORS or a route.
+    app.add_middleware(RequestGuard, editor_origin=EDITOR_ORIGIN)
+    install_error_handlers(app)
 
     @app.get("/health")
     def health() -> dict[str, str]:
         return {"status": "ok"}
 
+    for router in (files.router, audio.router):
+        app.include_router(router)
     return app

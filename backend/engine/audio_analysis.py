@@ -1,0 +1,125 @@
+"""One decode of a media file's audio gives both its level analysis and its waveform, cached on disk.
+
+The waveform answers the timeline; the levels answer every silence detection, whatever its
+settings, without decoding again. Both are cached by the media's path, size and modification time.
+"""
+
+import struct
+import subprocess
+import tempfile
+from collections.abc import Iterator
+from dataclasses import dataclass
+from pathlib import Path
+
+import numpy as np
+
+from engine.ffmpeg import _reason, probe
+from engine.levels import Levels, StreamingGroup, group, signed_peaks, window_for
+from engine.media_cache import cache_root, key_lock, media_key, write_atomically
+from engine.script import ScriptError
+from engine.waveform import waveform_window, wav_bytes
+
+# Level windows of about a millisecond place pause edges well inside the 20 ms the editor needs.
+LEVEL_RATE = 1000
+# Decoded in whole seconds, so every window, which divides the sample rate, ends inside a chunk.
+CHUNK_SECONDS = 4
+_LEVELS_HEADER = struct.Struct("<4sIIQ")
+_LEVELS_MAGIC = b"QLV1"
+
+
+@dataclass(frozen=True)
+class Analysis:
+    """Where the cached results for one media file are."""
+
+    levels_path: Path
+    waveform_path: Path
+
+
+def _audio_track(media: Path) -> tuple[int, float | None]:
+    """Sample rate and duration of the first audio track."""
+    info = probe(media)
+    stream = next((s for s in info.get("streams", []) if s.get("codec_type") == "audio"), None)
+    if stream is None:
+        raise ScriptError(f"The file has no audio track: {media}")
+    rate = int(stream.get("sample_rate") or 0)
+    if rate <= 0:
+        raise ScriptError(f"The audio track has no sample rate: {media}")
+    duration = stream.get("duration") or info.get("format", {}).get("duration")
+    return rate, float(duration) if duration else None
+
+
+def decode_mono(media: Path, sample_rate: int) -> Iterator[np.ndarray]:
+    """The first audio track as 16-bit mono samples, streamed from ffmpeg in chunks."""
+    command = [
+        "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-i", str(media),
+        "-map", "0:a:0", "-vn", "-ac", "1", "-ar", str(sample_rate), "-f", "s16le", "-acodec", "pcm_s16le", "pipe:1",
+    ]
+    chunk_bytes = sample_rate * CHUNK_SECONDS * 2
+    with tempfile.TemporaryFile() as errors:
+        try:
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
+        except OSError as failure:
+            raise ScriptError(f"Could not start ffmpeg: {failure}") from None
+        finished = False
+        try:
+            while chunk := process.stdout.read(chunk_bytes):
+                yield np.frombuffer(chunk[: len(chunk) // 2 * 2], dtype="<i2")
+            finished = True
+        finally:
+            process.stdout.close()
+            if not finished:
+                process.kill()
+            process.wait()
+        if process.returncode != 0:
+            errors.seek(0)
+            raise ScriptError(f"Could not decode the audio of {media}: {_reason(errors.read())}")
+
+
+def _decode_pass(media: Path) -> tuple[Levels, np.ndarray, int]:
+    """Levels, waveform peaks and waveform rate, from one decode."""
+    rate, duration = _audio_track(media)
+    level_window = window_for(rate, LEVEL_RATE)
+    wave_window = waveform_window(rate, duration, level_window)
+    levels = StreamingGroup(level_window)
+    direct = StreamingGroup(wave_window) if wave_window < level_window else None
+    frames = 0
+    for samples in decode_mono(media, rate):
+        frames += len(samples)
+        levels.feed(samples, samples)
+        if direct is not None:
+            direct.feed(samples, samples)
+    maxima, minima = levels.finish()
+    if direct is not None:
+        peaks = signed_peaks(*direct.finish())
+    else:
+        peaks = signed_peaks(*group(maxima, minima, wave_window // level_window))
+    return Levels(rate, level_window, frames, maxima, minima), peaks, rate // wave_window
+
+
+def _levels_bytes(levels: Levels) -> bytes:
+    header = _LEVELS_HEADER.pack(_LEVELS_MAGIC, levels.sample_rate, levels.window, levels.frames)
+    return header + levels.maxima.astype("<i2").tobytes() + levels.minima.astype("<i2").tobytes()
+
+
+def load_levels(path: Path) -> Levels:
+    data = path.read_bytes()
+    magic, rate, window, frames = _LEVELS_HEADER.unpack_from(data)
+    if magic != _LEVELS_MAGIC:
+        raise ScriptError(f"Not a level analysis: {path}")
+    peaks = np.frombuffer(data, dtype="<i2", offset=_LEVELS_HEADER.size)
+    count = len(peaks) // 2
+    return Levels(rate, window, frames, peaks[:count], peaks[count:])
+
+
+def analyse(media: Path) -> Analysis:
+    """The cached analysis of the media, made by one decode the first time it is asked for."""
+    key = media_key(media, "audio-analysis")
+    folder = cache_root() / "audio"
+    analysis = Analysis(folder / f"{key}.levels", folder / f"{key}.wav")
+    with key_lock(key):
+        if analysis.levels_path.is_file() and analysis.waveform_path.is_file():
+            return analysis
+        levels, peaks, wave_rate = _decode_pass(media)
+        write_atomically(analysis.waveform_path, wav_bytes(peaks, wave_rate))
+        write_atomically(analysis.levels_path, _levels_bytes(levels))
+    return analysis

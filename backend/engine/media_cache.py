@@ -1,0 +1,43 @@
+"""Files derived from media, kept in the user's cache directory and found again by the media's identity."""
+
+import hashlib
+import os
+import tempfile
+import threading
+from pathlib import Path
+
+_locks: dict[str, threading.Lock] = {}
+_locks_guard = threading.Lock()
+
+
+def cache_root() -> Path:
+    """$XDG_CACHE_HOME/quillcut, or ~/.cache/quillcut when that is unset or not absolute."""
+    base = os.environ.get("XDG_CACHE_HOME", "")
+    root = Path(base) if os.path.isabs(base) else Path.home() / ".cache"
+    return root / "quillcut"
+
+
+def media_key(media: Path, kind: str) -> str:
+    """Names what was derived from this file as it is now: another size or modification time is another key."""
+    state = media.stat()
+    identity = f"{kind}\0{media.resolve()}\0{state.st_size}\0{state.st_mtime_ns}"
+    return hashlib.sha256(identity.encode("utf-8", "surrogateescape")).hexdigest()[:32]
+
+
+def key_lock(key: str) -> threading.Lock:
+    """One lock per key, so that two requests for the same media derive it once."""
+    with _locks_guard:
+        return _locks.setdefault(key, threading.Lock())
+
+
+def write_atomically(target: Path, data: bytes) -> None:
+    """Readers see the whole file or none: it is written beside the target and renamed over it."""
+    target.parent.mkdir(parents=True, exist_ok=True)
+    handle, temporary = tempfile.mkstemp(dir=target.parent, prefix=".partial-")
+    try:
+        with os.fdopen(handle, "wb") as out:
+            out.write(data)
+        os.replace(temporary, target)
+    except BaseException:
+        Path(temporary).unlink(missing_ok=True)
+        raise

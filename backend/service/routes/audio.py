@@ -1,0 +1,36 @@
+"""GET /audio/waveform and POST /audio/detect-silence, both answered from one cached analysis."""
+
+from fastapi import APIRouter
+from fastapi.concurrency import run_in_threadpool
+from fastapi.responses import FileResponse
+from pydantic import BaseModel, Field
+
+from engine.audio_analysis import analyse, load_levels
+from engine.silence import pauses
+from service.paths import existing_file
+
+router = APIRouter(prefix="/audio")
+
+
+class SilenceRequest(BaseModel):
+    input_path: str
+    min_silence_ms: float = Field(gt=0)
+    silence_db: float = Field(le=0)
+
+
+@router.get("/waveform")
+async def waveform(path: str) -> FileResponse:
+    """A 16-bit mono WAV of signed peaks; the first request decodes, later ones read the cache."""
+    analysis = await run_in_threadpool(analyse, existing_file(path))
+    return FileResponse(analysis.waveform_path, media_type="audio/wav")
+
+
+@router.post("/detect-silence")
+def detect_silence(request: SilenceRequest) -> dict:
+    levels = load_levels(analyse(existing_file(request.input_path)).levels_path)
+    found = pauses(levels, request.min_silence_ms, request.silence_db)
+    return {
+        "ranges": [
+            {"start": round(p.start, 4), "end": round(p.end, 4), "duration": round(p.duration, 4)} for p in found
+        ]
+    }

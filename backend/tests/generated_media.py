@@ -1,0 +1,51 @@
+"""Media made for tests: speech from espeak-ng with pauses of known edges, and synthetic video."""
+
+import subprocess
+import wave
+from pathlib import Path
+
+import numpy as np
+
+
+def speech(text: str, folder: Path) -> tuple[np.ndarray, int]:
+    """espeak-ng's rendering of `text` with its own leading and trailing digital silence removed."""
+    target = folder / "phrase.wav"
+    subprocess.run(["espeak-ng", "-w", str(target), text], check=True)
+    with wave.open(str(target)) as source:
+        samples = np.frombuffer(source.readframes(source.getnframes()), dtype="<i2")
+        return np.trim_zeros(samples), source.getframerate()
+
+
+def write_wav(path: Path, samples: np.ndarray, rate: int) -> Path:
+    with wave.open(str(path), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(samples.astype("<i2").tobytes())
+    return path
+
+
+def speech_with_pauses(path: Path, phrases: list[str], pauses: list[float]) -> tuple[Path, list[tuple[float, float]]]:
+    """Phrases joined by digital silence of the given lengths; answers the pauses' true (start, end)."""
+    pieces, edges, position, rate = [], [], 0, 22050
+    for index, text in enumerate(phrases):
+        samples, rate = speech(text, path.parent)
+        pieces.append(samples)
+        position += len(samples)
+        if index < len(pauses):
+            gap = round(pauses[index] * rate)
+            pieces.append(np.zeros(gap, dtype=np.int16))
+            edges.append((position / rate, (position + gap) / rate))
+            position += gap
+    return write_wav(path, np.concatenate(pieces), rate), edges
+
+
+def ffmpeg(*args: str) -> None:
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
+
+
+def probe_duration(path: Path, stream: str = "format") -> float:
+    """Duration of the whole file, or of its first stream of a kind ("v:0", "a:0")."""
+    entry = ["-show_entries", "format=duration"] if stream == "format" else ["-select_streams", stream, "-show_entries", "stream=duration"]
+    done = subprocess.run(["ffprobe", "-v", "error", *entry, "-of", "csv=p=0", str(path)], capture_output=True, text=True, check=True)
+    return float(done.stdout.strip().splitlines()[0])

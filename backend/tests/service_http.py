@@ -1,0 +1,45 @@
+"""Raw HTTP to the service under test, with full control over the Host, Origin and Content-Type headers."""
+
+import http.client
+import json
+from dataclasses import dataclass
+from typing import Any
+from urllib.parse import quote, urlsplit
+
+
+@dataclass
+class Answer:
+    status: int
+    headers: dict[str, str]
+    body: bytes
+
+    def json(self) -> Any:
+        return json.loads(self.body)
+
+
+def call(base_url: str, method: str, path: str, body: bytes | None = None, headers: dict | None = None,
+         host: str | None = "own", timeout: float = 600) -> Answer:
+    """One request; `host` "own" sends the service's own Host header, None sends none at all."""
+    address = urlsplit(base_url)
+    connection = http.client.HTTPConnection(address.hostname, address.port, timeout=timeout)
+    try:
+        connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        if host is not None:
+            connection.putheader("Host", address.netloc if host == "own" else host)
+        for name, value in (headers or {}).items():
+            connection.putheader(name, value)
+        connection.putheader("Content-Length", str(len(body or b"")))
+        connection.endheaders(body)
+        response = connection.getresponse()
+        return Answer(response.status, {k.lower(): v for k, v in response.getheaders()}, response.read())
+    finally:
+        connection.close()
+
+
+def get(base_url: str, route: str, **query: str) -> Answer:
+    text = "&".join(f"{name}={quote(value, safe='')}" for name, value in query.items())
+    return call(base_url, "GET", f"{route}?{text}" if text else route)
+
+
+def post(base_url: str, path: str, payload: Any) -> Answer:
+    return call(base_url, "POST", path, json.dumps(payload).encode(), {"Content-Type": "application/json"})

@@ -1,0 +1,69 @@
+"""GET /file streams exact byte ranges so the player can seek without the file being read whole."""
+
+import pytest
+
+from service_http import call, get
+from urllib.parse import quote
+
+CONTENT = bytes(range(256)) * 40  # 10,240 bytes, every offset distinguishable
+
+
+@pytest.fixture(scope="module")
+def media(tmp_path_factory):
+    path = tmp_path_factory.mktemp("file") / "talk näme.mp4"
+    path.write_bytes(CONTENT)
+    return path
+
+
+def _get_range(service_url, path, range_header):
+    return call(service_url, "GET", f"/file?path={quote(str(path), safe='')}", headers={"Range": range_header})
+
+
+def test_whole_file_without_range(service_url, media):
+    answer = get(service_url, "/file", path=str(media))
+    assert answer.status == 200
+    assert answer.body == CONTENT
+    assert answer.headers["accept-ranges"] == "bytes"
+    assert answer.headers["content-type"] == "video/mp4"
+    assert answer.headers["content-length"] == str(len(CONTENT))
+
+
+@pytest.mark.parametrize(
+    ("range_header", "first", "last"),
+    [("bytes=0-0", 0, 0), ("bytes=100-199", 100, 199), ("bytes=10000-", 10000, 10239),
+     ("bytes=-40", 10200, 10239), ("bytes=10200-99999", 10200, 10239)],
+)
+def test_byte_ranges_are_exact(service_url, media, range_header, first, last):
+    answer = _get_range(service_url, media, range_header)
+    assert answer.status == 206
+    assert answer.body == CONTENT[first:last + 1]
+    assert answer.headers["content-range"] == f"bytes {first}-{last}/{len(CONTENT)}"
+
+
+def test_range_past_the_end_is_unsatisfiable(service_url, media):
+    answer = _get_range(service_url, media, f"bytes={len(CONTENT)}-")
+    assert answer.status == 416
+    assert answer.headers["content-range"] == f"bytes */{len(CONTENT)}"
+
+
+@pytest.mark.parametrize(("suffix", "content_type"), [(".mov", "video/quicktime"), (".webm", "video/webm"),
+                                                      (".mp3", "audio/mpeg"), (".wav", "audio/wav"),
+                                                      (".M4A", "audio/mp4")])
+def test_content_types_of_video_and_audio(service_url, tmp_path, suffix, content_type):
+    path = tmp_path / f"clip{suffix}"
+    path.write_bytes(b"x")
+    assert get(service_url, "/file", path=str(path)).headers["content-type"] == content_type
+
+
+@pytest.mark.parametrize(("path", "status", "words"), [
+    ("relative/clip.mp4", 400, "absolute"), ("/nonexistent/clip.mp4", 404, "No such"), ("/tmp", 400, "not a file")])
+def test_bad_paths_get_a_clear_detail(service_url, path, status, words):
+    answer = get(service_url, "/file", path=path)
+    assert answer.status == status
+    assert words in answer.json()["detail"]
+
+
+def test_missing_path_parameter(service_url):
+    answer = get(service_url, "/file")
+    assert answer.status == 422
+    assert answer.json()["detail"] == "path: Field required"
