@@ -1,0 +1,58 @@
+import { useEffect, useRef } from "react";
+import { NO_WORDS } from "./Toolbar";
+
+export type FileAction = "newProject" | "openFile" | "loadProject" | "save" | "saveAs";
+
+interface Props {
+  hasWords: boolean;
+  /** The menu closes before the entry runs. */
+  onChoose(action: FileAction): void;
+  onClose(): void;
+}
+
+const ENTRIES: ({ action: FileAction; label: string; tooltip: string; needsWords: boolean } | "separator")[] = [
+  { action: "newProject", label: "New Project", tooltip: "Start a new empty project", needsWords: false },
+  { action: "openFile", label: "Open File", tooltip: "Open a video or audio file for transcription", needsWords: false },
+  { action: "loadProject", label: "Load Project", tooltip: "Open a saved .ruro project file", needsWords: false },
+  "separator",
+  { action: "save", label: "Save", tooltip: "Save current project", needsWords: true },
+  { action: "saveAs", label: "Save As", tooltip: "Save a copy of the current project", needsWords: true },
+];
+
+/** The drop-down under "File"; a click anywhere outside closes it. */
+export function FileMenu({ hasWords, onChoose, onClose }: Props) {
+  const menu = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const onPointer = (event: MouseEvent) => {
+      const anchor = menu.current?.parentElement;
+      if (anchor && !anchor.contains(event.target as Node)) onClose();
+    };
+    document.addEventListener("mousedown", onPointer);
+    return () => document.removeEventListener("mousedown", onPointer);
+  }, [onClose]);
+
+  return (
+    <div className="file-menu" role="menu" ref={menu}>
+      {ENTRIES.map((entry, index) => {
+        if (entry === "separator") return <div key={index} className="menu-separator" role="separator" />;
+        const disabled = entry.needsWords && !hasWords;
+        return (
+          <span key={entry.action} className="menu-slot" title={disabled ? NO_WORDS : entry.tooltip}>
+            <button
+              type="button"
+              role="menuitem"
+              className="menu-item"
+              disabled={disabled}
+              onClick={() => {
+                onClose();
+                onChoose(entry.action);
+              }}
+            >
+              {entry.label}
+            </button>
+          </span>
+        );
+      })}
+    </div>
+  );
+}
