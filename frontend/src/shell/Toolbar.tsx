@@ -51,6 +51,7 @@ export function ToolbarButton({ label, tooltip, active = false, disabledBecause 
         className={`toolbar-button${active ? " active" : ""}`}
         disabled={disabled}
         aria-pressed={active}
+        aria-label={label}
         onClick={onClick}
       >
         {icon}

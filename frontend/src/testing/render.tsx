@@ -27,7 +27,9 @@ export function render(node: ReactNode): Rendered {
       container.remove();
     },
     button: (label) => {
-      const found = [...container.querySelectorAll("button")].find((b) => b.textContent?.trim() === label);
+      const found = [...container.querySelectorAll("button")].find(
+        (b) => (b.getAttribute("aria-label") ?? b.textContent?.trim()) === label,
+      );
       if (!found) throw new Error(`no button "${label}"`);
       return found;
     },
