@@ -1,0 +1,35 @@
+"""Language-model requests: the models of an Ollama server, and one prompt answered by Ollama, OpenAI or Claude."""
+
+from engine.ai_providers import CompletionRequest, ProviderSettings
+from engine.ai_providers import complete as complete_prompt
+from engine.ai_providers import list_ollama_models as ollama_models
+from engine.script import ScriptError, main, optional
+
+DEFAULT_TEMPERATURE = 0.3
+
+
+def list_ollama_models(base_url: str) -> dict:
+    return {"models": ollama_models(optional(base_url) or None)}
+
+
+def _temperature(text: str) -> float:
+    given = optional(text)
+    try:
+        return DEFAULT_TEMPERATURE if given is None else float(given)
+    except ValueError:
+        raise ScriptError(f"temperature must be a number, got {given!r}") from None
+
+
+def complete(prompt: str, provider: str, model: str, api_key: str, base_url: str, system_prompt: str, temperature: str) -> dict:
+    settings = ProviderSettings(
+        provider=provider,
+        model=optional(model) or None,
+        api_key=optional(api_key) or None,
+        base_url=optional(base_url) or None,
+    )
+    request = CompletionRequest(prompt=prompt, system_prompt=optional(system_prompt) or None, temperature=_temperature(temperature))
+    return {"response": complete_prompt(settings, request)}
+
+
+if __name__ == "__main__":
+    main({"list_ollama_models": list_ollama_models, "complete": complete})

@@ -1,0 +1,59 @@
+"""Output files written whole or not at all.
+
+Every result file is first written beside its target under a temporary name and moved into place
+only once complete, so a failure never leaves a half-written file and an output path that names
+the input cannot destroy the input while it is still being read.
+"""
+
+import os
+import tempfile
+from collections.abc import Iterator
+from contextlib import contextmanager
+from pathlib import Path
+
+from engine.script import ScriptError
+
+
+def _new_file_mode(target: Path) -> int:
+    """The mode the target would get if written directly: its own, or the default under the umask."""
+    if target.exists():
+        return target.stat().st_mode & 0o7777
+    with open("/proc/self/status", encoding="ascii") as status:
+        umask = next((int(line.split()[1], 8) for line in status if line.startswith("Umask:")), 0o022)
+    return 0o666 & ~umask
+
+
+def _checked_target(path: str | Path) -> Path:
+    target = Path(path)
+    if not str(path):
+        raise ScriptError("No output path given")
+    if target.is_dir():
+        raise ScriptError(f"Cannot write {target}: it is a folder")
+    if not target.parent.is_dir():
+        raise ScriptError(f"Cannot write {target}: the folder {target.parent} does not exist")
+    return target
+
+
+@contextmanager
+def atomic_output(path: str | Path) -> Iterator[Path]:
+    """Gives a temporary path with the target's extension; on a clean exit it replaces the target."""
+    target = _checked_target(path)
+    handle, temporary = tempfile.mkstemp(prefix=f".{target.stem}.", suffix=target.suffix, dir=target.parent)
+    os.close(handle)
+    try:
+        yield Path(temporary)
+        os.chmod(temporary, _new_file_mode(target))
+        os.replace(temporary, target)
+    finally:
+        if os.path.exists(temporary):
+            os.unlink(temporary)
+
+
+def write_text_atomically(path: str | Path, text: str) -> Path:
+    """Writes UTF-8 text with LF line ends; the target holds either its old content or all of `text`."""
+    with atomic_output(path) as temporary:
+        with open(temporary, "w", encoding="utf-8", newline="\n") as file:
+            file.write(text)
+            file.flush()
+            os.fsync(file.fileno())
+    return Path(path)

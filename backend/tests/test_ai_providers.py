@@ -1,0 +1,160 @@
+"""The provider clients against small loopback servers that answer as Ollama, OpenAI and Claude do."""
+
+import json
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import pytest
+
+from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
+from script_runs import run_script
+from test_support.processes import free_port
+
+SCRIPT = "ai_provider.py"
+KEY = "sk-test-0123456789"
+
+
+class FakeProvider:
+    """A loopback server that records each request and answers with the reply set for its path."""
+
+    def __init__(self):
+        self.replies: dict[str, tuple[int, object]] = {}
+        self.requests: list[dict] = []
+        owner = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def _answer(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length else b""
+                owner.requests.append(
+                    {"method": self.command, "path": self.path, "headers": self.headers, "body": json.loads(body or b"null")}
+                )
+                status, reply = owner.replies.get(self.path, (404, {"error": "no such route"}))
+                data = reply if isinstance(reply, bytes) else json.dumps(reply).encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            do_GET = do_POST = _answer
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True).start()
+
+
+@pytest.fixture
+def server():
+    fake = FakeProvider()
+    yield fake
+    fake.server.shutdown()
+    fake.server.server_close()
+
+
+# Each provider's real request path, success answer, and what must be in the request it gets.
+PROVIDERS = {
+    "ollama": ("/api/chat", {"model": "llama3", "message": {"role": "assistant", "content": "um, uh"}, "done": True}),
+    "openai": (
+        "/chat/completions",
+        {"id": "c1", "object": "chat.completion", "choices": [{"index": 0, "message": {"role": "assistant", "content": "um, uh"}}]},
+    ),
+    "claude": (
+        "/v1/messages",
+        {"id": "m1", "type": "message", "role": "assistant", "content": [{"type": "text", "text": "um, "}, {"type": "text", "text": "uh"}]},
+    ),
+}
+
+
+@pytest.mark.parametrize("provider", PROVIDERS)
+def test_completion_sends_the_provider_shape_and_answers_its_text(server, provider):
+    path, reply = PROVIDERS[provider]
+    server.replies[path] = (200, reply)
+    settings = ProviderSettings(provider, model="m-1", api_key=KEY, base_url=server.url + "/")
+    answer = complete(settings, CompletionRequest("Which words are fillers?", system_prompt="Be brief.", temperature=0.7))
+
+    assert answer == "um, uh"
+    (sent,) = server.requests
+    body, headers = sent["body"], sent["headers"]
+    assert (sent["method"], sent["path"], body["model"]) == ("POST", path, "m-1")
+    user = {"role": "user", "content": "Which words are fillers?"}
+    if provider == "claude":
+        assert body["messages"] == [user] and body["system"] == "Be brief."
+        assert body["max_tokens"] > 0 and body["temperature"] == 0.7
+        assert headers["x-api-key"] == KEY and headers["anthropic-version"]
+    else:
+        assert body["messages"] == [{"role": "system", "content": "Be brief."}, user]
+    if provider == "openai":
+        assert headers["Authorization"] == f"Bearer {KEY}" and body["temperature"] == 0.7
+    if provider == "ollama":
+        assert body["stream"] is False and body["options"] == {"temperature": 0.7}
+        assert "Authorization" not in headers
+
+
+@pytest.mark.parametrize(
+    ("provider", "status", "reply", "reason"),
+    [
+        ("ollama", 404, {"error": 'model "llama9" not found, try pulling it first'}, 'Ollama error (404): model "llama9" not found'),
+        ("openai", 401, {"error": {"message": f"Incorrect API key provided: {KEY}.", "type": "invalid_request_error"}}, "OpenAI error (401): Incorrect API key provided: [API key]."),
+        ("claude", 529, {"type": "error", "error": {"type": "overloaded_error", "message": "Overloaded"}}, "Claude error (529): Overloaded"),
+        ("openai", 502, b"<html>Bad Gateway</html>", "OpenAI error (502): <html>Bad Gateway</html>"),
+        ("ollama", 200, {"error": "out of memory"}, "Ollama error: out of memory"),
+        ("openai", 200, {"choices": []}, "OpenAI answered in an unexpected form"),
+        ("claude", 200, {"content": []}, "Claude gave no answer text"),
+    ],
+)
+def test_provider_failures_carry_the_provider_message_and_never_the_key(server, provider, status, reply, reason):
+    server.replies[PROVIDERS[provider][0]] = (status, reply)
+    with pytest.raises(ProviderError) as raised:
+        complete(ProviderSettings(provider, api_key=KEY, base_url=server.url), CompletionRequest("hi"))
+    assert str(raised.value).startswith(reason)
+    assert KEY not in str(raised.value)
+
+
+@pytest.mark.parametrize(
+    ("settings", "reason"),
+    [
+        (ProviderSettings("openai"), "OpenAI needs an API key"),
+        (ProviderSettings("claude", api_key="  "), "Claude needs an API key"),
+        (ProviderSettings("openai", api_key=KEY + "\nX-Injected: 1"), "The OpenAI API key holds characters that cannot be sent"),
+        (ProviderSettings("gemini"), "Unknown AI provider 'gemini'; use ollama, openai or claude"),
+        (ProviderSettings("ollama", base_url="file:///etc/passwd"), "The Ollama address must start with http:// or https://"),
+    ],
+)
+def test_requests_that_cannot_be_sent_fail_before_any_network(server, settings, reason):
+    with pytest.raises(ProviderError, match=reason) as raised:
+        complete(settings, CompletionRequest("hi"))
+    assert KEY not in str(raised.value)
+    assert server.requests == []
+
+
+def test_unreachable_server_says_where_it_looked():
+    url = f"http://127.0.0.1:{free_port()}"
+    with pytest.raises(ProviderError, match=f"Could not reach Ollama at {url}/api/tags: .*refused"):
+        list_ollama_models(url)
+
+
+def test_ollama_models_are_listed_by_name(server):
+    server.replies["/api/tags"] = (200, {"models": [{"name": "llama3:latest", "size": 1}, {"name": "qwen2:7b", "size": 2}]})
+    assert list_ollama_models(server.url) == ["llama3:latest", "qwen2:7b"]
+    assert server.requests[0]["method"] == "GET"
+
+
+
+def test_script_answers_one_json_object_or_the_provider_reason(server):
+    server.replies["/chat/completions"] = (200, PROVIDERS["openai"][1])
+    done = run_script(SCRIPT, "complete", "hi", "openai", "null", KEY, server.url, "null", "0.3")
+    assert (done.returncode, json.loads(done.stdout)) == (0, {"response": "um, uh"})
+    assert server.requests[0]["body"]["model"] == "gpt-4o" and server.requests[0]["body"]["temperature"] == 0.3
+
+    server.replies["/chat/completions"] = (401, {"error": {"message": f"Incorrect API key provided: {KEY}"}})
+    failed = run_script(SCRIPT, "complete", "hi", "openai", "gpt-4o", KEY, server.url, "null", "1")
+    assert (failed.returncode, failed.stdout) == (1, "")
+    assert "OpenAI error (401): Incorrect API key provided" in failed.stderr and KEY not in failed.stderr
+
+    server.replies["/api/tags"] = (200, {"models": [{"name": "llama3:latest"}]})
+    listed = run_script(SCRIPT, "list_ollama_models", server.url)
+    assert json.loads(listed.stdout) == {"models": ["llama3:latest"]}
