@@ -2,9 +2,20 @@
 
 import http.client
 import json
+import os
+import subprocess
+import sys
+import tempfile
+from collections.abc import Iterator
+from contextlib import contextmanager
 from dataclasses import dataclass
+from pathlib import Path
 from typing import Any
 from urllib.parse import quote, urlsplit
+
+from test_support.processes import free_port, wait_until_answers
+
+BACKEND = Path(__file__).resolve().parents[1]
 
 
 @dataclass
@@ -43,3 +54,25 @@ def get(base_url: str, route: str, **query: str) -> Answer:
 
 def post(base_url: str, path: str, payload: Any) -> Answer:
     return call(base_url, "POST", path, json.dumps(payload).encode(), {"Content-Type": "application/json"})
+
+
+@contextmanager
+def running_service(extra_env: dict[str, str]) -> Iterator[tuple[str, list[bytes]]]:
+    """A service process with extra environment; yields its address and, once it stopped, its log."""
+    port = free_port()
+    log: list[bytes] = []
+    with tempfile.TemporaryFile() as output:
+        process = subprocess.Popen(
+            [sys.executable, "-m", "service", "--port", str(port)],
+            env={**os.environ, "PYTHONPATH": str(BACKEND), **extra_env},
+            stdout=output, stderr=subprocess.STDOUT,
+        )
+        url = f"http://127.0.0.1:{port}"
+        try:
+            wait_until_answers(f"{url}/health", process)
+            yield url, log
+        finally:
+            process.terminate()
+            process.wait(timeout=10)
+            output.seek(0)
+            log.append(output.read())

@@ -1,0 +1,86 @@
+"""The AI tools: filler words, clip suggestions and the Ollama model list. Failures answer {"error": ...}."""
+
+import os
+from typing import Literal
+
+from fastapi import APIRouter, HTTPException
+from pydantic import BaseModel, Field
+
+from engine import clips, fillers
+from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
+from engine.model_answers import MalformedAnswer
+
+router = APIRouter(prefix="/ai")
+
+
+class ProviderChoice(BaseModel):
+    provider: Literal["ollama", "openai", "claude"]
+    model: str | None = None
+    api_key: str | None = Field(default=None, repr=False)
+    base_url: str | None = None
+
+    def ask(self, system_prompt: str, prompt: str) -> str:
+        settings = ProviderSettings(self.provider, self.model or None, self.api_key or None, self.base_url or None)
+        try:
+            return complete(settings, CompletionRequest(prompt, system_prompt=system_prompt))
+        except ProviderError as failure:
+            raise HTTPException(502, str(failure)) from None
+
+
+class NumberedWord(BaseModel):
+    index: int
+    word: str
+
+
+class FillerRequest(ProviderChoice):
+    transcript: str = ""
+    words: list[NumberedWord] = Field(min_length=1)
+    custom_filler_words: str = ""
+
+
+class TimedWord(NumberedWord):
+    start: float
+    end: float
+
+
+class ClipRequest(ProviderChoice):
+    transcript: str = ""
+    words: list[TimedWord] = Field(min_length=1)
+    target_duration: float = Field(default=60, gt=0)
+
+
+def _model_answer(work):
+    try:
+        return work()
+    except MalformedAnswer as failure:
+        raise HTTPException(502, str(failure)) from None
+
+
+@router.post("/filler-removal")
+def filler_removal(request: FillerRequest) -> dict:
+    numbered = [(word.index, word.word) for word in request.words]
+    found = _model_answer(lambda: fillers.detect(numbered, request.custom_filler_words, request.ask))
+    return {"fillerWords": [{"index": f.index, "word": f.word, "reason": f.reason} for f in found]}
+
+
+@router.post("/create-clip")
+def create_clip(request: ClipRequest) -> dict:
+    words = [clips.Word(w.word, w.start, w.end) for w in sorted(request.words, key=lambda w: w.start)]
+    found = _model_answer(lambda: clips.suggest(words, request.target_duration, request.ask))
+    return {"clips": [{"title": c.title, "startTime": c.start, "endTime": c.end, "reason": c.reason} for c in found]}
+
+
+def _ollama_address() -> str | None:
+    """Ollama's own OLLAMA_HOST setting names the instance to list; it may lack the scheme."""
+    host = os.environ.get("OLLAMA_HOST", "").strip()
+    if host and "://" not in host:
+        host = f"http://{host}"
+    return host or None
+
+
+@router.get("/ollama-models")
+def ollama_models() -> dict:
+    try:
+        return {"models": list_ollama_models(_ollama_address())}
+    except ProviderError as failure:
+        raise HTTPException(502, str(failure)) from None
