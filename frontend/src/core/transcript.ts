@@ -3,9 +3,9 @@ export interface Word {
   word: string;
   start: number;
   end: number;
-  /** The recogniser's probability for the word, 0 to 1. */
+  /** The recogniser's probability for the word, 0 to 1; 0 or less means unknown. */
   confidence: number;
-  speaker?: string;
+  speaker?: string | null;
 }
 
 export interface Segment {
@@ -14,7 +14,12 @@ export interface Segment {
   end: number;
   text: string;
   words: Word[];
-  speaker?: string;
+  speaker?: string | null;
+}
+
+/** A segment as the store holds it: it knows the global index of its first word. */
+export interface IndexedSegment extends Segment {
+  globalStartIndex: number;
 }
 
 /** The transcript as the host's transcription command answers it. */
@@ -22,4 +27,50 @@ export interface TranscriptionResult {
   words: Word[];
   segments: Segment[];
   language: string;
+}
+
+export function joinWords(words: readonly Word[]): string {
+  return words.map((w) => w.word).join(" ");
+}
+
+/** Copies the segments with a fresh `globalStartIndex`; a stored value is never trusted. */
+export function indexSegments(segments: readonly Segment[]): IndexedSegment[] {
+  let total = 0;
+  return segments.map((segment) => {
+    const indexed = { ...segment, globalStartIndex: total };
+    total += segment.words.length;
+    return indexed;
+  });
+}
+
+/** Drops the derived `globalStartIndex`, as project files and snapshots carry segments. */
+export function unindexSegment(segment: Segment | IndexedSegment): Segment {
+  if (!("globalStartIndex" in segment)) return segment;
+  const { globalStartIndex: _derived, ...rest } = segment;
+  return rest;
+}
+
+/**
+ * Rebuilds segments from a word list alone: a new segment starts wherever the speaker
+ * label changes (two missing labels count as equal), numbered by position.
+ */
+export function segmentsBySpeaker(words: readonly Word[]): IndexedSegment[] {
+  const segments: IndexedSegment[] = [];
+  let runStart = 0;
+  for (let i = 1; i <= words.length; i++) {
+    if (i < words.length && (words[i].speaker ?? null) === (words[i - 1].speaker ?? null)) continue;
+    const run = words.slice(runStart, i);
+    const segment: IndexedSegment = {
+      id: segments.length,
+      start: run[0].start,
+      end: run[run.length - 1].end,
+      text: joinWords(run),
+      words: run,
+      globalStartIndex: runStart,
+    };
+    if (run[0].speaker != null) segment.speaker = run[0].speaker;
+    segments.push(segment);
+    runStart = i;
+  }
+  return segments;
 }

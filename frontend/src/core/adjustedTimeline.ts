@@ -1,0 +1,92 @@
+import type { TimeRange } from "./documentModel";
+import { clamp } from "./zones";
+
+/** How long a collapsed cut shows on the adjusted timeline; shorter cuts keep their length. */
+export const COLLAPSED_CUT_SECONDS = 0.08;
+// Guards the linear maps against a zero-length segment.
+const MIN_SPAN = 0.000001;
+
+export interface Span {
+  start: number;
+  end: number;
+}
+
+export interface TimelineSegment {
+  kind: "keep" | "cut";
+  sourceStart: number;
+  sourceEnd: number;
+  displayStart: number;
+  displayEnd: number;
+}
+
+export interface AdjustedTimeline {
+  segments: TimelineSegment[];
+  displayDuration: number;
+}
+
+/** Cut ranges clamped to 0..total, empty ones dropped, sorted and merged where they overlap or touch. */
+export function mergeCutRanges(cuts: readonly Pick<TimeRange, "start" | "end">[], total: number): Span[] {
+  const clamped = cuts
+    .map((cut) => ({ start: clamp(cut.start, 0, total), end: clamp(cut.end, 0, total) }))
+    .filter((span) => span.end > span.start)
+    .sort((a, b) => a.start - b.start);
+  const merged: Span[] = [];
+  for (const span of clamped) {
+    const last = merged[merged.length - 1];
+    if (last && span.start <= last.end) last.end = Math.max(last.end, span.end);
+    else merged.push({ ...span });
+  }
+  return merged;
+}
+
+/** The source from 0 to total as keep and cut segments, every cut collapsed to a sliver. */
+export function buildAdjustedTimeline(total: number, cuts: readonly Pick<TimeRange, "start" | "end">[]): AdjustedTimeline {
+  if (!(total > 0)) return { segments: [], displayDuration: 0 };
+  const segments: TimelineSegment[] = [];
+  let source = 0;
+  let display = 0;
+  const emit = (kind: TimelineSegment["kind"], sourceEnd: number, displayLength: number) => {
+    segments.push({ kind, sourceStart: source, sourceEnd, displayStart: display, displayEnd: display + displayLength });
+    source = sourceEnd;
+    display += displayLength;
+  };
+  for (const cut of mergeCutRanges(cuts, total)) {
+    if (cut.start > source) emit("keep", cut.start, cut.start - source);
+    emit("cut", cut.end, Math.min(cut.end - cut.start, COLLAPSED_CUT_SECONDS));
+  }
+  if (source < total) emit("keep", total, total - source);
+  return { segments, displayDuration: display };
+}
+
+/** Index of the first segment whose `end` (by the accessor) is ≥ value, else the last. */
+function firstEndingAtOrAfter(segments: readonly TimelineSegment[], value: number, end: (s: TimelineSegment) => number): number {
+  let lo = 0;
+  let hi = segments.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (end(segments[mid]) >= value) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}
+
+export function sourceToDisplayTime(t: number, segments: readonly TimelineSegment[], totalSource: number): number {
+  const time = clamp(t, 0, totalSource);
+  if (segments.length === 0) return time;
+  const s = segments[firstEndingAtOrAfter(segments, time, (seg) => seg.sourceEnd)];
+  const displayLength = s.displayEnd - s.displayStart;
+  return s.displayStart + ((time - s.sourceStart) / Math.max(s.sourceEnd - s.sourceStart, MIN_SPAN)) * displayLength;
+}
+
+export function displayToSourceTime(
+  x: number,
+  segments: readonly TimelineSegment[],
+  totalDisplay: number,
+  totalSource: number,
+): number {
+  if (segments.length === 0) return clamp(x, 0, totalSource);
+  const position = clamp(x, 0, totalDisplay);
+  const s = segments[firstEndingAtOrAfter(segments, position, (seg) => seg.displayEnd)];
+  const sourceLength = s.sourceEnd - s.sourceStart;
+  return s.sourceStart + ((position - s.displayStart) / Math.max(s.displayEnd - s.displayStart, MIN_SPAN)) * sourceLength;
+}

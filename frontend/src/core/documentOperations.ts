@@ -1,0 +1,58 @@
+import { initialState, mediaUrl, DEFAULT_BACKEND_URL } from "./documentModel";
+import { documentFromRecord, projectRecord, withValidZones, type LoadableRecord, type ProjectRecord } from "./projectFile";
+import type { StoreContext } from "./storeContext";
+
+/** Opening media, loading and saving projects, New Project. */
+export function documentOperations(ctx: StoreContext) {
+  return {
+    setBackendUrl(url: string): void {
+      ctx.update({ backendUrl: url });
+    },
+
+    setProjectFilePath(path: string | null): void {
+      ctx.update({ projectFilePath: path });
+    },
+
+    setExportedAudioPath(path: string | null): void {
+      ctx.update({ exportedAudioPath: path });
+    },
+
+    setTranscriptionModel(name: string | null): void {
+      if (name) ctx.update({ transcriptionModel: name });
+    },
+
+    /** Opens media: a fresh document for it, keeping the service address and the padding. */
+    loadVideo(path: string): void {
+      if (!path) return;
+      const { backendUrl, zonePreviewPaddingSeconds } = ctx.get();
+      ctx.update({
+        ...initialState(backendUrl, zonePreviewPaddingSeconds),
+        videoPath: path,
+        videoUrl: mediaUrl(backendUrl, path),
+      });
+    },
+
+    /** The project record of the open document; throws "No video loaded" without media. */
+    saveProject(): ProjectRecord {
+      return projectRecord(ctx.get(), new Date(ctx.now()).toISOString());
+    },
+
+    /**
+     * Replaces the document by a checked project or autosave record in one update and
+     * returns how many invalid zones it dropped. Zones are judged against the media open
+     * before the load.
+     */
+    loadProject(record: LoadableRecord): number {
+      const { backendUrl, zonePreviewPaddingSeconds, projectFilePath, duration } = ctx.get();
+      const { document, dropped } = withValidZones(documentFromRecord(record, backendUrl), duration);
+      ctx.ids.skipPast(document);
+      ctx.update({ ...initialState(backendUrl, zonePreviewPaddingSeconds), projectFilePath, ...document });
+      return dropped;
+    },
+
+    /** New Project: nothing open; only the padding setting carries over. */
+    reset(): void {
+      ctx.update(initialState(DEFAULT_BACKEND_URL, ctx.get().zonePreviewPaddingSeconds));
+    },
+  };
+}

@@ -1,0 +1,102 @@
+import { createStore, type StoreApi } from "zustand/vanilla";
+import { documentOperations } from "./documentOperations";
+import {
+  DEFAULT_BACKEND_URL,
+  documentChanged,
+  documentOf,
+  initialState,
+  type EditorDocument,
+  type EditorState,
+  type KeepSegment,
+} from "./documentModel";
+import { IdCounters } from "./idCounters";
+import { getKeepSegments, getWordAtTime } from "./keepSegments";
+import { markerOperations } from "./markerOperations";
+import { outputOperations } from "./outputOperations";
+import { playbackOperations } from "./playbackOperations";
+import type { StoreContext } from "./storeContext";
+import { transcriptOperations } from "./transcriptOperations";
+import { UndoHistory } from "./undoHistory";
+import { readZonePreviewPadding, type SettingsStorage } from "./zonePreviewPadding";
+import { zoneOperations } from "./zoneOperations";
+
+export interface EditorStoreOptions {
+  /** The local settings storage the padding setting lives in. */
+  settings?: SettingsStorage;
+  now?: () => number;
+  random?: () => number;
+}
+
+type Operations = ReturnType<typeof documentOperations> &
+  ReturnType<typeof transcriptOperations> &
+  ReturnType<typeof playbackOperations> &
+  ReturnType<typeof zoneOperations> &
+  ReturnType<typeof markerOperations> &
+  ReturnType<typeof outputOperations>;
+
+/**
+ * The editor's one store: the document and the transient state, every operation on them,
+ * and the undo history. Views read with getState or subscribe (it fits zustand's
+ * `useStore`) and change things only through the operations.
+ */
+export interface EditorStore extends Operations, Pick<StoreApi<EditorState>, "getState" | "getInitialState" | "subscribe"> {
+  /** The kept source ranges, from the words that no cut range holds whole. */
+  getKeepSegments(): KeepSegment[];
+  /** The global index of the word at time t, −1 without words. */
+  getWordAtTime(t: number): number;
+  undo(steps?: number): void;
+  redo(steps?: number): void;
+  canUndo(): boolean;
+  canRedo(): boolean;
+}
+
+export function createEditorStore(options: EditorStoreOptions = {}): EditorStore {
+  const settings = options.settings ?? window.localStorage;
+  const api = createStore<EditorState>(() => initialState(DEFAULT_BACKEND_URL, readZonePreviewPadding(settings)));
+  const history = new UndoHistory();
+
+  // Every update is applied and notified; only one that changes the document is an undo step.
+  const update = (changes: Partial<EditorState>) => {
+    const before = api.getState();
+    api.setState(changes);
+    if (documentChanged(before, api.getState())) history.record(documentOf(before));
+  };
+
+  // Restoring brings back the document and keeps the live playback, progress and settings.
+  // Selection and hover address words by index, so they go when the word list changes.
+  const restore = (document: EditorDocument | null) => {
+    if (!document) return;
+    const wordsChanged = document.words !== api.getState().words;
+    api.setState(wordsChanged ? { ...document, selectedWordIndices: [], hoveredWordIndex: null } : document);
+  };
+
+  const ctx: StoreContext = {
+    get: api.getState,
+    update,
+    ids: new IdCounters(),
+    settings,
+    now: options.now ?? Date.now,
+    random: options.random ?? Math.random,
+  };
+
+  return {
+    getState: api.getState,
+    getInitialState: api.getInitialState,
+    subscribe: api.subscribe,
+    ...documentOperations(ctx),
+    ...transcriptOperations(ctx),
+    ...playbackOperations(ctx),
+    ...zoneOperations(ctx),
+    ...markerOperations(ctx),
+    ...outputOperations(ctx),
+    getKeepSegments() {
+      const { words, cutRanges, duration } = api.getState();
+      return getKeepSegments(words, cutRanges, duration);
+    },
+    getWordAtTime: (t) => getWordAtTime(api.getState().words, t),
+    undo: (steps = 1) => restore(history.undo(documentOf(api.getState()), steps)),
+    redo: (steps = 1) => restore(history.redo(documentOf(api.getState()), steps)),
+    canUndo: () => history.canUndo,
+    canRedo: () => history.canRedo,
+  };
+}

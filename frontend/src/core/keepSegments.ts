@@ -1,0 +1,122 @@
+import type { KeepSegment, TimeRange } from "./documentModel";
+import type { Word } from "./transcript";
+
+type Span = Pick<TimeRange, "start" | "end">;
+
+/** Marks an empty slot of the tree: larger than any cut's list index. */
+const NONE = 2 ** 31 - 1;
+
+function orderByStart(spans: readonly Span[]): number[] {
+  const order = spans.map((_, i) => i);
+  const sorted = spans.every((span, i) => i === 0 || spans[i - 1].start <= span.start);
+  return sorted ? order : order.sort((a, b) => spans[a].start - spans[b].start);
+}
+
+/** First index at which `sorted[index] >= value`. */
+function lowerBound(sorted: Float64Array, value: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (sorted[mid] < value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/**
+ * For every word, the list index of the first cut range that holds it whole
+ * (word start ≥ cut start and word end ≤ cut end), or −1.
+ *
+ * Testing every word against every cut costs cuts × words, far too much for long
+ * transcripts. Instead the words are swept by start while the cuts that begin at or
+ * before the word are entered into a Fenwick tree over cut ends, which answers "the
+ * lowest list index among cuts ending at or after the word's end" in logarithmic time.
+ */
+export function firstContainingCut(words: readonly Word[], cuts: readonly Span[]): Int32Array {
+  const first = new Int32Array(words.length).fill(-1);
+  const usable = cuts.map((_, i) => i).filter((i) => !Number.isNaN(cuts[i].start) && !Number.isNaN(cuts[i].end));
+  if (usable.length === 0) return first;
+
+  const ends = Float64Array.from(new Set(usable.map((i) => cuts[i].end))).sort();
+  const size = ends.length;
+  // Slot 1..size of the tree holds ends in descending order, so "end ≥ x" is a prefix.
+  const tree = new Int32Array(size + 1).fill(NONE);
+  const insert = (end: number, cutIndex: number) => {
+    for (let slot = size - lowerBound(ends, end); slot <= size; slot += slot & -slot) {
+      if (cutIndex < tree[slot]) tree[slot] = cutIndex;
+    }
+  };
+  const lowestEndingAtOrAfter = (end: number): number => {
+    let lowest = NONE;
+    for (let slot = size - lowerBound(ends, end); slot > 0; slot -= slot & -slot) {
+      if (tree[slot] < lowest) lowest = tree[slot];
+    }
+    return lowest;
+  };
+
+  const cutOrder = orderByStart(usable.map((i) => cuts[i])).map((k) => usable[k]);
+  let next = 0;
+  for (const w of orderByStart(words)) {
+    const word = words[w];
+    if (Number.isNaN(word.start) || Number.isNaN(word.end)) continue;
+    while (next < cutOrder.length && cuts[cutOrder[next]].start <= word.start) {
+      insert(cuts[cutOrder[next]].end, cutOrder[next]);
+      next++;
+    }
+    const lowest = lowestEndingAtOrAfter(word.end);
+    if (lowest !== NONE) first[w] = lowest;
+  }
+  return first;
+}
+
+/**
+ * The deleted words, each once, ordered by the first cut range that holds them (in list
+ * order) and then by index: the order a cut-by-cut scan of the words would give.
+ */
+export function deletedWordIndices(words: readonly Word[], cuts: readonly Span[]): number[] {
+  const first = firstContainingCut(words, cuts);
+  const offsets = new Int32Array(cuts.length + 1);
+  for (const cut of first) if (cut >= 0) offsets[cut + 1]++;
+  for (let c = 0; c < cuts.length; c++) offsets[c + 1] += offsets[c];
+  const result = new Array<number>(offsets[cuts.length]);
+  for (let w = 0; w < first.length; w++) if (first[w] >= 0) result[offsets[first[w]]++] = w;
+  return result;
+}
+
+/**
+ * The source ranges to export: runs of words that are not deleted, each from its first
+ * word's start to its last word's end. Without words the whole media is kept.
+ */
+export function getKeepSegments(words: readonly Word[], cuts: readonly Span[], duration: number): KeepSegment[] {
+  if (words.length === 0) return [{ start: 0, end: duration }];
+  const first = firstContainingCut(words, cuts);
+  const segments: KeepSegment[] = [];
+  let runStart: number | null = null;
+  for (let i = 0; i < words.length; i++) {
+    if (first[i] < 0) {
+      if (runStart === null) runStart = words[i].start;
+    } else if (runStart !== null) {
+      segments.push({ start: runStart, end: words[i - 1].end });
+      runStart = null;
+    }
+  }
+  if (runStart !== null) segments.push({ start: runStart, end: words[words.length - 1].end });
+  return segments;
+}
+
+/**
+ * The global index of the word at time t (ends inclusive); in a gap the next word,
+ * before the first word 0, after the last the last; −1 without words.
+ */
+export function getWordAtTime(words: readonly Word[], t: number): number {
+  let lo = 0;
+  let hi = words.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >>> 1;
+    if (words[mid].end < t) lo = mid + 1;
+    else if (words[mid].start > t) hi = mid - 1;
+    else return mid;
+  }
+  return lo < words.length ? lo : words.length - 1;
+}
