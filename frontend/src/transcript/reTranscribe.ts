@@ -1,0 +1,32 @@
+import { softAssert } from "../core/softAssert";
+import type { Word } from "../core/transcript";
+import type { EditorStore } from "../core/editorStore";
+import { postJson, serviceFailureReason } from "../shell/serviceErrors";
+
+/**
+ * Re-transcribes the selected stretch through the service and splices the answer in. An
+ * answer for a transcript that has changed meanwhile is dropped: its indices no longer hold.
+ */
+export async function reTranscribeSelection(store: EditorStore, fetchImpl: typeof fetch = fetch): Promise<void> {
+  const { words, selectedWordIndices, videoPath, backendUrl } = store.getState();
+  if (!videoPath || selectedWordIndices.length === 0) return;
+  const sorted = [...selectedWordIndices].sort((a, b) => a - b);
+  const first = sorted[0]!;
+  const last = sorted[sorted.length - 1]!;
+  softAssert(first >= 0 && first < words.length && last >= 0 && last < words.length, "handleReTranscribe: sorted indices out of bounds");
+  const firstWord = words[first];
+  const lastWord = words[last];
+  if (!firstWord || !lastWord) return;
+
+  const response = await postJson(
+    `${backendUrl}/transcribe/segment`,
+    { file_path: videoPath, start: firstWord.start, end: lastWord.end },
+    fetchImpl,
+  );
+  if (!response.ok) throw new Error(`Re-transcribe failed: ${await serviceFailureReason(response)}`);
+  const body = (await response.json()) as { words?: Word[] };
+  if (!Array.isArray(body.words)) throw new Error("Re-transcribe failed: the service answered without words");
+  const now = store.getState();
+  if (now.words !== words || now.videoPath !== videoPath) return;
+  store.replaceWordRange(first, last, body.words);
+}
