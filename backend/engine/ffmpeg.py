@@ -16,11 +16,14 @@ def _reason(stderr: bytes) -> str:
     return "\n".join(lines[-_REASON_LINES:])
 
 
-def run_ffmpeg(args: list[str]) -> bytes:
-    """Runs ffmpeg quietly with `args` (no shell) and gives its standard output; failures raise ScriptError."""
+def run_ffmpeg(args: list[str], cwd: Path | None = None) -> bytes:
+    """Runs ffmpeg quietly with `args` (no shell) and gives its standard output; failures raise ScriptError.
+
+    `cwd` lets a filter graph name its helper files by bare names, which need no escaping.
+    """
     command = ["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", *args]
     try:
-        done = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, check=False)
+        done = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, check=False, cwd=cwd)
     except OSError as failure:
         raise ScriptError(f"Could not start ffmpeg: {failure}") from None
     if done.returncode != 0:
@@ -40,3 +43,9 @@ def probe(path: str | Path) -> dict[str, Any]:
     if done.returncode != 0:
         raise ScriptError(f"ffprobe could not read {path}: {_reason(done.stderr)}")
     return json.loads(done.stdout)
+
+
+def decode_audio(path: str | Path, rate: int, start: float | None = None, end: float | None = None) -> bytes:
+    """The audio of a media file, or of the span from `start` to `end` seconds, as mono 32-bit float samples."""
+    span = (["-ss", f"{start:.6f}"] if start else []) + (["-t", f"{end - (start or 0.0):.6f}"] if end is not None else [])
+    return run_ffmpeg([*span, "-i", str(path), "-map", "0:a:0", "-ac", "1", "-ar", str(rate), "-f", "f32le", "pipe:1"])

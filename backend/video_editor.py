@@ -1,0 +1,56 @@
+"""Media information and exports of the kept segments: `video_editor.py FUNCTION ARG...`."""
+
+import json
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from engine.media import media_info  # noqa: E402 - the engine is found through the path set above
+from engine.render import RenderJob, parse_spans, render, stream_copy  # noqa: E402
+from engine.script import ScriptError, main, optional  # noqa: E402
+
+
+def _spans(keep_segments: str):
+    try:
+        return parse_spans(json.loads(keep_segments))
+    except json.JSONDecodeError as failure:
+        raise ScriptError(f"Keep segments are not JSON: {failure}") from None
+
+
+def get_video_info(input_path: str) -> dict:
+    return media_info(input_path).as_video_info()
+
+
+def export_stream_copy(input_path: str, output_path: str, keep_segments: str) -> dict:
+    return {"output_path": str(stream_copy(Path(input_path), Path(output_path), _spans(keep_segments)))}
+
+
+def export_reencode(input_path: str, output_path: str, keep_segments: str, resolution: str, format_hint: str) -> dict:
+    return export_reencode_with_subs(input_path, output_path, keep_segments, "null", resolution, format_hint)
+
+
+def export_reencode_with_subs(
+    input_path: str, output_path: str, keep_segments: str, subtitle_path: str, resolution: str, format_hint: str
+) -> dict:
+    subtitles = optional(subtitle_path)
+    job = RenderJob(
+        source=Path(input_path),
+        output=Path(output_path),
+        keep=_spans(keep_segments),
+        format=optional(format_hint) or "mp4",
+        resolution=optional(resolution),
+        subtitles=Path(subtitles) if subtitles else None,
+    )
+    return {"output_path": str(render(job))}
+
+
+if __name__ == "__main__":
+    main(
+        {
+            "get_video_info": get_video_info,
+            "export_stream_copy": export_stream_copy,
+            "export_reencode": export_reencode,
+            "export_reencode_with_subs": export_reencode_with_subs,
+        }
+    )
