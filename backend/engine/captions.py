@@ -6,11 +6,11 @@ words so that a caller can move them onto another timeline (for example the edit
 export) with `dataclasses.replace` before writing.
 """
 
-import re
 from collections.abc import Iterable, Mapping, Sequence
 from dataclasses import dataclass
 from typing import Any
 
+from engine.colours import parse_hex_colour
 from engine.script import ScriptError
 
 DEFAULT_WORDS_PER_LINE = 8
@@ -139,14 +139,8 @@ def write_vtt(cues: Sequence[Cue]) -> str:
 
 def _ass_colour(colour: str) -> str:
     """"#rrggbb" as ASS writes colours: &H, alpha (00 is opaque), then blue, green, red."""
-    match = re.fullmatch(r"#([0-9a-fA-F]{6}|[0-9a-fA-F]{3})", colour.strip()) if isinstance(colour, str) else None
-    if not match:
-        raise ScriptError(f"font_color must look like #rrggbb, got {colour!r}")
-    digits = match.group(1)
-    if len(digits) == 3:
-        digits = "".join(digit * 2 for digit in digits)
-    red, green, blue = digits[0:2], digits[2:4], digits[4:6]
-    return f"&H00{blue}{green}{red}".upper()
+    red, green, blue = parse_hex_colour(colour, "font_color")
+    return f"&H00{blue:02X}{green:02X}{red:02X}"
 
 
 def _ass_text(text: str) -> str:

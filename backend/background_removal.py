@@ -1,0 +1,17 @@
+"""Replacing the background behind the speaker of a video, and whether MediaPipe is there to find the speaker."""
+
+from engine.background import MediaPipeSegmenter, Replacement, mediapipe_available, replace_background
+from engine.script import main, optional
+
+
+def is_available() -> dict:
+    return {"available": mediapipe_available()}
+
+
+def remove_background_on_export(input_path: str, output_path: str, replacement: str, replacement_value: str) -> dict:
+    chosen = Replacement.checked(replacement, optional(replacement_value) or "")
+    return {"output_path": replace_background(input_path, output_path, chosen, MediaPipeSegmenter())}
+
+
+if __name__ == "__main__":
+    main({"is_available": is_available, "remove_background_on_export": remove_background_on_export})
