@@ -1,0 +1,35 @@
+import type { RefObject } from "react";
+
+interface Props {
+  query: string;
+  counter: string;
+  field: RefObject<HTMLInputElement | null>;
+  onQuery(query: string): void;
+  onNext(): void;
+  onPrevious(): void;
+  onClose(): void;
+}
+
+export function SearchBar({ query, counter, field, onQuery, onNext, onPrevious, onClose }: Props) {
+  return (
+    <div className="search-bar">
+      <input
+        ref={field}
+        className="search-field"
+        placeholder="Search transcript"
+        value={query}
+        onChange={(event) => onQuery(event.target.value)}
+      />
+      <span className="search-counter mono">{counter}</span>
+      <button type="button" className="icon-button" title="Previous match (Shift+Enter)" aria-label="Previous match" onClick={onPrevious}>
+        ‹
+      </button>
+      <button type="button" className="icon-button" title="Next match (Enter)" aria-label="Next match" onClick={onNext}>
+        ›
+      </button>
+      <button type="button" className="icon-button" title="Close search (Esc)" aria-label="Close search" onClick={onClose}>
+        ×
+      </button>
+    </div>
+  );
+}
