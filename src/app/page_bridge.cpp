@@ -150,7 +150,8 @@ void run_shell_op(const PageBridge& bridge, const Json& message, const std::shar
     if (!path) return pending->answer(std::move(path).take_error());
     if (!contents) return pending->answer(std::move(contents).take_error());
     auto written = write_file_atomically(path.value(), contents.value());
-    pending->answer(written ? Answer(Json(nullptr)) : Answer(std::move(written).take_error()));
+    pending->answer(written ? Answer(Json(nullptr))
+                            : Answer(error("Failed to write " + path.value() + ": " + written.error())));
   } else {
     pending->answer(error("Unknown shell operation " + op));
   }

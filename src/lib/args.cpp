@@ -1,71 +1,22 @@
 #include "lib/args.h"
 
+#include <limits>
 #include <utility>
+
+#include "lib/json_fields.h"
 
 namespace quillcut {
 namespace {
 
-// How the JSON reader names a value it did not expect.
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "boolean `" + value.dump() + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case Json::value_t::string:
-      return "string " + value.dump();
-    case Json::value_t::array:
-      return "sequence";
-    default:
-      return "map";
-  }
+std::uint64_t read_unsigned(const Json& value) { return as_unsigned(value); }
+
+std::uint32_t read_u32(const Json& value) {
+  return static_cast<std::uint32_t>(as_unsigned(value, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::string invalid_type(const Json& value, std::string_view expected) {
-  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
-}
+std::vector<std::uint64_t> read_integer_list(const Json& list) { return as_list(list, read_unsigned); }
 
-// A non-negative integer, or the reader's reason why the value is not one.
-Result<std::uint64_t> unsigned_integer(const Json& value) {
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  if (value.is_number_integer()) {
-    if (value.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value.get<std::int64_t>());
-    return error("invalid value: " + describe(value) + ", expected a non-negative integer");
-  }
-  return error(invalid_type(value, "a non-negative integer"));
-}
-
-Result<std::string> read_string(const Json& value) {
-  if (!value.is_string()) return error(invalid_type(value, "a string"));
-  return value.get<std::string>();
-}
-
-Result<double> read_number(const Json& value) {
-  if (!value.is_number()) return error(invalid_type(value, "a number"));
-  return value.get<double>();
-}
-
-Result<bool> read_flag(const Json& value) {
-  if (!value.is_boolean()) return error(invalid_type(value, "a boolean"));
-  return value.get<bool>();
-}
-
-Result<std::vector<std::uint64_t>> read_integer_list(const Json& list) {
-  if (!list.is_array()) return error(invalid_type(list, "a sequence"));
-  std::vector<std::uint64_t> numbers;
-  numbers.reserve(list.size());
-  for (const Json& item : list) {
-    auto number = unsigned_integer(item);
-    if (!number) return std::move(number).take_error();
-    numbers.push_back(number.value());
-  }
-  return numbers;
-}
+TranscriptionResult read_speaker_transcription(const Json& value) { return read_transcription(value, Speakers::Kept); }
 
 }  // namespace
 
@@ -101,35 +52,48 @@ Result<Json> Args::value(std::string_view key) const {
   return *found.value();
 }
 
-Result<std::string> Args::text(std::string_view key) const {
+template <typename T>
+Result<T> Args::required(std::string_view key, T (*read)(const Json&)) const {
   auto found = value(key);
   if (!found) return std::move(found).take_error();
-  auto text = read_string(found.value());
-  if (!text) return invalid(key, text.error());
-  return text;
+  auto read_value = read_json(found.value(), read);
+  if (!read_value) return invalid(key, read_value.error());
+  return read_value;
 }
 
 template <typename T>
-Result<std::optional<T>> Args::optional(std::string_view key, Result<T> (*read)(const Json&)) const {
+Result<std::optional<T>> Args::optional(std::string_view key, T (*read)(const Json&)) const {
   auto found = find(key, true);
   if (!found) return std::move(found).take_error();
   if (found.value() == nullptr) return std::optional<T>{};
-  auto value = read(*found.value());
-  if (!value) return invalid(key, value.error());
-  return std::optional<T>{std::move(value).value()};
+  auto read_value = read_json(*found.value(), read);
+  if (!read_value) return invalid(key, read_value.error());
+  return std::optional<T>{std::move(read_value).value()};
 }
 
-Result<std::optional<std::string>> Args::optional_text(std::string_view key) const {
-  return optional(key, read_string);
-}
+Result<std::string> Args::text(std::string_view key) const { return required(key, as_text); }
 
-Result<std::optional<double>> Args::optional_number(std::string_view key) const { return optional(key, read_number); }
+Result<std::optional<std::string>> Args::optional_text(std::string_view key) const { return optional(key, as_text); }
+
+Result<std::optional<double>> Args::optional_number(std::string_view key) const { return optional(key, as_number); }
 
 Result<std::optional<std::uint64_t>> Args::optional_integer(std::string_view key) const {
-  return optional(key, unsigned_integer);
+  return optional(key, read_unsigned);
 }
 
-Result<std::optional<bool>> Args::optional_flag(std::string_view key) const { return optional(key, read_flag); }
+Result<std::optional<std::uint32_t>> Args::optional_u32(std::string_view key) const { return optional(key, read_u32); }
+
+Result<std::optional<bool>> Args::optional_flag(std::string_view key) const { return optional(key, as_flag); }
+
+Result<std::vector<Word>> Args::words(std::string_view key) const { return required(key, read_words); }
+
+Result<TranscriptionResult> Args::transcription(std::string_view key) const {
+  return required(key, read_speaker_transcription);
+}
+
+Result<std::optional<caption_generator::CaptionStyle>> Args::optional_caption_style(std::string_view key) const {
+  return optional(key, caption_generator::read_caption_style);
+}
 
 Result<std::optional<std::vector<std::uint64_t>>> Args::optional_integer_list(std::string_view key) const {
   return optional(key, read_integer_list);

@@ -8,6 +8,8 @@
 
 #include "lib/json.h"
 #include "lib/result.h"
+#include "modules/caption_generator.h"
+#include "modules/transcript.h"
 
 namespace quillcut {
 
@@ -26,8 +28,14 @@ class Args {
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
   Result<std::optional<double>> optional_number(std::string_view key) const;
   Result<std::optional<std::uint64_t>> optional_integer(std::string_view key) const;
+  // A non-negative integer that fits 32 bits.
+  Result<std::optional<std::uint32_t>> optional_u32(std::string_view key) const;
   Result<std::optional<bool>> optional_flag(std::string_view key) const;
   Result<std::optional<std::vector<std::uint64_t>>> optional_integer_list(std::string_view key) const;
+  // Records: a list of words, a transcription result (speakers kept), a caption style.
+  Result<std::vector<Word>> words(std::string_view key) const;
+  Result<TranscriptionResult> transcription(std::string_view key) const;
+  Result<std::optional<caption_generator::CaptionStyle>> optional_caption_style(std::string_view key) const;
 
  private:
   Args(std::string command, Json object, bool bytes);
@@ -35,9 +43,12 @@ class Args {
   // The key's value; nothing when absent, and when `null_is_absent`, also when null.
   Result<const Json*> find(std::string_view key, bool null_is_absent) const;
   Error invalid(std::string_view key, std::string_view reason) const;
-  // An optional key: absent or null gives nothing, else `read` decides or gives the reader's reason.
+  // A required key read with `read`, which throws FieldError with the reader's reason.
   template <typename T>
-  Result<std::optional<T>> optional(std::string_view key, Result<T> (*read)(const Json&)) const;
+  Result<T> required(std::string_view key, T (*read)(const Json&)) const;
+  // An optional key: absent or null gives nothing, else `read` decides.
+  template <typename T>
+  Result<std::optional<T>> optional(std::string_view key, T (*read)(const Json&)) const;
 
   std::string command_;
   Json object_;

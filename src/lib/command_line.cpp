@@ -38,7 +38,7 @@ int run_command_line(const std::string& command, const std::string& json_args) {
   auto args = parse_arguments(json_args);
   if (!args) return print(std::move(args).take_error());
 
-  const Dispatcher dispatcher(host_catalogue());
+  const Dispatcher dispatcher(host_catalogue(paths::process_surroundings()));
   std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(g_main_loop_new(nullptr, FALSE), g_main_loop_unref);
   std::optional<int> status;
   dispatcher.dispatch(Args(command, std::move(args).value()), [&](Answer answer) {

@@ -1,13 +1,24 @@
 #include "lib/commands.h"
 
+#include "lib/command_forms.h"
 #include "lib/identity.h"
+#include "lib/persistence_commands.h"
+#include "lib/script_commands.h"
+#include "modules/models.h"
 
 namespace quillcut {
 
-Catalogue host_catalogue() {
-  return {
+Catalogue host_catalogue(const paths::Surroundings& from) {
+  Catalogue catalogue = {
       {"get_backend_url", InlineCommand{[](const Args&) -> Answer { return Json(std::string(kBackendUrl)); }}},
+      {"list_models", inline_command([from](const Args&) { return answer(models::list_models(from)); })},
+      {"delete_model", inline_command([](const Args& args) {
+         return answer(models::delete_model(take(args.text("path"))));
+       })},
   };
+  append(catalogue, persistence_commands(from));
+  append(catalogue, script_commands(from));
+  return catalogue;
 }
 
 }  // namespace quillcut

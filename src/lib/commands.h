@@ -8,6 +8,7 @@
 #include "lib/args.h"
 #include "lib/json.h"
 #include "lib/result.h"
+#include "paths/paths.h"
 
 namespace quillcut {
 
@@ -34,7 +35,7 @@ struct Command {
 
 using Catalogue = std::vector<Command>;
 
-// Every command the host answers.
-Catalogue host_catalogue();
+// Every command the host answers; each resolves its paths and variables through `from` afresh.
+Catalogue host_catalogue(const paths::Surroundings& from);
 
 }  // namespace quillcut

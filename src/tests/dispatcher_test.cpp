@@ -26,7 +26,7 @@ std::string call(const Dispatcher& dispatcher, const Args& args) {
 }
 
 Catalogue test_catalogue() {
-  Catalogue catalogue = host_catalogue();
+  Catalogue catalogue = host_catalogue(paths::process_surroundings());
   catalogue.push_back({"echo_later", AsyncCommand{[](const Args& args) -> Result<Work> {
                          auto text = args.text("text");
                          if (!text) return std::move(text).take_error();

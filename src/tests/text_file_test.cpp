@@ -59,8 +59,7 @@ TEST(TextFile, FailedWriteLeavesTheOldContentAndNoTemporaryFile) {
   const auto folder = temp.path() / "locked";
   const auto target = temp.write("locked/project.ruro", "kept");
   const auto missing = temp.path() / "no-such-folder" / "p.ruro";
-  EXPECT_EQ(write_file_atomically(missing, "x").error(),
-            "Failed to write " + missing.string() + ": No such file or directory");
+  EXPECT_EQ(write_file_atomically(missing, "x").error(), "No such file or directory");
 
   // A target that is a folder cannot be replaced by a file.
   const auto folder_target = temp.path() / "locked" / "sub";

@@ -1,0 +1,36 @@
+#include "modules/ai_provider.h"
+
+#include <charconv>
+
+#include "lib/json_fields.h"
+#include "modules/script_runner.h"
+
+namespace quillcut::ai_provider {
+namespace {
+
+constexpr const char* kScript = "ai_provider.py";
+
+}  // namespace
+
+std::string shortest_decimal(double value) {
+  char buffer[512];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, written.ptr);
+}
+
+Result<std::vector<std::string>> list_ollama_models(const paths::Surroundings& from, const std::string& base_url) {
+  return read_output(run_backend_function(from, kScript, "list_ollama_models", {base_url}),
+                     [](const Json& record) {
+                       return field(record, "models", [](const Json& v) { return as_list(v, as_text); });
+                     });
+}
+
+Result<std::string> complete(const paths::Surroundings& from, const Completion& request) {
+  return read_output(run_backend_function(from, kScript, "complete",
+                                          {request.prompt, request.provider, or_null(request.model),
+                                           or_null(request.api_key), or_null(request.base_url),
+                                           or_null(request.system_prompt), shortest_decimal(request.temperature)}),
+                     [](const Json& record) { return field(record, "response", as_text); });
+}
+
+}  // namespace quillcut::ai_provider

@@ -1,0 +1,62 @@
+#include "modules/script_runner.h"
+
+#include <glib.h>
+
+#include <utility>
+
+#include "lib/text_file.h"
+#include "modules/child_process.h"
+
+namespace quillcut {
+namespace {
+
+// A path that is not valid UTF-8 becomes the empty text, which then fails to start.
+std::string path_text(const std::filesystem::path& path) {
+  const std::string& text = path.native();
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ? text : std::string();
+}
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+std::string failure_text(const ChildExit& exit, FailureReport report) {
+  if (report == FailureReport::StandardError) return "Python script failed: " + utf8_lossy(exit.err);
+  return "Python script failed: " + exit_status_text(exit.wait_status) + "\nStdout: " + utf8_lossy(exit.out) +
+         "\nStderr: " + utf8_lossy(exit.err);
+}
+
+}  // namespace
+
+Result<Json> run_script(const paths::Surroundings& from, const std::filesystem::path& script,
+                        const std::vector<std::string>& arguments, FailureReport report) {
+  auto interpreter = paths::python_exe(from);
+  if (!interpreter) return std::move(interpreter).take_error();
+
+  std::vector<std::string> argv{path_text(interpreter.value()), path_text(script)};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  auto exit = run_child(argv);
+  if (!exit) return error("Failed to run Python script: " + exit.error());
+  if (!exited_successfully(exit->wait_status)) return error(failure_text(exit.value(), report));
+
+  try {
+    return Json::parse(trimmed(utf8_lossy(exit->out)));
+  } catch (const Json::exception& failure) {
+    return error(std::string("Failed to parse JSON: ") + failure.what());
+  }
+}
+
+Result<Json> run_backend_function(const paths::Surroundings& from, const std::string& script_file,
+                                  const std::string& function, std::vector<std::string> arguments) {
+  auto script = paths::backend_script(from, script_file);
+  if (!script) return std::move(script).take_error();
+  arguments.insert(arguments.begin(), function);
+  return run_script(from, script.value(), arguments);
+}
+
+std::string or_null(const std::optional<std::string>& value) { return value.value_or("null"); }
+
+}  // namespace quillcut
