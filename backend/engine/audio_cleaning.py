@@ -3,13 +3,13 @@
 A video keeps its picture untouched (copied, not re-encoded) unless the output is an audio-only file.
 """
 
-import importlib
 import math
 import tempfile
 from collections.abc import Sequence
 from dataclasses import dataclass
 from pathlib import Path
 
+from engine.extras import importable
 from engine.ffmpeg import probe, run_ffmpeg
 from engine.outputs import atomic_output
 from engine.script import ScriptError
@@ -63,11 +63,7 @@ class CleanedAudio:
 
 def deepfilter_available() -> bool:
     """Whether DeepFilterNet can be imported and used here (it needs PyTorch, which it imports)."""
-    try:
-        importlib.import_module("df.enhance")
-    except Exception:  # noqa: BLE001 - a broken installation is as unusable as a missing one
-        return False
-    return True
+    return importable("df.enhance") is not None
 
 
 def _deepfilter_wav(input_path: Path, folder: Path) -> Path:

@@ -6,7 +6,6 @@ streamed to it, so Python only touches the frames the segmenter must see.
 """
 
 import contextlib
-import importlib
 import subprocess
 import tempfile
 from dataclasses import dataclass
@@ -14,6 +13,7 @@ from pathlib import Path
 from typing import IO, Protocol
 
 from engine.colours import parse_hex_colour
+from engine.extras import importable
 from engine.ffmpeg import _reason, probe
 from engine.outputs import atomic_output
 from engine.script import ScriptError
@@ -165,11 +165,9 @@ def replace_background(input_path: str | Path, output_path: str | Path, replacem
 
 def mediapipe_available() -> bool:
     """Whether MediaPipe's selfie segmentation (its model ships inside the package) can be used here."""
-    try:
-        importlib.import_module("numpy")
-        return importlib.import_module("mediapipe").solutions.selfie_segmentation is not None
-    except Exception:  # noqa: BLE001 - a broken installation is as unusable as a missing one
-        return False
+    mediapipe = importable("mediapipe")
+    solutions = getattr(mediapipe, "solutions", None)
+    return importable("numpy") is not None and hasattr(solutions, "selfie_segmentation")
 
 
 class MediaPipeSegmenter:

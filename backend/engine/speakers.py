@@ -4,7 +4,6 @@ Each word takes the speaker whose turn covers most of it, or the nearest turn wh
 gap; segments are split where the speaker changes, so every segment has one speaker.
 """
 
-import importlib
 import inspect
 import tempfile
 from bisect import bisect_left
@@ -13,6 +12,7 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any
 
+from engine.extras import importable
 from engine.ffmpeg import probe, run_ffmpeg
 from engine.script import ScriptError
 
@@ -115,11 +115,7 @@ def label_transcript(transcript: Mapping[str, Any], turns: Sequence[Turn]) -> di
 
 
 def pyannote_available() -> bool:
-    try:
-        importlib.import_module("pyannote.audio")
-    except Exception:  # noqa: BLE001 - a broken installation is as unusable as a missing one
-        return False
-    return True
+    return importable("pyannote.audio") is not None
 
 
 def missing_for_pyannote(token: str | None) -> list[str]:
@@ -130,11 +126,8 @@ def missing_for_pyannote(token: str | None) -> list[str]:
 
 def _cuda_device() -> Any:
     """PyTorch's first GPU when there is one; speaker labelling runs on the CPU otherwise."""
-    try:
-        torch = importlib.import_module("torch")
-    except ImportError:
-        return None
-    return torch.device("cuda") if torch.cuda.is_available() else None
+    torch = importable("torch")
+    return torch.device("cuda") if torch is not None and torch.cuda.is_available() else None
 
 
 def pyannote_turns(audio_path: str | Path, token: str, speakers: int | None, use_gpu: bool) -> list[Turn]:
