@@ -1,4 +1,6 @@
-export type ZoneKind = "cut" | "mute" | "gain" | "speed";
+import type { ZoneKind } from "../core/documentModel";
+
+export type { ZoneKind };
 
 export const ZONE_KINDS: readonly ZoneKind[] = ["cut", "mute", "gain", "speed"];
 

@@ -1,0 +1,196 @@
+import type { TimelineMarker, ZoneKind } from "../core/documentModel";
+import { chooseRulerSpacing, formatShortTime, RULER_HEIGHT, BAND_TOP, tickTimes, ZONE_KINDS, type ZoneBounds } from "./timelineGeometry";
+import { columnPeak, type WaveformData } from "./wav";
+
+export interface TimelineScene {
+  width: number;
+  height: number;
+  /** Display seconds at the left edge, pixels per display second, visible display span. */
+  scroll: number;
+  pixelsPerSecond: number;
+  /** x of a source time. */
+  toX(t: number): number;
+  /** Source time at a display time. */
+  displayToSource(d: number): number;
+  waveform: WaveformData;
+  zones: Record<ZoneKind, readonly (ZoneBounds & { speed?: number })[]>;
+  visible: Record<ZoneKind, boolean>;
+  selected: { type: ZoneKind; id: string } | null;
+  drawing: { kind: ZoneKind; start: number; end: number } | null;
+  markIn: number | null;
+  markOut: number | null;
+  markers: readonly TimelineMarker[];
+}
+
+const ZONE_STYLE: Record<ZoneKind, { fill: string; selectedFill: string; colour: string }> = {
+  cut: { fill: "rgba(239, 68, 68, 0.46)", selectedFill: "rgba(239, 68, 68, 0.62)", colour: "#ef4444" },
+  mute: { fill: "rgba(59, 130, 246, 0.3)", selectedFill: "rgba(59, 130, 246, 0.5)", colour: "#3b82f6" },
+  gain: { fill: "rgba(245, 158, 11, 0.35)", selectedFill: "rgba(245, 158, 11, 0.55)", colour: "#f59e0b" },
+  speed: { fill: "rgba(16, 185, 129, 0.35)", selectedFill: "rgba(16, 185, 129, 0.55)", colour: "#10b981" },
+};
+
+const DRAWING_FILL: Record<ZoneKind, string> = {
+  cut: "rgba(239, 68, 68, 0.5)",
+  mute: "rgba(59, 130, 246, 0.5)",
+  gain: "rgba(245, 158, 11, 0.5)",
+  speed: "rgba(16, 185, 129, 0.5)",
+};
+
+const MONO = '9px "JetBrains Mono", "Courier New", monospace';
+
+function line(ctx: CanvasRenderingContext2D, x0: number, y0: number, x1: number, y1: number, colour: string, width = 1) {
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = width;
+  ctx.beginPath();
+  ctx.moveTo(x0, y0);
+  ctx.lineTo(x1, y1);
+  ctx.stroke();
+}
+
+function drawRuler(ctx: CanvasRenderingContext2D, s: TimelineScene) {
+  ctx.fillStyle = "#13141f";
+  ctx.fillRect(0, 0, s.width, RULER_HEIGHT);
+  line(ctx, 0, RULER_HEIGHT + 0.5, s.width, RULER_HEIGHT + 0.5, "#2a2d3e");
+  const span = s.width / s.pixelsPerSecond;
+  const { major, minor } = chooseRulerSpacing(s.pixelsPerSecond);
+  for (const t of tickTimes(s.scroll, span, minor)) {
+    const x = (t - s.scroll) * s.pixelsPerSecond;
+    if (x >= 0 && x <= s.width) line(ctx, x + 0.5, RULER_HEIGHT, x + 0.5, 9, "#3a3d52");
+  }
+  ctx.font = MONO;
+  ctx.textBaseline = "top";
+  ctx.textAlign = "left";
+  ctx.fillStyle = "#6b7280";
+  for (const t of tickTimes(s.scroll, span, major)) {
+    const x = (t - s.scroll) * s.pixelsPerSecond;
+    if (x < -50 || x > s.width + 50) continue;
+    line(ctx, x + 0.5, RULER_HEIGHT, x + 0.5, 0, "#4a4f6a");
+    if (x >= 2 && x < s.width - 2) {
+      ctx.fillStyle = "#6b7280";
+      ctx.fillText(formatShortTime(t), x + 3, 2);
+    }
+  }
+}
+
+function drawZones(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: number) {
+  const bandHeight = s.height - BAND_TOP;
+  for (const kind of ZONE_KINDS) {
+    if (!s.visible[kind]) continue;
+    const style = ZONE_STYLE[kind];
+    for (const zone of s.zones[kind]) {
+      const xs = s.toX(zone.start);
+      const xe = s.toX(zone.end);
+      const isSelected = s.selected?.type === kind && s.selected.id === zone.id;
+      ctx.fillStyle = isSelected ? style.selectedFill : style.fill;
+      ctx.fillRect(xs, BAND_TOP, xe - xs, bandHeight);
+      if (kind === "cut" || isSelected) {
+        ctx.strokeStyle = kind === "cut" && !isSelected ? "rgba(239, 68, 68, 0.9)" : style.colour;
+        ctx.lineWidth = kind === "cut" ? (isSelected ? 2.8 : 1.8) : 2;
+        ctx.strokeRect(xs, BAND_TOP, xe - xs, bandHeight);
+      }
+      if (isSelected) {
+        ctx.fillStyle = style.colour;
+        for (const x of [xs, xe]) {
+          ctx.beginPath();
+          ctx.arc(x, centre, 6, 0, Math.PI * 2);
+          ctx.fill();
+        }
+      }
+      const middle = (xs + xe) / 2;
+      if (kind === "speed" && zone.speed !== undefined && middle >= 12 && middle <= s.width - 12) {
+        ctx.fillStyle = "#d1fae5";
+        ctx.font = "10px sans-serif";
+        ctx.textAlign = "center";
+        ctx.textBaseline = "top";
+        ctx.fillText(`${zone.speed.toFixed(2)}x`, middle, 25);
+      }
+    }
+  }
+}
+
+function drawMarks(ctx: CanvasRenderingContext2D, s: TimelineScene) {
+  if (s.markIn !== null && s.markOut !== null) {
+    const a = s.toX(Math.min(s.markIn, s.markOut));
+    const b = s.toX(Math.max(s.markIn, s.markOut));
+    ctx.fillStyle = "rgba(250, 204, 21, 0.14)";
+    ctx.fillRect(a, BAND_TOP, b - a, s.height - BAND_TOP);
+  }
+  ctx.font = "9px sans-serif";
+  ctx.textAlign = "left";
+  ctx.textBaseline = "top";
+  for (const [time, letter] of [
+    [s.markIn, "I"],
+    [s.markOut, "O"],
+  ] as const) {
+    if (time === null) continue;
+    const x = s.toX(time);
+    if (x < -4 || x > s.width + 4) continue;
+    line(ctx, x, 0, x, s.height, "#facc15", 1.5);
+    ctx.fillStyle = "#facc15";
+    ctx.fillText(letter, Math.min(s.width - 12, Math.max(2, x + 2)), 2);
+  }
+}
+
+function drawMarkers(ctx: CanvasRenderingContext2D, s: TimelineScene) {
+  const sorted = [...s.markers].sort((a, b) => a.time - b.time);
+  sorted.forEach((marker, i) => {
+    const x = s.toX(marker.time);
+    if (x < -8 || x > s.width + 8) return;
+    line(ctx, x, 19, x, s.height, marker.color);
+    ctx.fillStyle = marker.color;
+    ctx.beginPath();
+    ctx.arc(x, 12, 7, 0, Math.PI * 2);
+    ctx.fill();
+    ctx.strokeStyle = "#0f1117";
+    ctx.lineWidth = 1.5;
+    ctx.stroke();
+    ctx.fillStyle = "#ffffff";
+    ctx.font = "bold 9px sans-serif";
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText(String(i + 1), x, 12);
+    ctx.fillStyle = marker.color;
+    ctx.font = "9px sans-serif";
+    ctx.textAlign = "left";
+    ctx.textBaseline = "bottom";
+    ctx.fillText(marker.label, Math.min(s.width - 50, Math.max(2, x + 5)), 19);
+  });
+}
+
+function drawWaveform(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: number) {
+  const { samples, sampleRate } = s.waveform;
+  const amplitude = (0.9 * (s.height - BAND_TOP)) / 2;
+  ctx.strokeStyle = "#4a4d5e";
+  ctx.lineWidth = 1;
+  ctx.beginPath();
+  let t1 = s.displayToSource(s.scroll);
+  for (let c = 0; c < s.width; c++) {
+    const t0 = t1;
+    t1 = s.displayToSource(s.scroll + (c + 1) / s.pixelsPerSecond);
+    if (Math.floor(t0 * sampleRate) >= samples.length) break;
+    const [low, high] = columnPeak(samples, sampleRate, t0, t1);
+    ctx.moveTo(c + 0.5, centre + low * amplitude);
+    ctx.lineTo(c + 0.5, centre + high * amplitude);
+  }
+  ctx.stroke();
+}
+
+/** Everything of the timeline but the playhead, in its fixed order. */
+export function drawTimeline(ctx: CanvasRenderingContext2D, s: TimelineScene): void {
+  const centre = BAND_TOP + (s.height - BAND_TOP) / 2;
+  ctx.clearRect(0, 0, s.width, s.height);
+  drawRuler(ctx, s);
+  drawZones(ctx, s, centre);
+  if (s.drawing) {
+    const a = s.toX(Math.min(s.drawing.start, s.drawing.end));
+    const b = s.toX(Math.max(s.drawing.start, s.drawing.end));
+    ctx.fillStyle = DRAWING_FILL[s.drawing.kind];
+    ctx.fillRect(a, BAND_TOP, b - a, s.height - BAND_TOP);
+    ctx.strokeStyle = ZONE_STYLE[s.drawing.kind].colour;
+    ctx.lineWidth = 2;
+    ctx.strokeRect(a, BAND_TOP, b - a, s.height - BAND_TOP);
+  }
+  drawMarks(ctx, s);
+  drawMarkers(ctx, s);
+  drawWaveform(ctx, s, centre);
+}
