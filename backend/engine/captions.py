@@ -6,6 +6,7 @@ words so that a caller can move them onto another timeline (for example the edit
 export) with `dataclasses.replace` before writing.
 """
 
+import math
 from collections.abc import Iterable, Mapping, Sequence
 from dataclasses import dataclass
 from typing import Any
@@ -68,7 +69,7 @@ def _word_text(word: Mapping[str, Any], index: int) -> str:
 
 def _word_time(word: Mapping[str, Any], key: str, index: int) -> float:
     value = word.get(key)
-    if isinstance(value, bool) or not isinstance(value, (int, float)) or value != value:
+    if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
         raise ScriptError(f"Word {index} has no {key} time")
     return float(value)
 

@@ -5,6 +5,7 @@ gap; segments are split where the speaker changes, so every segment has one spea
 """
 
 import inspect
+import math
 import tempfile
 from bisect import bisect_left
 from collections.abc import Mapping, Sequence
@@ -58,7 +59,7 @@ class _Timeline:
 
 def _time(record: Mapping[str, Any], key: str, what: str) -> float:
     value = record.get(key)
-    if isinstance(value, bool) or not isinstance(value, (int, float)):
+    if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
         raise ScriptError(f"{what} has no {key} time")
     return float(value)
 

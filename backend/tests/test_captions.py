@@ -88,6 +88,7 @@ def test_cues_skip_deleted_and_blank_words_and_never_end_before_they_start():
         (["generate_vtt", json.dumps(WORDS), "[1.5]", "8"], "deletedIndices must be a list of whole numbers"),
         (["generate_srt", "[{]", "null", "8"], "words is not valid JSON"),
         (["generate_srt", json.dumps([{"word": "a", "end": 1}]), "null", "8"], "Word 0 has no start time"),
+        (["generate_vtt", '[{"word": "a", "start": 0, "end": Infinity}]', "null", "8"], "Word 0 has no end time"),
         (["generate_ass", json.dumps(WORDS), "null", "8", '{"font_color": "red"}'], "font_color must look like #rrggbb, got 'red'"),
         (["generate_ass", json.dumps(WORDS), "null", "8", '{"font_size": 0}'], "font_size must be a whole number above 0"),
     ],
