@@ -5,7 +5,7 @@ from fastapi.middleware.cors import CORSMiddleware
 
 from service.errors import install_error_handlers
 from service.guard import RequestGuard
-from service.routes import ai, audio, files
+from service.routes import ai, audio, export, files, transcription
 
 # The editor's documents are served under this origin; no other page may read the service's answers.
 EDITOR_ORIGIN = "quillcut://app"
@@ -28,6 +28,6 @@ def create_app() -> FastAPI:
     def health() -> dict[str, str]:
         return {"status": "ok"}
 
-    for router in (files.router, audio.router, ai.router):
+    for router in (files.router, audio.router, ai.router, transcription.router, export.router):
         app.include_router(router)
     return app

@@ -1,6 +1,7 @@
 """Checks on the file paths that requests name: absolute, existing, and never an export's own input."""
 
 import os
+import tempfile
 from pathlib import Path
 
 from fastapi import HTTPException
@@ -30,8 +31,12 @@ def output_file(path: str, inputs: list[Path]) -> Path:
     folder = output.parent
     if not folder.is_dir():
         raise HTTPException(400, f"The output folder does not exist: {folder}")
-    if not os.access(folder, os.W_OK | os.X_OK):
-        raise HTTPException(400, f"The output folder is not writable: {folder}")
+    try:
+        # Tried rather than judged from permission bits, which say nothing about read-only mounts.
+        with tempfile.TemporaryFile(dir=folder):
+            pass
+    except OSError as failure:
+        raise HTTPException(400, f"The output folder is not writable: {folder} ({failure.strerror})") from None
     if output.is_dir():
         raise HTTPException(400, f"The output path is a folder: {path}")
     if output.exists() and any(output.samefile(source) for source in inputs):

@@ -1,5 +1,6 @@
 """Media made for tests: speech from espeak-ng with pauses of known edges, and synthetic video."""
 
+import json
 import subprocess
 import wave
 from pathlib import Path
@@ -49,3 +50,38 @@ def probe_duration(path: Path, stream: str = "format") -> float:
     entry = ["-show_entries", "format=duration"] if stream == "format" else ["-select_streams", stream, "-show_entries", "stream=duration"]
     done = subprocess.run(["ffprobe", "-v", "error", *entry, "-of", "csv=p=0", str(path)], capture_output=True, text=True, check=True)
     return float(done.stdout.strip().splitlines()[0])
+
+
+def peak_db(path: Path, start: float, length: float, filters: str = "anull") -> float:
+    """The sound's peak level in dBFS over a stretch of the file (-inf for digital silence)."""
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-ss", f"{start}", "-t", f"{length}", "-i", str(path),
+                           "-af", f"{filters},astats=measure_overall=Peak_level:measure_perchannel=none",
+                           "-f", "null", "-"], capture_output=True, text=True, check=True)
+    return float(done.stderr.split("Peak level dB:")[-1].split()[0])
+
+
+def rms_db(path: Path, start: float, length: float, filters: str = "anull") -> float:
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-ss", f"{start}", "-t", f"{length}", "-i", str(path),
+                           "-af", f"{filters},astats=measure_overall=RMS_level:measure_perchannel=none",
+                           "-f", "null", "-"], capture_output=True, text=True, check=True)
+    return float(done.stderr.split("RMS level dB:")[-1].split()[0])
+
+
+def loudness_lufs(path: Path) -> float:
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-i", str(path), "-af", "ebur128=framelog=verbose",
+                           "-f", "null", "-"], capture_output=True, text=True, check=True)
+    return float(done.stderr.split("Integrated loudness:")[-1].split("I:")[1].split()[0])
+
+
+def brightest(path: Path, at: float) -> int:
+    """Brightness, 0 to 255, of the brightest part (1/32 of the width) of the frame shown at `at` seconds."""
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-ss", f"{at}", "-i", str(path),
+                           "-frames:v", "1", "-vf", "scale=32:24:flags=area,format=gray", "-f", "rawvideo", "-"],
+                          capture_output=True, check=True)
+    return max(done.stdout)
+
+
+def streams(path: Path) -> list[dict]:
+    done = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height,nb_read_packets",
+                           "-count_packets", "-of", "json", str(path)], capture_output=True, text=True, check=True)
+    return json.loads(done.stdout)["streams"]

@@ -1,0 +1,196 @@
+"""Rendering an edit into its output file: one ffmpeg pass, a loudness measure before it when asked.
+
+The output appears whole or not at all, and a sidecar caption file only beside a finished output.
+Progress is reported from ffmpeg's own progress lines as a fraction of the output's length.
+"""
+
+import re
+import subprocess
+import tempfile
+from collections.abc import Callable, Mapping, Sequence
+from dataclasses import dataclass, field, replace
+from pathlib import Path
+from typing import Any
+
+from engine.captions import Cue, build_cues, write_srt
+from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, inputs, picture_size, total_length
+from engine.ffmpeg import _reason
+from engine.media import MediaInfo, media_info
+from engine.outputs import atomic_output, write_text_atomically
+from engine.render import FORMATS, RESOLUTIONS, Span, normalise
+from engine.script import ScriptError
+from engine.timeline import SpeedRange, output_time, pieces
+
+# A keep list this close to the whole media cuts nothing a viewer could notice.
+WHOLE_TOLERANCE = 0.05
+# Integrated loudness of silence, as the meter reports it; no gain can bring it to a target.
+SILENT_LUFS = -70.0
+
+Progress = Callable[[float], None]
+
+
+@dataclass(frozen=True)
+class ExportJob:
+    source: Path
+    output: Path
+    keep: tuple[Span, ...]
+    mutes: tuple[Span, ...] = ()
+    gains: tuple[tuple[Span, float], ...] = ()
+    speeds: tuple[SpeedRange, ...] = ()
+    global_gain_db: float = 0.0
+    fast: bool = False
+    """Stream copy, when the edit asks for nothing that needs re-encoding."""
+    resolution: str | None = "1080p"
+    format: str = "mp4"
+    enhance: bool = False
+    loudness_target: float | None = None
+    """Integrated loudness in LUFS to bring the output to; None leaves the level alone."""
+    captions: str = "none"
+    """"none", "burn-in" or "sidecar"."""
+    words: tuple[Mapping[str, Any], ...] = field(default=(), repr=False)
+    deleted: tuple[int, ...] = ()
+    zoom: Zoom | None = None
+    clips: tuple[Path, ...] = ()
+    music: Music | None = None
+
+
+def sidecar_path(output: Path) -> Path:
+    return output.with_suffix(".srt")
+
+
+def _whole(keep: Sequence[Span], duration: float) -> bool:
+    return len(keep) == 1 and keep[0].start <= WHOLE_TOLERANCE and keep[0].end >= duration - WHOLE_TOLERANCE
+
+
+def needs_reencode(job: ExportJob, keep: Sequence[Span], duration: float) -> bool:
+    """Whether anything asked for changes the media itself, which a stream copy cannot do."""
+    return not (
+        _whole(keep, duration) and not job.mutes and not job.gains and not job.global_gain_db
+        and all(r.speed == 1 for r in job.speeds) and not job.enhance and job.loudness_target is None
+        and job.captions != "burn-in" and not (job.zoom and job.zoom.factor > 1) and not job.clips and not job.music
+    )
+
+
+def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progress: Progress, log_level: str = "error") -> str:
+    """Runs ffmpeg, reporting the fraction of `seconds` written so far; gives what it logged."""
+    command = ["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", log_level, "-nostats", "-progress", "pipe:1", "-y", *args]
+    with tempfile.TemporaryFile() as log:
+        try:
+            process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
+        except OSError as failure:
+            raise ScriptError(f"Could not start ffmpeg: {failure}") from None
+        with process:
+            for line in process.stdout:
+                key, _, value = line.strip().partition("=")
+                if key == "out_time_us" and value.isdigit() and seconds > 0:
+                    progress(min(int(value) / 1e6 / seconds, 1.0))
+        log.seek(0)
+        logged = log.read()
+    if process.returncode != 0:
+        raise ScriptError(f"ffmpeg failed: {_reason(logged)}")
+    return logged.decode("utf-8", errors="replace")
+
+
+def _integrated_loudness(logged: str) -> float:
+    found = re.findall(r"Integrated loudness:\s*I:\s*(-?[\d.]+|-inf) LUFS", logged)
+    if not found:
+        raise ScriptError("The loudness meter gave no reading")
+    return float(found[-1])
+
+
+def _clip(path: Path) -> AppendedClip:
+    info = media_info(path)
+    if info.video_stream is None and info.audio_stream is None:
+        raise ScriptError(f"The appended clip has neither picture nor sound: {path}")
+    if info.duration <= 0:
+        raise ScriptError(f"The length of the appended clip cannot be read: {path}")
+    return AppendedClip(path, info.video_stream is not None, info.audio_stream is not None, info.duration)
+
+
+def _captions(job: ExportJob, plan: GraphPlan) -> str:
+    """SRT of the kept words, timed to the output."""
+    cues = [
+        Cue(output_time(cue.start, plan.timeline), output_time(cue.end, plan.timeline), cue.text)
+        for cue in build_cues(list(job.words), job.deleted)
+    ]
+    return write_srt([cue for cue in cues if cue.end > cue.start])
+
+
+def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
+    chosen = FORMATS[job.format]
+    video = f"0:{info.video_stream}" if chosen.video and info.video_stream is not None else None
+    audio = f"0:{info.audio_stream}" if info.audio_stream is not None else None
+    if not video and not audio:
+        raise ScriptError(f"{job.source} has no sound{'' if not chosen.video else ' or pictures'} to write as {job.format}")
+    if job.music and media_info(job.music.path).audio_stream is None:
+        raise ScriptError(f"The background music has no sound: {job.music.path}")
+    return GraphPlan(
+        timeline=tuple(pieces(keep, job.speeds, info.duration)),
+        duration=info.duration,
+        video=video,
+        audio=audio,
+        size=picture_size(info.width, info.height, RESOLUTIONS.get(job.resolution or "")) if video else (0, 0),
+        fps=info.fps or 25.0,
+        mutes=job.mutes,
+        gains=job.gains,
+        global_gain_db=job.global_gain_db,
+        zoom=job.zoom,
+        clips=tuple(_clip(path) for path in job.clips),
+        music=job.music,
+        enhance=job.enhance,
+    )
+
+
+def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress: Progress) -> None:
+    chosen = FORMATS[job.format]
+    share = 0.0
+    if job.loudness_target is not None and (plan.audio or plan.clips or plan.music):
+        # Measuring first and applying one linear gain keeps the dynamics and costs one pass over the sound.
+        share = 0.2
+        measuring = replace(plan, video=None, measure_loudness=True)
+        logged = _run_graph(job, measuring, work, ["-f", "null", "-"], lambda f: progress(f * share), "info")
+        measured = _integrated_loudness(logged)
+        if measured > SILENT_LUFS:
+            plan = replace(plan, final_gain_db=job.loudness_target - measured)
+    if job.captions == "burn-in" and plan.video:
+        (work / "captions.srt").write_text(_captions(job, plan), encoding="utf-8")
+        plan = replace(plan, subtitles="captions.srt")
+    codecs = [*(chosen.video if plan.video else ()), *chosen.audio, *chosen.extra]
+    _run_graph(job, plan, work, [*codecs, "-f", chosen.muxer, str(target)], lambda f: progress(share + f * (1 - share)))
+
+
+def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[str], progress: Progress, log_level: str = "error") -> str:
+    chains, video, sound = build(plan)
+    (work / "graph.txt").write_text(";\n".join(chains))
+    maps = [arg for pad in (video, sound) if pad for arg in ("-map", f"[{pad}]")]
+    args = [*inputs(job.source, plan), "-filter_complex_script", "graph.txt", *maps, *output_args]
+    return run_ffmpeg_with_progress(args, work, total_length(plan), progress, log_level)
+
+
+def _stream_copy(job: ExportJob, info: MediaInfo, target: Path, progress: Progress) -> bool:
+    """Copies the whole media into the chosen container; False when its codecs cannot go there."""
+    chosen = FORMATS[job.format]
+    maps = (["-map", "0:v:0"] if chosen.video and info.video_stream is not None else []) + (["-map", "0:a:0"] if info.audio_stream is not None else [])
+    try:
+        run_ffmpeg_with_progress(["-i", str(job.source), *maps, "-c", "copy", *chosen.extra, "-f", chosen.muxer, str(target)],
+                                 target.parent, info.duration, progress)
+    except ScriptError:
+        return False
+    return True
+
+
+def export(job: ExportJob, progress: Progress = lambda fraction: None) -> Path:
+    """Renders the job into its output file and gives the output's path."""
+    if job.format not in FORMATS:
+        raise ScriptError(f'Unknown output format "{job.format}"; the formats are: {", ".join(FORMATS)}')
+    info = media_info(job.source)
+    keep = normalise(job.keep, info.duration)
+    with atomic_output(job.output) as target, tempfile.TemporaryDirectory(prefix="quillcut-export-") as folder:
+        plan = _plan(job, info, keep)
+        copied = job.fast and not needs_reencode(job, keep, info.duration) and _stream_copy(job, info, target, progress)
+        if not copied:
+            _render(job, plan, Path(folder), target, progress)
+        if job.captions == "sidecar":
+            write_text_atomically(sidecar_path(job.output), _captions(job, plan))
+    progress(1.0)
+    return job.output

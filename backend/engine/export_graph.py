@@ -1,0 +1,238 @@
+"""The one ffmpeg filter graph of an export: every kept piece, zone and addition in a single pass.
+
+Gain and mute zones act on the source's sound in source time, before it is cut. The source is then
+split once at every cut and speed change (segment/asegment), each kept piece is retimed for its
+speed and given a short fade wherever it meets a cut so a joint never clicks, and the pieces are
+joined. Zoom, size and burnt-in captions act on the joined picture in output time; appended clips
+follow the main part; enhancement, background music and the loudness gain act on the whole sound.
+"""
+
+from dataclasses import dataclass
+from pathlib import Path
+
+from engine.render import Span, split_points
+from engine.timeline import Piece, output_length
+
+# Long enough that a cut through a loud wave never clicks, short enough to be inaudible as a fade.
+JOINT_FADE = 0.005
+AUDIO_FORMAT = "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo"
+
+
+@dataclass(frozen=True)
+class Zoom:
+    factor: float
+    """1 shows the whole picture; 2 shows the middle half of its width and height."""
+    pan_x: float
+    """-1 .. 1: moves the shown part from the left edge to the right edge."""
+    pan_y: float
+
+
+@dataclass(frozen=True)
+class Music:
+    path: Path
+    """Looped for as long as the output lasts."""
+    volume_db: float
+    ducking: bool
+    ducking_db: float
+    attack_ms: float
+    release_ms: float
+
+
+@dataclass(frozen=True)
+class AppendedClip:
+    path: Path
+    has_video: bool
+    has_audio: bool
+    duration: float
+
+
+@dataclass(frozen=True)
+class GraphPlan:
+    timeline: tuple[Piece, ...]
+    duration: float
+    """The source's duration in seconds."""
+    video: str | None
+    """The source's picture stream ("0:1"), None when the output has no picture."""
+    audio: str | None
+    """The source's sound stream, None when it has none."""
+    size: tuple[int, int] = (0, 0)
+    fps: float = 25.0
+    mutes: tuple[Span, ...] = ()
+    gains: tuple[tuple[Span, float], ...] = ()
+    global_gain_db: float = 0.0
+    zoom: Zoom | None = None
+    subtitles: str | None = None
+    """A subtitle file timed to the output, named relative to ffmpeg's working folder."""
+    clips: tuple[AppendedClip, ...] = ()
+    music: Music | None = None
+    enhance: bool = False
+    final_gain_db: float = 0.0
+    """The gain that brings the result to its loudness target."""
+    measure_loudness: bool = False
+    """Ends the sound with a loudness meter, whose summary ffmpeg logs at the end."""
+
+
+def picture_size(width: int, height: int, resolution: int | None) -> tuple[int, int]:
+    """Even output size: the source's own, or its shorter side scaled to `resolution` with the aspect kept."""
+    if not resolution:
+        return width // 2 * 2, height // 2 * 2
+    if width >= height:
+        return round(resolution * width / height / 2) * 2, resolution
+    return resolution, round(resolution * height / width / 2) * 2
+
+
+def _number(value: float) -> str:
+    return f"{value:.6f}".rstrip("0").rstrip(".")
+
+
+def _tempo(speed: float) -> list[str]:
+    """atempo takes 0.5 to 100 at a time; slower speeds are made of several halvings."""
+    steps = []
+    while speed < 0.5:
+        steps.append("atempo=0.5")
+        speed /= 0.5
+    return steps + ([f"atempo={_number(speed)}"] if speed != 1 else [])
+
+
+def _piece_audio(piece: Piece) -> list[str]:
+    filters = ["asetpts=PTS-STARTPTS", *_tempo(piece.speed)]
+    fade = min(JOINT_FADE, piece.length / 2)
+    if piece.fade_in:
+        filters.append(f"afade=t=in:d={_number(fade)}")
+    if piece.fade_out:
+        filters.append(f"afade=t=out:st={_number(piece.length - fade)}:d={_number(fade)}")
+    return filters
+
+
+def _source_audio(plan: GraphPlan) -> list[str]:
+    """Gain and mute zones in source time, before anything is cut away."""
+    filters = [AUDIO_FORMAT]
+    if plan.global_gain_db:
+        filters.append(f"volume={_number(plan.global_gain_db)}dB")
+    for span, gain_db in plan.gains:
+        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={_number(gain_db)}dB")
+    for span in plan.mutes:
+        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume=0")
+    return filters
+
+
+def _joined(plan: GraphPlan, chains: list[str]) -> tuple[str | None, str | None]:
+    """Cuts the source into its pieces and joins the kept ones; gives the joined pads."""
+    cuts, kept = split_points(tuple(Span(p.start, p.end) for p in plan.timeline), plan.duration)
+    times = "|".join(_number(cut) for cut in cuts)
+    streams = []
+    if plan.video:
+        streams.append(("v", "", f"[{plan.video}]", {i: [f"setpts=(PTS-STARTPTS)/{_number(p.speed)}"] for i, p in zip(kept, plan.timeline)}))
+    if plan.audio:
+        chains.append(f"[{plan.audio}]{','.join(_source_audio(plan))}[asource]")
+        streams.append(("a", "a", "[asource]", {i: _piece_audio(p) for i, p in zip(kept, plan.timeline)}))
+    for kind, prefix, pad, kept_filters in streams:
+        parts = "".join(f"[{kind}{i}]" for i in range(len(cuts) + 1))
+        chains.append(f"{pad}{prefix}segment=timestamps={times}{parts}" if cuts else f"{pad}{prefix}null{parts}")
+        for i in range(len(cuts) + 1):
+            chains.append(f"[{kind}{i}]{','.join(kept_filters[i])}[{kind}k{i}]" if i in kept_filters else f"[{kind}{i}]{prefix}nullsink")
+    pads = "".join(f"[{kind}k{i}]" for i in kept for kind, *_ in streams)
+    outputs = "".join(f"[{kind}joined]" for kind, *_ in streams)
+    chains.append(f"{pads}concat=n={len(kept)}:v={int(bool(plan.video))}:a={int(bool(plan.audio))}{outputs}")
+    video = "vjoined" if plan.video else None
+    if plan.audio:
+        return video, "ajoined"
+    if plan.clips or plan.music:
+        # The additions need a sound track to follow or to mix into.
+        chains.append(f"anullsrc=r=48000:cl=stereo,atrim=duration={_number(output_length(plan.timeline))}[ajoined]")
+        return video, "ajoined"
+    return video, None
+
+
+def _picture(plan: GraphPlan) -> list[str]:
+    width, height = plan.size
+    filters = [f"fps={_number(plan.fps)}"]
+    if plan.zoom and plan.zoom.factor > 1:
+        z, x, y = plan.zoom.factor, plan.zoom.pan_x, plan.zoom.pan_y
+        filters.append(f"crop=w=iw/{_number(z)}:h=ih/{_number(z)}:x=(iw-iw/{_number(z)})*{_number((1 + x) / 2)}"
+                       f":y=(ih-ih/{_number(z)})*{_number((1 + y) / 2)}")
+    filters += [f"scale={width}:{height}", "setsar=1", "format=yuv420p"]
+    if plan.subtitles:
+        filters.append(f"subtitles=filename={plan.subtitles}")
+    return filters
+
+
+def inputs(source: Path, plan: GraphPlan) -> list[str]:
+    """ffmpeg's input arguments: the source is input 0, the clips follow in order, the music comes last."""
+    args = ["-i", str(source)]
+    for clip in plan.clips:
+        args += ["-i", str(clip.path)]
+    if plan.music:
+        args += ["-stream_loop", "-1", "-i", str(plan.music.path)]
+    return args
+
+
+def _clip_chains(plan: GraphPlan, clip: AppendedClip, number: int, with_video: bool) -> list[str]:
+    width, height = plan.size
+    chains = []
+    if with_video and clip.has_video:
+        chains.append(f"[{number + 1}:v:0]scale={width}:{height}:force_original_aspect_ratio=decrease,"
+                      f"pad={width}:{height}:(ow-iw)/2:(oh-ih)/2,setsar=1,fps={_number(plan.fps)},format=yuv420p[cv{number}]")
+    elif with_video:
+        chains.append(f"color=c=black:s={width}x{height}:r={_number(plan.fps)}:d={_number(clip.duration)},format=yuv420p[cv{number}]")
+    if clip.has_audio:
+        chains.append(f"[{number + 1}:a:0]{AUDIO_FORMAT}[ca{number}]")
+    else:
+        chains.append(f"anullsrc=r=48000:cl=stereo,atrim=duration={_number(clip.duration)}[ca{number}]")
+    return chains
+
+
+def _sound(plan: GraphPlan, sound: str, chains: list[str]) -> str:
+    """Enhancement, background music and the loudness gain, on the whole sound."""
+    filters = []
+    if plan.enhance:
+        filters += ["highpass=f=80", "afftdn=nr=12:nf=-45", "equalizer=f=3000:t=q:w=1.2:g=2",
+                    "acompressor=threshold=-20dB:ratio=3:attack=10:release=150:makeup=2", "alimiter=limit=0.97"]
+    if filters:
+        chains.append(f"[{sound}]{','.join(filters)}[aclean]")
+        sound = "aclean"
+    if plan.music:
+        m = plan.music
+        chains.append(f"[{len(plan.clips) + 1}:a:0]{AUDIO_FORMAT},volume={_number(m.volume_db)}dB[music]")
+        if m.ducking:
+            # The compressor's dry/wet mix bounds the reduction: with the wet part nearly silenced
+            # under speech, what is left is (1 - mix) of the music, that is the ducking amount.
+            mix = 1 - 10 ** (-m.ducking_db / 20)
+            chains.append(f"[{sound}]asplit=2[speech][key]")
+            chains.append(f"[music][key]sidechaincompress=threshold=0.01:ratio=20:attack={_number(max(m.attack_ms, 0.01))}"
+                          f":release={_number(max(m.release_ms, 0.01))}:mix={_number(mix)}[ducked]")
+            chains.append("[speech][ducked]amix=inputs=2:duration=first:dropout_transition=0:normalize=0[amixed]")
+        else:
+            chains.append(f"[{sound}][music]amix=inputs=2:duration=first:dropout_transition=0:normalize=0[amixed]")
+        sound = "amixed"
+    final = []
+    if plan.final_gain_db:
+        final.append(f"volume={_number(plan.final_gain_db)}dB")
+    if plan.measure_loudness:
+        final.append("ebur128=framelog=verbose")
+    chains.append(f"[{sound}]{','.join(final) or 'anull'}[aout]")
+    return "aout"
+
+
+def build(plan: GraphPlan) -> tuple[list[str], str | None, str | None]:
+    """The graph's chains and the labels of its picture and sound outputs (None when absent)."""
+    chains: list[str] = []
+    video, sound = _joined(plan, chains)
+    if video:
+        chains.append(f"[{video}]{','.join(_picture(plan))}[vmain]")
+        video = "vmain"
+    if plan.clips:
+        for number, clip in enumerate(plan.clips):
+            chains += _clip_chains(plan, clip, number, with_video=bool(video))
+        parts = [(video, sound)] + [(f"cv{n}" if video else None, f"ca{n}") for n in range(len(plan.clips))]
+        pads = "".join(f"[{pad}]" for pair in parts for pad in pair if pad)
+        chains.append(f"{pads}concat=n={len(parts)}:v={int(bool(video))}:a=1" + ("[vall]" if video else "") + "[aall]")
+        video, sound = ("vall" if video else None), "aall"
+    if sound:
+        sound = _sound(plan, sound, chains)
+    return chains, video, sound
+
+
+def total_length(plan: GraphPlan) -> float:
+    """Seconds of output: the kept pieces at their speeds and the appended clips."""
+    return output_length(plan.timeline) + sum(clip.duration for clip in plan.clips)

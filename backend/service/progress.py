@@ -1,0 +1,36 @@
+"""How far the running exports are, for the export panel to poll."""
+
+import itertools
+import threading
+
+
+class ExportProgress:
+    """Percent done of each running export; the latest one started is the one reported."""
+
+    def __init__(self) -> None:
+        self._lock = threading.Lock()
+        self._ids = itertools.count()
+        self._running: dict[int, float] = {}
+        self._last = 0.0
+
+    def start(self) -> int:
+        with self._lock:
+            export_id = next(self._ids)
+            self._running[export_id] = 0.0
+            return export_id
+
+    def update(self, export_id: int, fraction: float) -> None:
+        with self._lock:
+            if export_id in self._running:
+                self._running[export_id] = max(self._running[export_id], round(fraction * 100, 1))
+
+    def finish(self, export_id: int, succeeded: bool) -> None:
+        with self._lock:
+            self._last = 100.0 if succeeded else self._running.get(export_id, 0.0)
+            self._running.pop(export_id, None)
+
+    def report(self) -> dict:
+        with self._lock:
+            if self._running:
+                return {"running": True, "progress": self._running[max(self._running)]}
+            return {"running": False, "progress": self._last}

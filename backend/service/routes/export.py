@@ -1,0 +1,136 @@
+"""POST /export renders the edit and answers once the output is complete; GET /export/progress polls it."""
+
+from typing import Literal
+
+from fastapi import APIRouter, HTTPException
+from pydantic import BaseModel, Field, model_validator
+
+from engine.export import ExportJob, export
+from engine.export_graph import Music, Zoom
+from engine.render import Span
+from engine.timeline import SpeedRange
+from service.paths import existing_file, output_file
+from service.progress import ExportProgress
+
+router = APIRouter(prefix="/export")
+progress = ExportProgress()
+
+
+class TimeRange(BaseModel):
+    start: float = Field(allow_inf_nan=False)
+    end: float = Field(allow_inf_nan=False)
+
+    @model_validator(mode="after")
+    def ordered(self) -> "TimeRange":
+        if self.end <= self.start:
+            raise ValueError(f"end ({self.end}) must be after start ({self.start})")
+        return self
+
+    def span(self) -> Span:
+        return Span(self.start, self.end)
+
+
+class GainRange(TimeRange):
+    gain_db: float = Field(allow_inf_nan=False, ge=-60, le=40)
+
+
+class SpeedZone(TimeRange):
+    speed: float = Field(gt=0.05, le=16)
+
+
+class CaptionWord(BaseModel):
+    word: str
+    start: float
+    end: float
+
+
+class ZoomSetting(BaseModel):
+    enabled: bool = True
+    zoomFactor: float = Field(1.25, ge=1, le=10)
+    panX: float = Field(0, ge=-1, le=1)
+    panY: float = Field(0, ge=-1, le=1)
+
+
+class MusicSetting(BaseModel):
+    path: str
+    volumeDb: float = Field(-10, ge=-60, le=24)
+    duckingEnabled: bool = True
+    duckingDb: float = Field(6, ge=0, le=60)
+    duckingAttackMs: float = Field(10, gt=0, le=2000)
+    duckingReleaseMs: float = Field(200, gt=0, le=9000)
+
+
+class ExportRequest(BaseModel):
+    input_path: str
+    output_path: str
+    keep_segments: list[TimeRange]
+    mute_ranges: list[TimeRange] = []
+    gain_ranges: list[GainRange] = []
+    speed_ranges: list[SpeedZone] = []
+    global_gain_db: float = Field(0, allow_inf_nan=False, ge=-60, le=40)
+    words: list[CaptionWord] = []
+    deleted_indices: list[int] = []
+    mode: Literal["fast", "reencode"] = "reencode"
+    resolution: Literal["720p", "1080p", "4k"] = "1080p"
+    format: Literal["mp4", "mov", "webm", "wav"] = "mp4"
+    enhanceAudio: bool = False
+    normalize_loudness: bool = False
+    normalize_target_lufs: float = Field(-14, ge=-70, le=0)
+    captions: Literal["none", "burn-in", "sidecar"] = "none"
+    zoom: ZoomSetting | None = None
+    additional_clips: list[str] = []
+    background_music: MusicSetting | None = None
+    remove_background: bool = False
+    background_replacement: str = "blur"
+    background_replacement_value: str = ""
+
+
+def job_of(request: ExportRequest) -> ExportJob:
+    """The render job of a request, once every file it names has been checked."""
+    if request.remove_background:
+        raise HTTPException(422, "Background replacement is not available: no person segmentation model is installed")
+    source = existing_file(request.input_path)
+    clips = tuple(existing_file(path, "appended clip") for path in request.additional_clips)
+    music = request.background_music
+    music_file = existing_file(music.path, "background music") if music else None
+    output = output_file(request.output_path, [source, *clips, *([music_file] if music_file else [])])
+    zoom = request.zoom if request.zoom and request.zoom.enabled else None
+    return ExportJob(
+        source=source,
+        output=output,
+        keep=tuple(r.span() for r in request.keep_segments),
+        mutes=tuple(r.span() for r in request.mute_ranges),
+        gains=tuple((r.span(), r.gain_db) for r in request.gain_ranges),
+        speeds=tuple(SpeedRange(r.start, r.end, r.speed) for r in request.speed_ranges),
+        global_gain_db=request.global_gain_db,
+        fast=request.mode == "fast",
+        resolution=request.resolution if request.mode == "reencode" else None,
+        format=request.format,
+        enhance=request.enhanceAudio,
+        loudness_target=request.normalize_target_lufs if request.normalize_loudness else None,
+        captions=request.captions,
+        words=tuple(w.model_dump() for w in request.words) if request.captions != "none" else (),
+        deleted=tuple(request.deleted_indices),
+        zoom=Zoom(zoom.zoomFactor, zoom.panX, zoom.panY) if zoom else None,
+        clips=clips,
+        music=Music(music_file, music.volumeDb, music.duckingEnabled, music.duckingDb,
+                    music.duckingAttackMs, music.duckingReleaseMs) if music and music_file else None,
+    )
+
+
+@router.post("")
+def export_media(request: ExportRequest) -> dict:
+    job = job_of(request)
+    export_id = progress.start()
+    succeeded = False
+    try:
+        output = export(job, lambda fraction: progress.update(export_id, fraction))
+        succeeded = True
+    finally:
+        progress.finish(export_id, succeeded)
+    return {"output_path": str(output)}
+
+
+@router.get("/progress")
+def export_progress() -> dict:
+    return progress.report()

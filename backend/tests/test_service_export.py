@@ -1,0 +1,206 @@
+"""Exports through the running service, measured with ffprobe and ffmpeg's meters."""
+
+import subprocess
+import threading
+import time
+
+import pytest
+
+from generated_media import ffmpeg, loudness_lufs, brightest, peak_db, probe_duration, rms_db, streams
+from service_http import get, post
+
+FRAME = 1 / 25
+
+
+@pytest.fixture(scope="module")
+def media(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("export-sources")
+    made = {name: folder / name for name in ("talk.mp4", "black.mp4", "short.mp4", "red.mp4", "music.wav", "burst.mp4")}
+    ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=10", "-f", "lavfi", "-i", "sine=f=440:d=10",
+           "-af", "volume=-12dB", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(made["talk.mp4"]))
+    ffmpeg("-f", "lavfi", "-i", "color=c=black:size=320x240:rate=25:duration=6", "-f", "lavfi", "-i", "sine=f=440:d=6",
+           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(made["black.mp4"]))
+    ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(made["short.mp4"]))
+    ffmpeg("-f", "lavfi", "-i", "color=c=red:size=160x90:rate=30:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+           str(made["red.mp4"]))
+    ffmpeg("-f", "lavfi", "-i", "sine=f=3000:d=1", str(made["music.wav"]))
+    # Silence for 2 s, then a loud low tone standing in for speech.
+    ffmpeg("-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi",
+           "-i", "aevalsrc='if(gte(t,2),0.5*sin(2*PI*300*t),0)':s=48000:d=4", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+           "-c:a", "aac", "-shortest", str(made["burst.mp4"]))
+    return made
+
+
+def _export(service_url, source, output, keep, **options):
+    body = {"input_path": str(source), "output_path": str(output), "keep_segments": [{"start": s, "end": e} for s, e in keep],
+            "global_gain_db": 0, "mode": "reencode", "resolution": "720p", "format": "mp4", "enhanceAudio": False,
+            "normalize_loudness": False, "normalize_target_lufs": -14, "captions": "none", **options}
+    return post(service_url, "/export", body)
+
+
+def _only(folder, *names):
+    assert sorted(p.name for p in folder.iterdir()) == sorted(names)
+
+
+def test_cuts_mute_gain_and_speed_are_applied_in_source_time(service_url, media, tmp_path):
+    output = tmp_path / "edited.mp4"
+    answer = _export(service_url, media["talk.mp4"], output, [(0, 2), (3, 6), (7, 10)],
+                     mute_ranges=[{"start": 4, "end": 5}], gain_ranges=[{"start": 0, "end": 1, "gain_db": 6}],
+                     speed_ranges=[{"start": 7, "end": 9, "speed": 2}])
+    assert answer.status == 200, answer.body
+    assert answer.json() == {"output_path": str(output)}
+    _only(tmp_path, "edited.mp4")
+    # 2 s + 3 s + 2 s at double speed + 1 s.
+    assert probe_duration(output, "v:0") == pytest.approx(7.0, abs=FRAME)
+    assert [(s["width"], s["height"]) for s in streams(output) if s["codec_type"] == "video"] == [(960, 720)]
+    assert peak_db(output, 3.05, 0.9) == float("-inf")  # source 4-5 s
+    boosted, plain = peak_db(output, 0.1, 0.8), peak_db(output, 1.1, 0.8)
+    assert boosted - plain == pytest.approx(6, abs=1)
+
+
+def test_a_joint_fades_through_silence_instead_of_clicking(service_url, media, tmp_path):
+    output = tmp_path / "joint.wav"
+    assert _export(service_url, media["talk.mp4"], output, [(0, 2.0013), (3.0007, 5)], format="wav").status == 200
+    steady = peak_db(output, 1.0, 0.5)
+    # Within 0.8 ms of the joint a 5 ms fade is below a sixth of the level; a hard cut stays at full level.
+    assert peak_db(output, 2.0013 - 0.0008, 0.0016) < steady - 12
+
+
+@pytest.mark.parametrize(("format", "codecs"), [
+    ("mp4", ["h264", "aac"]), ("mov", ["h264", "aac"]), ("webm", ["vp9", "opus"]), ("wav", ["pcm_s16le"])])
+def test_every_format_has_its_codecs(service_url, media, tmp_path, format, codecs):
+    output = tmp_path / f"out.{format}"
+    answer = _export(service_url, media["short.mp4"], output, [(0.5, 1.5)], format=format)
+    assert answer.status == 200, answer.body
+    assert [s["codec_name"] for s in streams(output)] == codecs
+    assert probe_duration(output) == pytest.approx(1.0, abs=0.05)
+
+
+def _video_md5(path):
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", str(path), "-map", "0:v", "-c", "copy", "-f", "md5", "-"],
+                          capture_output=True, text=True, check=True).stdout
+
+
+def test_fast_mode_copies_without_cuts_and_reencodes_with_them(service_url, media, tmp_path):
+    whole, cut = tmp_path / "whole.mp4", tmp_path / "cut.mp4"
+    assert _export(service_url, media["talk.mp4"], whole, [(0, 10)], mode="fast").status == 200
+    assert _video_md5(whole) == _video_md5(media["talk.mp4"])
+    assert _export(service_url, media["talk.mp4"], cut, [(0, 2), (5, 7)], mode="fast").status == 200
+    assert probe_duration(cut, "v:0") == pytest.approx(4.0, abs=FRAME)
+    assert [(s["width"], s["height"]) for s in streams(cut) if s["codec_type"] == "video"] == [(320, 240)]
+
+
+CAPTION_WORDS = [{"word": "gone", "start": 0.2, "end": 0.6, "confidence": 1}, {"word": "HELLO", "start": 3.0, "end": 4.0, "confidence": 1}]
+
+
+def test_burnt_in_captions_follow_the_output_time_line(service_url, media, tmp_path):
+    output = tmp_path / "captioned.mp4"
+    # Source 1-2 s and 3-6 s are kept: "HELLO" (source 3-4 s) shows at output 1-2 s.
+    answer = _export(service_url, media["black.mp4"], output, [(1, 2), (3, 6)], captions="burn-in",
+                     words=CAPTION_WORDS, deleted_indices=[0])
+    assert answer.status == 200, answer.body
+    assert brightest(output, 1.5) > 40
+    assert brightest(output, 0.5) < 10 and brightest(output, 3.5) < 10
+    _only(tmp_path, "captioned.mp4")
+
+
+def test_sidecar_captions_are_timed_to_the_output_and_leave_out_deleted_words(service_url, media, tmp_path):
+    output = tmp_path / "with-srt.mp4"
+    answer = _export(service_url, media["black.mp4"], output, [(0, 1), (3, 6)], captions="sidecar",
+                     words=CAPTION_WORDS, deleted_indices=[0], mode="fast")
+    assert answer.status == 200, answer.body
+    assert (tmp_path / "with-srt.srt").read_text() == "1\n00:00:01,000 --> 00:00:02,000\nHELLO\n"
+
+
+def test_appended_clip_is_scaled_and_joined_and_music_plays_under_it(service_url, media, tmp_path):
+    output = tmp_path / "joined.mp4"
+    music = {"path": str(media["music.wav"]), "volumeDb": -6, "duckingEnabled": False, "duckingDb": 6,
+             "duckingAttackMs": 10, "duckingReleaseMs": 200}
+    answer = _export(service_url, media["black.mp4"], output, [(0, 3)], resolution="720p",
+                     additional_clips=[str(media["red.mp4"])], background_music=music)
+    assert answer.status == 200, answer.body
+    assert probe_duration(output, "v:0") == pytest.approx(5.0, abs=2 * FRAME)
+    assert [(s["width"], s["height"]) for s in streams(output) if s["codec_type"] == "video"] == [(960, 720)]
+    assert brightest(output, 1.0) < 20 < brightest(output, 4.0)
+    # The looped music (3 kHz) is there under the main part and under the silent clip alike.
+    for at in (0.5, 3.5, 4.5):
+        assert rms_db(output, at, 0.3, "highpass=f=2000") > -40
+
+
+def test_music_ducks_under_speech(service_url, media, tmp_path):
+    output = tmp_path / "ducked.mp4"
+    music = {"path": str(media["music.wav"]), "volumeDb": -6, "duckingEnabled": True, "duckingDb": 12,
+             "duckingAttackMs": 5, "duckingReleaseMs": 100}
+    assert _export(service_url, media["burst.mp4"], output, [(0, 4)], background_music=music).status == 200
+    quiet_part, speech_part = rms_db(output, 0.5, 1.0, "highpass=f=2000"), rms_db(output, 2.7, 1.0, "highpass=f=2000")
+    assert quiet_part - speech_part == pytest.approx(12, abs=3)
+
+
+def test_loudness_is_normalised_to_the_target(service_url, media, tmp_path):
+    output = tmp_path / "loud.mp4"
+    answer = _export(service_url, media["talk.mp4"], output, [(0, 4), (6, 10)], normalize_loudness=True,
+                     normalize_target_lufs=-16, enhanceAudio=True)
+    assert answer.status == 200, answer.body
+    assert loudness_lufs(output) == pytest.approx(-16, abs=1)
+
+
+def test_progress_rises_while_an_export_runs(service_url, media, tmp_path):
+    seen, done = [], threading.Event()
+
+    def poll():
+        while not done.is_set():
+            seen.append(get(service_url, "/export/progress").json())
+            time.sleep(0.05)
+
+    watcher = threading.Thread(target=poll)
+    watcher.start()
+    try:
+        answer = _export(service_url, media["talk.mp4"], tmp_path / "big.mp4", [(0, 10)], resolution="4k")
+    finally:
+        done.set()
+        watcher.join()
+    assert answer.status == 200
+    running = [s["progress"] for s in seen if s["running"]]
+    assert any(0 < p < 100 for p in running)
+    assert running == sorted(running)
+    assert get(service_url, "/export/progress").json() == {"running": False, "progress": 100.0}
+
+
+@pytest.mark.parametrize(("change", "status", "words"), [
+    ({"keep_segments": None}, 422, "keep_segments: Field required"),
+    ({"input_path": "/nonexistent/talk.mp4"}, 404, "No such media file"),
+    ({"output_path": "out.mp4"}, 400, "must be absolute"),
+    ({"output_path": "/sys/out.mp4"}, 400, "The output folder is not writable: /sys"),
+    ({"output_path": "/nonexistent-folder/out.mp4"}, 400, "The output folder does not exist"),
+    ({"keep_segments": []}, 422, "Nothing to export"),
+    ({"keep_segments": [{"start": 3, "end": 1}]}, 422, "keep_segments.0: Value error, end (1.0) must be after start (3.0)"),
+    ({"format": "avi"}, 422, "format: Input should be"),
+    ({"speed_ranges": [{"start": 0, "end": 1, "speed": 0}]}, 422, "speed_ranges.0.speed"),
+    ({"additional_clips": ["/nonexistent/clip.mp4"]}, 404, "No such appended clip file"),
+    ({"remove_background": True}, 422, "Background replacement is not available"),
+])
+def test_bad_export_requests_get_a_clear_detail_and_leave_nothing(service_url, media, tmp_path, change, status, words):
+    body = {"input_path": str(media["short.mp4"]), "output_path": str(tmp_path / "out.mp4"),
+            "keep_segments": [{"start": 0, "end": 1}], **change}
+    answer = post(service_url, "/export", {k: v for k, v in body.items() if v is not None})
+    assert answer.status == status
+    assert words in answer.json()["detail"]
+    _only(tmp_path)
+
+
+def test_an_input_that_is_not_media_fails_with_the_reason_and_leaves_nothing(service_url, tmp_path):
+    text = tmp_path / "notes.mp4"
+    text.write_text("not media")
+    answer = _export(service_url, text, tmp_path / "out.mp4", [(0, 1)])
+    assert answer.status == 422
+    assert "notes.mp4" in answer.json()["detail"]
+    _only(tmp_path, "notes.mp4")
+
+
+def test_an_export_never_overwrites_its_input(service_url, media):
+    before = media["short.mp4"].read_bytes()
+    answer = _export(service_url, media["short.mp4"], media["short.mp4"], [(0, 1)])
+    assert answer.status == 400
+    assert "overwrite an input" in answer.json()["detail"]
+    assert media["short.mp4"].read_bytes() == before
