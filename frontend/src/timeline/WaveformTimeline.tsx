@@ -12,6 +12,8 @@ import {
   type View,
   type ZoneHit,
 } from "./timelineGeometry";
+import { SHOW_THUMBNAILS_KEY } from "./thumbnails";
+import { ThumbnailStrip } from "./ThumbnailStrip";
 import { startWaveformLoad } from "./waveformLoad";
 import type { WaveformData } from "./wav";
 import "./timeline.css";
@@ -68,6 +70,8 @@ export function WaveformTimeline(props: Props) {
   const [size, setSize] = useState({ width: 0, height: 0 });
   // Retry loads the waveform again: a button named so that only cleared the failure would leave users stuck.
   const [attempt, setAttempt] = useState(0);
+  // Read once: no control writes the setting while the timeline lives.
+  const [showThumbnails] = useState(() => window.localStorage.getItem(SHOW_THUMBNAILS_KEY) === "true");
   const surfaces = useRef<HTMLDivElement>(null);
   const main = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
@@ -362,6 +366,8 @@ export function WaveformTimeline(props: Props) {
           Loading waveform...
         </div>
       ) : (
+        <>
+        {showThumbnails && waveform && <ThumbnailStrip total={total > 0 ? total : 1} videoUrl={videoUrl} />}
         <div className="timeline-surfaces" ref={surfaces}>
           <canvas ref={main} className="timeline-canvas" style={{ width: size.width, height: size.height }} />
           <canvas
@@ -372,6 +378,7 @@ export function WaveformTimeline(props: Props) {
             onMouseMove={onHover}
           />
         </div>
+        </>
       )}
     </div>
   );
