@@ -367,7 +367,7 @@ export function WaveformTimeline(props: Props) {
         </div>
       ) : (
         <>
-        {showThumbnails && waveform && <ThumbnailStrip total={total > 0 ? total : 1} videoUrl={videoUrl} />}
+        {showThumbnails && waveform && <ThumbnailStrip total={total} videoUrl={videoUrl} />}
         <div className="timeline-surfaces" ref={surfaces}>
           <canvas ref={main} className="timeline-canvas" style={{ width: size.width, height: size.height }} />
           <canvas
