@@ -73,12 +73,12 @@ def loudness_lufs(path: Path) -> float:
     return float(done.stderr.split("Integrated loudness:")[-1].split("I:")[1].split()[0])
 
 
-def brightest(path: Path, at: float) -> int:
-    """Brightness, 0 to 255, of the brightest part (1/32 of the width) of the frame shown at `at` seconds."""
+def frame_luma(path: Path, at: float) -> bytes:
+    """Brightness, 0 to 255, of the frame shown at `at` seconds, averaged down to 32 by 24 blocks."""
     done = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-ss", f"{at}", "-i", str(path),
                            "-frames:v", "1", "-vf", "scale=32:24:flags=area,format=gray", "-f", "rawvideo", "-"],
                           capture_output=True, check=True)
-    return max(done.stdout)
+    return done.stdout
 
 
 def streams(path: Path) -> list[dict]:

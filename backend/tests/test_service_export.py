@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from generated_media import ffmpeg, loudness_lufs, brightest, peak_db, probe_duration, rms_db, streams
+from generated_media import ffmpeg, frame_luma, loudness_lufs, peak_db, probe_duration, rms_db, streams
 from service_http import get, post
 
 FRAME = 1 / 25
@@ -15,7 +15,7 @@ FRAME = 1 / 25
 @pytest.fixture(scope="module")
 def media(tmp_path_factory):
     folder = tmp_path_factory.mktemp("export-sources")
-    made = {name: folder / name for name in ("talk.mp4", "black.mp4", "short.mp4", "red.mp4", "music.wav", "burst.mp4")}
+    made = {name: folder / name for name in ("talk.mp4", "black.mp4", "short.mp4", "red.mp4", "music.wav", "burst.mp4", "halves.mp4")}
     ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=10", "-f", "lavfi", "-i", "sine=f=440:d=10",
            "-af", "volume=-12dB", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(made["talk.mp4"]))
     ffmpeg("-f", "lavfi", "-i", "color=c=black:size=320x240:rate=25:duration=6", "-f", "lavfi", "-i", "sine=f=440:d=6",
@@ -29,6 +29,9 @@ def media(tmp_path_factory):
     ffmpeg("-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi",
            "-i", "aevalsrc='if(gte(t,2),0.5*sin(2*PI*300*t),0)':s=48000:d=4", "-c:v", "libx264", "-pix_fmt", "yuv420p",
            "-c:a", "aac", "-shortest", str(made["burst.mp4"]))
+    ffmpeg("-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=1", "-f", "lavfi",
+           "-i", "color=c=white:size=160x120:rate=25:duration=1", "-filter_complex", "[0][1]hstack", "-c:v", "libx264",
+           "-pix_fmt", "yuv420p", str(made["halves.mp4"]))
     return made
 
 
@@ -100,8 +103,8 @@ def test_burnt_in_captions_follow_the_output_time_line(service_url, media, tmp_p
     answer = _export(service_url, media["black.mp4"], output, [(1, 2), (3, 6)], captions="burn-in",
                      words=CAPTION_WORDS, deleted_indices=[0])
     assert answer.status == 200, answer.body
-    assert brightest(output, 1.5) > 40
-    assert brightest(output, 0.5) < 10 and brightest(output, 3.5) < 10
+    assert max(frame_luma(output, 1.5)) > 40
+    assert max(frame_luma(output, 0.5)) < 10 and max(frame_luma(output, 3.5)) < 10
     _only(tmp_path, "captioned.mp4")
 
 
@@ -122,7 +125,8 @@ def test_appended_clip_is_scaled_and_joined_and_music_plays_under_it(service_url
     assert answer.status == 200, answer.body
     assert probe_duration(output, "v:0") == pytest.approx(5.0, abs=2 * FRAME)
     assert [(s["width"], s["height"]) for s in streams(output) if s["codec_type"] == "video"] == [(960, 720)]
-    assert brightest(output, 1.0) < 20 < brightest(output, 4.0)
+    centre = 12 * 32 + 16  # the clip is letterboxed: only its middle is sure to be red
+    assert max(frame_luma(output, 1.0)) < 20 < frame_luma(output, 4.0)[centre]
     # The looped music (3 kHz) is there under the main part and under the silent clip alike.
     for at in (0.5, 3.5, 4.5):
         assert rms_db(output, at, 0.3, "highpass=f=2000") > -40
@@ -143,6 +147,17 @@ def test_loudness_is_normalised_to_the_target(service_url, media, tmp_path):
                      normalize_target_lufs=-16, enhanceAudio=True)
     assert answer.status == 200, answer.body
     assert loudness_lufs(output) == pytest.approx(-16, abs=1)
+
+
+@pytest.mark.parametrize(("pan_x", "shows_white"), [(-1, False), (1, True)])
+def test_zoom_shows_the_panned_part_at_full_size(service_url, media, tmp_path, pan_x, shows_white):
+    output = tmp_path / "zoomed.mp4"
+    zoom = {"enabled": True, "zoomFactor": 2, "panX": pan_x, "panY": 0}
+    answer = _export(service_url, media["halves.mp4"], output, [(0, 1)], zoom=zoom, mode="fast")
+    assert answer.status == 200, answer.body
+    assert [(s["width"], s["height"]) for s in streams(output) if s["codec_type"] == "video"] == [(320, 120)]
+    picture = frame_luma(output, 0.5)
+    assert (min(picture) > 200) if shows_white else (max(picture) < 30)
 
 
 def test_progress_rises_while_an_export_runs(service_url, media, tmp_path):

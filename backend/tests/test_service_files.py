@@ -1,9 +1,13 @@
 """GET /file streams exact byte ranges so the player can seek without the file being read whole."""
 
+import socket
+import time
+from pathlib import Path
+from urllib.parse import quote, urlsplit
+
 import pytest
 
 from service_http import call, get
-from urllib.parse import quote
 
 CONTENT = bytes(range(256)) * 40  # 10,240 bytes, every offset distinguishable
 
@@ -67,3 +71,30 @@ def test_missing_path_parameter(service_url):
     answer = get(service_url, "/file")
     assert answer.status == 422
     assert answer.json()["detail"] == "path: Field required"
+
+
+def _holders(path):
+    """Processes that have the file open."""
+    found = set()
+    for fd in Path("/proc").glob("[0-9]*/fd/*"):
+        try:
+            if fd.readlink() == path:
+                found.add(fd.parts[2])
+        except OSError:
+            continue
+    return found
+
+
+def test_an_aborted_stream_releases_the_file(service_url, tmp_path):
+    big = tmp_path / "long.mp4"
+    with open(big, "wb") as out:
+        out.truncate(512 * 1024 * 1024)
+    address = urlsplit(service_url)
+    with socket.create_connection((address.hostname, address.port)) as connection:
+        connection.sendall(f"GET /file?path={quote(str(big), safe='')} HTTP/1.1\r\nHost: {address.netloc}\r\n\r\n".encode())
+        assert connection.recv(65536).startswith(b"HTTP/1.1 200")
+        assert _holders(big)
+    deadline = time.monotonic() + 10
+    while _holders(big) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    assert not _holders(big)
