@@ -170,12 +170,24 @@ def mediapipe_available() -> bool:
     return importable("numpy") is not None and hasattr(solutions, "selfie_segmentation")
 
 
+# The selfie model ships inside MediaPipe's legacy solutions, which its 1.x releases left out.
+SUPPORTED_MEDIAPIPE = "mediapipe==0.10.21"
+
+
+def _missing_segmentation() -> str:
+    mediapipe = importable("mediapipe")
+    if mediapipe is None:
+        return f"Background removal needs MediaPipe, which is not installed (pip install {SUPPORTED_MEDIAPIPE})"
+    version = getattr(mediapipe, "__version__", "")
+    return f"Background removal needs MediaPipe's selfie segmentation, which MediaPipe {version} lacks (pip install {SUPPORTED_MEDIAPIPE})"
+
+
 class MediaPipeSegmenter:
     """MediaPipe's landscape selfie model: a soft mask, so hair and edges blend."""
 
     def __init__(self) -> None:
         if not mediapipe_available():
-            raise ScriptError("Background removal needs MediaPipe, which is not installed (pip install mediapipe)")
+            raise ScriptError(_missing_segmentation())
         import mediapipe
         import numpy
 
