@@ -5,6 +5,7 @@ own message, and an unreachable server with the system's reason; API keys travel
 headers and are cut out of every message, so no failure can show one.
 """
 
+import http.client
 import json
 import math
 import urllib.error
@@ -95,13 +96,13 @@ def _exchange(name: str, url: str, body: dict | None, headers: dict[str, str], k
     except urllib.error.HTTPError as failure:
         reason = _provider_message(failure.read()) or failure.reason
         raise ProviderError(_redact(f"{name} error ({failure.code}): {reason}", key)) from None
-    except (urllib.error.URLError, OSError, ValueError) as failure:
+    except (urllib.error.URLError, http.client.HTTPException, OSError, ValueError) as failure:
         reason = getattr(failure, "reason", failure)
         raise ProviderError(_redact(f"Could not reach {name} at {url}: {reason}", key)) from None
     try:
         parsed = json.loads(answer)
     except ValueError:
-        raise ProviderError(f"{name} answered something that is not JSON: {answer[:200]!r}") from None
+        raise ProviderError(_redact(f"{name} answered something that is not JSON: {answer[:200]!r}", key)) from None
     if isinstance(parsed, dict) and parsed.get("error"):
         raise ProviderError(_redact(f"{name} error: {_provider_message(answer)}", key))
     return parsed
