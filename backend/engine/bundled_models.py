@@ -15,7 +15,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from engine.models import cached_model, hub_cache, model_folder
+from engine.models import cached_model, hub_cache, is_complete, model_folder
 
 # Each bundled model and the packages that carry its files, in the order of their pieces.
 BUNDLED = {
@@ -65,8 +65,10 @@ def _store_blob(pieces: list[Path], blobs: Path) -> str:
 
 def _link_snapshot(snapshot: Path, hashes: dict[str, str]) -> None:
     """Makes the snapshot folder of links to the blobs, appearing whole or not at all."""
-    if snapshot.exists():
+    if is_complete(snapshot):
         return
+    # A snapshot with files missing (a link deleted by hand) is made again.
+    shutil.rmtree(snapshot, ignore_errors=True)
     snapshot.parent.mkdir(parents=True, exist_ok=True)
     building = Path(tempfile.mkdtemp(dir=snapshot.parent, prefix=".building-"))
     building.chmod(0o755)

@@ -35,10 +35,10 @@ REQUIRED_FILES = ("config.json", "model.bin", "tokenizer.json")
 
 
 def hub_cache(env: Mapping[str, str] = os.environ) -> Path:
-    """The hub cache folder, found the same way as the model inventory finds it."""
-    if env.get("HF_HOME"):
+    """The hub cache folder, found the same way as the model inventory finds it (a set variable counts even when empty)."""
+    if "HF_HOME" in env:
         return Path(env["HF_HOME"]) / "hub"
-    if env.get("XDG_CACHE_HOME"):
+    if "XDG_CACHE_HOME" in env:
         return Path(env["XDG_CACHE_HOME"]) / "huggingface" / "hub"
     return Path.home() / ".cache" / "huggingface" / "hub"
 

@@ -88,7 +88,7 @@ def obtain_model(name: str, hub: Path) -> Path:
 
 
 def _clamp(value: float, low: float, high: float) -> float:
-    return round(min(max(value, low), high), 3)
+    return round(float(min(max(value, low), high)), 3)
 
 
 class Recogniser:
@@ -112,7 +112,13 @@ class Recogniser:
         samples = numpy.frombuffer(decode_audio(media, SAMPLE_RATE, *(span or ())), dtype=numpy.float32)
         try:
             pieces, info = self._model.transcribe(
-                samples, language=language, word_timestamps=True, initial_prompt=VERBATIM_PROMPT
+                samples,
+                language=language,
+                word_timestamps=True,
+                initial_prompt=VERBATIM_PROMPT,
+                # A short stretch leaves the model a window of mostly padding, which it fills by
+                # repeating what it has just written unless it is told not to look back.
+                condition_on_previous_text=span is None,
             )
             segments = self._segments(pieces, start, end)
         except ValueError as failure:
@@ -122,19 +128,21 @@ class Recogniser:
     @staticmethod
     def _segments(pieces: Any, start: float, end: float) -> tuple[Segment, ...]:
         """Shifts times to source seconds inside the span, drops empty words and segments, orders both."""
-        segments = []
+
+        def placed(t: float) -> float:
+            return _clamp(start + t, start, end)
+
+        segments: list[Segment] = []
         for piece in sorted(pieces, key=lambda p: p.start):
-            words = sorted(
-                (
-                    Word(w.word.strip(), _clamp(start + w.start, start, end), _clamp(start + w.end, start, end), round(w.probability, 4))
-                    for w in piece.words or ()
-                    if w.word.strip()
-                ),
-                key=lambda w: (w.start, w.end),
+            found = (
+                Word(w.word.strip(), placed(w.start), placed(w.end), round(float(w.probability), 4))
+                for w in piece.words or ()
+                if w.word.strip()
             )
+            words = tuple(sorted(found, key=lambda w: (w.start, w.end)))
             if words:
-                low, high = _clamp(start + piece.start, start, end), _clamp(start + piece.end, start, end)
-                segments.append(Segment(len(segments), min(low, words[0].start), max(high, words[-1].end), piece.text.strip(), tuple(words)))
+                first, last = min(placed(piece.start), words[0].start), max(placed(piece.end), words[-1].end)
+                segments.append(Segment(len(segments), first, last, piece.text.strip(), words))
         return tuple(segments)
 
 

@@ -1,0 +1,108 @@
+"""Speech recognition on speech made with espeak-ng, through transcribe.py as the host runs it."""
+
+import json
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+from generated_media import ffmpeg, probe_duration
+
+from engine.recognition import recogniser
+
+ROOT = Path(__file__).resolve().parents[2]
+SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
+
+
+def transcribe(*args: str, env: dict | None = None) -> subprocess.CompletedProcess:
+    return subprocess.run(
+        [sys.executable, str(ROOT / "transcribe.py"), *args],
+        capture_output=True, text=True, stdin=subprocess.DEVNULL, env=env, check=False,
+    )
+
+
+def plain(word: str) -> str:
+    return re.sub(r"[^a-z]", "", word.lower())
+
+
+@pytest.fixture(scope="module")
+def speech(tmp_path_factory):
+    path = tmp_path_factory.mktemp("speech") / "hesitant speech.wav"
+    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "150", "-w", str(path), SENTENCE], check=True)
+    return path
+
+
+@pytest.fixture(scope="module")
+def transcript(speech):
+    done = transcribe(str(speech), "base")
+    assert done.returncode == 0, done.stderr
+    return json.loads(done.stdout)
+
+
+def test_words_are_recognised_in_order_inside_the_speech(speech, transcript):
+    words = transcript["words"]
+    spoken = [plain(w["word"]) for w in words]
+    for expected in ("thinking", "start", "meeting", "budget", "ready"):
+        assert expected in spoken
+    duration = probe_duration(speech)
+    assert all(0 <= w["start"] <= w["end"] <= duration for w in words)
+    assert [w["start"] for w in words] == sorted(w["start"] for w in words)
+    assert all(0 < w["confidence"] <= 1 for w in words)
+    assert [w for s in transcript["segments"] for w in s["words"]] == words
+    assert [s["id"] for s in transcript["segments"]] == list(range(len(transcript["segments"])))
+    assert transcript["language"] == "en"
+
+
+def test_hesitations_stay_in_the_words(transcript):
+    spoken = [plain(w["word"]) for w in transcript["words"]]
+    assert spoken.count("um") + spoken.count("uh") >= 3
+
+
+def test_a_span_answers_its_words_in_source_seconds(speech, transcript):
+    times = {plain(w["word"]): w for w in transcript["words"]}
+    start, end = times["start"]["start"] - 0.1, times["meeting"]["end"] + 0.1
+    words = recogniser("base").transcribe(speech, span=(start, end)).words
+    spoken = [plain(w.word) for w in words]
+    assert "meeting" in spoken and "budget" not in spoken and "thinking" not in spoken
+    assert all(start <= w.start <= w.end <= end for w in words)
+    meeting = words[spoken.index("meeting")]
+    assert meeting.start == pytest.approx(times["meeting"]["start"], abs=0.25)
+
+
+def test_a_fresh_machine_without_network_transcribes_with_the_shipped_model(tmp_path, speech):
+    offline = {**os.environ, "HF_HOME": str(tmp_path), "HF_HUB_OFFLINE": "1"}
+    done = transcribe(str(speech), "base", "en", env=offline)
+    assert done.returncode == 0, done.stderr
+    assert "meeting" in [plain(w["word"]) for w in json.loads(done.stdout)["words"]]
+    assert (tmp_path / "hub" / "models--Systran--faster-whisper-base" / "refs" / "main").is_file()
+
+    missing = transcribe(str(speech), "tiny", env=offline)
+    assert missing.returncode == 1 and missing.stdout == ""
+    assert 'model "tiny" is not on this machine and could not be downloaded' in missing.stderr
+
+
+@pytest.fixture(scope="module")
+def silent_video(tmp_path_factory):
+    path = tmp_path_factory.mktemp("video") / "no sound.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=64x48:duration=1", "-c:v", "libx264", "-preset", "ultrafast", str(path))
+    return path
+
+
+@pytest.mark.parametrize(
+    ("args", "reason"),
+    [
+        (["{speech}.missing", "base"], "No such media file"),
+        (["{speech}", "huge"], 'Unknown speech recognition model "huge"'),
+        (["{speech}", "base", "xx"], "'xx' is not a valid language code"),
+        (["{video}", "base"], "has no audio to transcribe"),
+        (["{speech}"], "takes (media_path, model_name, language)"),
+    ],
+    ids=["missing file", "unknown model", "unknown language", "no audio", "too few arguments"],
+)
+def test_failures_exit_non_zero_with_the_reason_and_print_nothing(speech, silent_video, args, reason):
+    done = transcribe(*(arg.format(speech=speech, video=silent_video) for arg in args))
+    assert done.returncode == 1
+    assert reason in done.stderr
+    assert done.stdout == ""
