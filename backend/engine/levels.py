@@ -34,10 +34,6 @@ class Levels:
     def duration(self) -> float:
         return self.frames / self.sample_rate
 
-    def magnitudes(self) -> np.ndarray:
-        """Largest absolute sample of each window, as int32 so that -32768 has a magnitude."""
-        return np.maximum(self.maxima.astype(np.int32), -self.minima.astype(np.int32))
-
 
 def window_for(sample_rate: int, target_rate: float) -> int:
     """The smallest window dividing `sample_rate` that gives at most `target_rate` windows per second."""

@@ -1,5 +1,6 @@
 """Pauses in audio: runs of level windows whose every sample stays below a threshold."""
 
+import math
 from dataclasses import dataclass
 
 import numpy as np
@@ -26,14 +27,14 @@ def threshold(silence_db: float) -> float:
 
 def pauses(levels: Levels, min_silence_ms: float, silence_db: float) -> list[Pause]:
     """Every silence at least `min_silence_ms` long, its edges exact to one level window."""
-    silent = levels.magnitudes() < threshold(silence_db)
-    edges = np.flatnonzero(np.diff(np.concatenate(([0], silent.astype(np.int8), [0]))))
-    seconds_per_window = levels.window / levels.sample_rate
-    shortest = min_silence_ms / 1000 - 1e-9
-    found = []
-    for first, after in zip(edges[0::2], edges[1::2]):
-        start = first * seconds_per_window
-        end = min(after * seconds_per_window, levels.duration)
-        if end - start >= shortest:
-            found.append(Pause(float(start), float(end)))
-    return found
+    # Samples are whole numbers, so "magnitude below the threshold" is "magnitude at most `loudest`";
+    # comparing the 16-bit levels directly keeps a re-detection of an hour in a few milliseconds.
+    loudest = min(math.ceil(threshold(silence_db)) - 1, 32767)
+    padded = np.zeros(len(levels.maxima) + 2, dtype=bool)
+    padded[1:-1] = (levels.maxima <= loudest) & (levels.minima >= -loudest)
+    edges = np.flatnonzero(padded[1:] != padded[:-1])
+    starts = edges[0::2] * levels.window / levels.sample_rate
+    ends = np.minimum(edges[1::2] * levels.window / levels.sample_rate, levels.duration)
+    # Speech has countless silent instants between waves; only the long runs are pauses.
+    long_enough = ends - starts >= min_silence_ms / 1000 - 1e-9
+    return [Pause(float(start), float(end)) for start, end in zip(starts[long_enough], ends[long_enough])]

@@ -1,4 +1,4 @@
-"""The level analysis: peak grouping, the waveform's rate, and the one decode per media state."""
+"""The level analysis: peak grouping, the waveform's rate, pauses, and the one decode per media state."""
 
 import os
 
@@ -6,7 +6,8 @@ import numpy as np
 import pytest
 
 from engine import audio_analysis
-from engine.levels import StreamingGroup, group, signed_peaks, window_for
+from engine.levels import Levels, StreamingGroup, group, signed_peaks, window_for
+from engine.silence import Pause, pauses
 from engine.waveform import FRAME_BUDGET, waveform_window
 from generated_media import write_wav
 
@@ -59,3 +60,21 @@ def test_media_is_decoded_once_until_it_changes(tmp_path, monkeypatch):
     os.utime(media, ns=(0, 0))
     audio_analysis.analyse(media)
     assert len(decodes) == 2
+
+
+@pytest.mark.parametrize(("sample", "silence_db", "silent"), [
+    (16383, 20 * np.log10(16384 / 32768), True), (16384, 20 * np.log10(16384 / 32768), False),
+    (-16384, 20 * np.log10(16384 / 32768), False), (32767, 0, True), (-32768, 0, False), (1, -120, False), (0, -120, True),
+])
+def test_a_window_is_silent_only_when_every_sample_is_below_the_threshold(sample, silence_db, silent):
+    window = np.array([0, sample, 0], dtype=np.int16)
+    levels = Levels(1000, 1, 3000, np.tile(np.maximum(window, 0), 1000), np.tile(np.minimum(window, 0), 1000))
+    found = pauses(levels, 1, silence_db)
+    assert (found == [Pause(0.0, 3.0)]) is silent
+
+
+def test_pauses_shorter_than_the_minimum_are_left_out():
+    loud = np.array([0] * 500 + [9000] * 10 + [0] * 300 + [9000] * 10 + [0] * 180, dtype=np.int16)
+    levels = Levels(1000, 1, 1000, np.maximum(loud, 0), np.minimum(loud, 0))
+    assert pauses(levels, 250, -35) == [Pause(0.0, 0.5), Pause(0.51, 0.81)]
+    assert pauses(levels, 100, -35) == [Pause(0.0, 0.5), Pause(0.51, 0.81), Pause(0.82, 1.0)]

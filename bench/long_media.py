@@ -1,0 +1,51 @@
+"""Long generated media for the service's benchmarks, made once and kept under build/bench-media."""
+
+import subprocess
+import sys
+import tempfile
+import time
+from collections.abc import Callable
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+sys.path[:0] = [str(ROOT), str(ROOT / "backend"), str(ROOT / "backend" / "tests")]
+
+from generated_media import speech_with_pauses  # noqa: E402
+from service_http import running_service  # noqa: E402, F401 - re-exported for the benchmarks
+
+MEDIA = ROOT / "build" / "bench-media"
+PHRASES = ["Welcome back to the show", "Today we talk about editing by text", "It is faster than you think",
+           "Let us look at an example", "That is the whole idea"]
+
+
+def ffmpeg(*args: str) -> None:
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *args], check=True)
+
+
+def speech_hours(hours: int) -> Path:
+    """An AAC file of `hours` hours of speech with pauses, as a recorded talk would have."""
+    target = MEDIA / f"speech-{hours}h.m4a"
+    if target.exists():
+        return target
+    MEDIA.mkdir(parents=True, exist_ok=True)
+    if hours == 1:
+        with tempfile.TemporaryDirectory() as folder:
+            pattern, _ = speech_with_pauses(Path(folder) / "pattern.wav", PHRASES, [0.8, 1.3, 0.6, 2.0])
+            ffmpeg("-stream_loop", "-1", "-i", str(pattern), "-t", "3600", "-ar", "48000", "-ac", "1",
+                   "-c:a", "aac", "-b:a", "96k", str(target))
+    else:
+        hour = speech_hours(1)
+        listing = MEDIA / "hours.ffconcat"
+        listing.write_text("ffconcat version 1.0\n" + f"file {hour.name}\n" * hours)
+        ffmpeg("-f", "concat", "-i", str(listing), "-c", "copy", str(target))
+    return target
+
+
+def seconds(action: Callable[[], object]) -> float:
+    start = time.perf_counter()
+    action()
+    return time.perf_counter() - start
+
+
+def report(name: str, ours: float, baseline: float, target: str) -> None:
+    print(f"{name}: {ours:.3f} s against {baseline:.3f} s, ratio {ours / baseline:.2f}x (target {target})")
