@@ -1,4 +1,5 @@
 import { createEditorStore, type EditorStore } from "./editorStore";
+import { checkLoadableRecord, type LoadableRecord } from "./projectFile";
 import type { Word } from "./transcript";
 
 /** A settings or session storage held in memory. */
@@ -47,4 +48,11 @@ export function seededRandom(seed: number): () => number {
     state = (state * 1664525 + 1013904223) >>> 0;
     return state / 2 ** 32;
   };
+}
+
+/** A record checked as loading checks it; the test fails when it is refused. */
+export function loadable(value: unknown): LoadableRecord {
+  const checked = checkLoadableRecord(value);
+  if (!checked.ok) throw new Error(checked.error);
+  return checked.value;
 }
