@@ -216,7 +216,9 @@ def render(job: RenderJob) -> Path:
         chains += kept
         maps: list[str] = []
         if joined_video:
-            chains.append(f"[{joined_video}]{','.join([_scale(job.resolution, info), *after])}[vout]")
+            # The cuts fall between frames of the source; a steady rate puts the joined frames on one grid.
+            steady = [f"fps={info.fps}"] if info.fps > 0 else []
+            chains.append(f"[{joined_video}]{','.join([*steady, _scale(job.resolution, info), *after])}[vout]")
             maps += ["-map", "[vout]", *chosen.video]
         if joined_audio:
             chains.append(f"[{joined_audio}]{','.join(job.audio_filters) or 'anull'}[aout]")

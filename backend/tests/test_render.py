@@ -1,0 +1,320 @@
+"""Media information and exports of kept spans, checked on generated media with ffprobe and by content.
+
+The "clock" source tells the time in every frame and every beep: the top half of the picture
+shows the frame's number in eight black or white blocks (binary, which survives lossy coding), and
+the bottom half flashes white exactly while a 1 kHz beep sounds (from 0.52 to 0.64 s after each
+whole second). An output is in order when the clock only
+moves forward, holds the right spans when every clock reading lies in one, and is in sync when
+every flash starts with its beep.
+"""
+
+import json
+import subprocess
+import wave
+
+import numpy as np
+import pytest
+from generated_media import ffmpeg, probe_duration
+from script_runs import run_script
+
+from engine.ffmpeg import decode_audio
+from engine.media import media_info
+from engine.render import RenderJob, Span, frame_spans, normalise, parse_spans, render, split_points, stream_copy
+from engine.script import ScriptError
+
+FPS = 25
+BEEPS = "gte(mod({t},1),0.519)*lt(mod({t},1),0.639)"
+
+
+def make_clock(path, size="64x48", gop=25):
+    bit = "mod(floor(N/pow(2,floor(8*X/W))),2)"
+    picture = f"if(lt(Y,H/2),16+219*{bit},if({BEEPS.format(t='T')},235,16))"
+    ffmpeg(
+        "-f", "lavfi", "-i", f"color=black:s={size}:r={FPS}:d=10,format=gray,geq=lum='{picture}',format=yuv420p",
+        "-f", "lavfi", "-i", f"aevalsrc='{BEEPS.format(t='t')}*0.5*sin(2*PI*1000*t)':s=48000:d=10",
+        "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", str(gop), "-c:a", "aac", "-b:a", "192k", str(path),
+    )
+    return path
+
+
+@pytest.fixture(scope="module")
+def clock(tmp_path_factory):
+    return make_clock(tmp_path_factory.mktemp("clock") / "clock's [source], a;b.mp4")
+
+
+def frames(path):
+    """Each frame's presentation time, clock reading (source seconds) and whether it flashes (wide pictures only)."""
+    times = subprocess.run(
+        ["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time", "-of", "csv=p=0", str(path)],
+        capture_output=True, text=True, check=True,
+    ).stdout.split()
+    raw = subprocess.run(
+        ["ffmpeg", "-v", "error", "-i", str(path), "-fps_mode", "passthrough", "-vf", "scale=8:2:flags=area,format=gray", "-f", "rawvideo", "-"],
+        capture_output=True, check=True,
+    ).stdout
+    pictures = np.frombuffer(raw, np.uint8).reshape(-1, 2, 8) > 128
+    readings = (pictures[:, 0, :] * 2 ** np.arange(8)).sum(axis=1) / FPS
+    return np.array([float(t.strip(",")) for t in times]), readings, pictures[:, 1, :].all(axis=1)
+
+
+def beep_onsets(path, rate=16000, window=64):
+    samples = np.frombuffer(decode_audio(path, rate), np.float32)
+    loud = np.sqrt((samples[: len(samples) // window * window].reshape(-1, window) ** 2).mean(axis=1)) > 0.05
+    return np.flatnonzero(loud[1:] & ~loud[:-1]) * window / rate + window / rate, len(samples) / rate
+
+
+def flash_onsets(times, flashes):
+    return times[1:][flashes[1:] & ~flashes[:-1]]
+
+
+def assert_exact_and_in_sync(output, spans):
+    """The output lasts as long as the spans, at a steady frame rate, and each flash starts with its beep."""
+    times, readings, flashes = frames(output)
+    beeps, sound = beep_onsets(output)
+    kept = sum(end - start for start, end in spans)
+    assert sound == pytest.approx(kept, abs=0.03)
+    assert probe_duration(output) == pytest.approx(kept, abs=0.05)
+    assert np.diff(times) == pytest.approx(1 / FPS)
+    flashed = flash_onsets(times, flashes)
+    assert len(flashed) == len(beeps) > 0
+    assert np.abs(flashed - beeps).max() < 0.05
+    return times, readings
+
+
+# --- spans, split points and frame alignment -------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    ("spans", "duration", "expected"),
+    [
+        ([(4, 5), (1, 2)], 10, [(1, 2), (4, 5)]),
+        ([(1, 3), (2, 4), (4, 5)], 10, [(1, 5)]),
+        ([(-1, 2), (8, 12)], 10, [(0, 2), (8, 10)]),
+        ([(3, 3), (5, 4), (6, 7)], 10, [(6, 7)]),
+        ([(8, 12)], 0, [(8, 12)]),
+    ],
+    ids=["ordered", "overlapping and touching merged", "clipped to the media", "empty dropped", "unknown duration"],
+)
+def test_spans_are_ordered_merged_and_clipped(spans, duration, expected):
+    assert normalise([Span(*s) for s in spans], duration) == tuple(Span(*s) for s in expected)
+
+
+def test_spans_with_no_time_inside_the_media_are_refused():
+    with pytest.raises(ScriptError, match="Nothing to export"):
+        normalise([Span(12, 14), Span(3, 3)], 10)
+
+
+@pytest.mark.parametrize(
+    ("value", "reason"),
+    [
+        ({"start": 1, "end": 2}, "must be a list"),
+        ([{"start": 1}], "numeric start and end"),
+        ([{"start": "1", "end": 2}], "numeric start and end"),
+        ([{"start": True, "end": 2}], "numeric start and end"),
+        ([[1, 2]], "numeric start and end"),
+    ],
+)
+def test_malformed_keep_segments_are_refused(value, reason):
+    with pytest.raises(ScriptError, match=reason):
+        parse_spans(value)
+
+
+@pytest.mark.parametrize(
+    ("spans", "duration", "cuts", "kept"),
+    [
+        ([(0, 2), (5, 10)], 10, [2, 5], [0, 2]),
+        ([(1, 2)], 10, [1, 2], [1]),
+        ([(0, 10)], 10, [], [0]),
+        ([(1, 2), (2, 3)], 10, [1, 2, 3], [1, 2]),
+    ],
+)
+def test_split_points_name_every_kept_part(spans, duration, cuts, kept):
+    assert split_points(tuple(Span(*s) for s in spans), duration) == (cuts, kept)
+
+
+@pytest.mark.parametrize("start", [0.0, 0.013, 0.02, 0.5, 3.999])
+@pytest.mark.parametrize("length", [0.01, 0.047, 0.5, 1.0, 2.02])
+def test_picture_spans_fall_between_frames_and_never_outlast_the_sound(start, length):
+    (framed,) = frame_spans((Span(start, start + length),), FPS)
+    for bound in (framed.start, framed.end):
+        assert bound == 0 or (bound * FPS) % 1 == pytest.approx(0.5)
+    frame_count = sum(framed.start <= j / FPS < framed.end for j in range(200))
+    assert frame_count <= length * FPS + 1e-9
+    assert frame_count >= length * FPS - 1
+    assert framed.start <= start + 1 / FPS and framed.end <= start + length + 1 / FPS
+
+
+# --- media information ------------------------------------------------------------------------
+
+
+@pytest.fixture(scope="module")
+def audio_files(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("audio")
+    ffmpeg("-f", "lavfi", "-i", "sine=frequency=300:duration=4", str(folder / "tone.wav"))
+    ffmpeg(
+        "-f", "lavfi", "-i", "sine=frequency=300:duration=4", "-f", "lavfi", "-i", "color=c=blue:s=64x48:d=1",
+        "-map", "0", "-map", "1", "-c:v", "mjpeg", "-disposition:v", "attached_pic", str(folder / "with cover.mp3"),
+    )
+    return folder
+
+
+@pytest.mark.parametrize(
+    ("name", "expected"),
+    [
+        ("clock", {"width": 64, "height": 48, "fps": 25.0, "codec": "h264", "duration": 10.0}),
+        ("tone.wav", {"width": 0, "height": 0, "fps": 0.0, "codec": "pcm_s16le", "duration": 4.0}),
+        ("with cover.mp3", {"width": 0, "height": 0, "fps": 0.0, "codec": "mp3", "duration": 4.0}),
+    ],
+)
+def test_video_info_describes_video_and_audio_files(clock, audio_files, name, expected):
+    path = clock if name == "clock" else audio_files / name
+    done = run_script("video_editor.py", "get_video_info", str(path))
+    assert done.returncode == 0, done.stderr
+    info = json.loads(done.stdout)
+    assert list(info) == ["duration", "size", "format", "width", "height", "codec", "fps"]
+    assert info["duration"] == pytest.approx(expected.pop("duration"), abs=0.1)
+    assert info["size"] == path.stat().st_size
+    assert {key: info[key] for key in expected} == expected
+
+
+# --- re-encoding ------------------------------------------------------------------------------
+
+
+def test_reencode_keeps_the_spans_in_order_and_in_sync(clock, tmp_path):
+    spans = [(0.3, 1.9), (3.37, 4.81), (6.2, 8.05)]
+    output = tmp_path / "it's [edited], a;b.mp4"
+    keep = json.dumps([{"start": s, "end": e} for s, e in spans])
+    done = run_script("video_editor.py", "export_reencode", str(clock), str(output), keep, "720p", "mp4")
+    assert done.returncode == 0, done.stderr
+    assert json.loads(done.stdout) == {"output_path": str(output)}
+    times, readings = assert_exact_and_in_sync(output, spans)
+    # Each frame shows the source moment it stands for, give or take a frame.
+    offsets = np.cumsum([0] + [end - start for start, end in spans])
+    part = np.searchsorted(offsets, times, side="right") - 1
+    meant = np.array([spans[j][0] for j in part]) + times - offsets[part]
+    assert np.abs(readings - meant).max() <= 1 / FPS + 0.005
+
+
+def test_many_cuts_stay_exact_and_in_sync_to_the_end(clock, tmp_path):
+    # Short spans clear of the beeps, and every other second one whole beep: any drift of picture
+    # against sound, or any padding at the cuts, adds up by the last beeps.
+    spans = [(k + o, k + o + 0.047) for k in range(9) for o in (0.013, 0.087, 0.161, 0.235, 0.309, 0.383, 0.757, 0.831, 0.905)]
+    spans += [(k + 0.45, k + 0.72) for k in range(0, 10, 2)]
+    output = render(RenderJob(clock, tmp_path / "many.mp4", tuple(Span(*s) for s in spans)))
+    assert_exact_and_in_sync(output, sorted(spans))
+
+
+def test_wav_export_is_sample_exact(tmp_path):
+    source = tmp_path / "noise.wav"
+    ffmpeg("-f", "lavfi", "-i", "anoisesrc=d=3:r=48000:seed=7", "-c:a", "pcm_s16le", str(source))
+    spans = [(0.1, 0.73), (1.00001, 1.5), (2.2, 3.0)]
+    output = render(RenderJob(source, tmp_path / "cut.wav", tuple(Span(*s) for s in spans), format="wav"))
+
+    def samples(path):
+        with wave.open(str(path)) as file:
+            return np.frombuffer(file.readframes(file.getnframes()), "<i2")
+
+    original = samples(source)
+    expected = np.concatenate([original[round(s * 48000) : round(e * 48000)] for s, e in spans])
+    assert np.array_equal(samples(output), expected)
+
+
+@pytest.fixture(scope="module")
+def portrait(tmp_path_factory):
+    return make_clock(tmp_path_factory.mktemp("portrait") / "portrait.mp4", size="48x64")
+
+
+@pytest.mark.parametrize(
+    ("source", "format", "resolution", "codecs", "size"),
+    [
+        ("clock", "mp4", "720p", ["h264", "aac"], (960, 720)),
+        ("clock", "mov", "1080p", ["h264", "aac"], (1440, 1080)),
+        ("clock", "webm", "720p", ["vp9", "opus"], (960, 720)),
+        ("clock", "wav", "4k", ["pcm_s16le"], None),
+        ("portrait", "mp4", "720p", ["h264", "aac"], (720, 960)),
+        ("tone", "mp4", "1080p", ["aac"], None),
+    ],
+)
+def test_formats_and_resolutions(clock, portrait, audio_files, tmp_path, source, format, resolution, codecs, size):
+    path = {"clock": clock, "portrait": portrait, "tone": audio_files / "tone.wav"}[source]
+    output = render(RenderJob(path, tmp_path / "out.any", (Span(1, 1.6), Span(2.5, 3)), format=format, resolution=resolution))
+    streams = json.loads(
+        subprocess.run(
+            ["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "json", str(output)],
+            capture_output=True, text=True, check=True,
+        ).stdout
+    )["streams"]
+    assert [s["codec_name"] for s in streams] == codecs
+    assert (streams[0].get("width"), streams[0].get("height")) == (size or (None, None))
+    assert probe_duration(output) == pytest.approx(1.1, abs=0.05)
+
+
+def test_burned_subtitles_follow_the_source_times(tmp_path):
+    source = tmp_path / "black.mp4"
+    ffmpeg("-f", "lavfi", "-i", "color=black:s=160x120:r=25:d=5", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=mono",
+           "-t", "5", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", str(source))
+    subtitles = tmp_path / "it's [the] subs, a;b.srt"
+    subtitles.write_text("1\n00:00:01,000 --> 00:00:02,000\nXXXXXXXX\n")
+    output = tmp_path / "subtitled.mp4"
+    keep = json.dumps([{"start": 0.5, "end": 1.5}, {"start": 3, "end": 4}])
+    done = run_script("video_editor.py", "export_reencode_with_subs", str(source), str(output), keep, str(subtitles), "720p", "mp4")
+    assert done.returncode == 0, done.stderr
+    times, _, _ = frames(output)
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", str(output), "-vf", "format=gray", "-f", "rawvideo", "-"], capture_output=True, check=True).stdout
+    brightest = np.frombuffer(raw, np.uint8).reshape(len(times), 720, 960).max(axis=(1, 2))
+    shown = {t: brightest[np.argmin(np.abs(times - t))] > 128 for t in (0.25, 0.75, 1.5)}
+    assert shown == {0.25: False, 0.75: True, 1.5: False}
+
+
+# --- stream copy ------------------------------------------------------------------------------
+
+
+def test_stream_copy_joins_the_spans_at_key_frames(clock, tmp_path):
+    spans = [(1, 2.5), (4, 6)]
+    output = tmp_path / "copy's [x].mp4"
+    keep = json.dumps([{"start": s, "end": e} for s, e in spans])
+    done = run_script("video_editor.py", "export_stream_copy", str(clock), str(output), keep)
+    assert done.returncode == 0, done.stderr
+    times, readings, _ = frames(output)
+    assert probe_duration(output) == pytest.approx(3.5, abs=0.1)
+    assert readings[0] == pytest.approx(1, abs=0.1)
+    assert readings[np.argmin(np.abs(times - 1.6))] == pytest.approx(4.1, abs=0.1)
+    assert media_info(output).codec == "h264"
+
+
+# --- failures ---------------------------------------------------------------------------------
+
+KEEP = json.dumps([{"start": 1, "end": 2}])
+
+
+@pytest.mark.parametrize(
+    ("args", "reason"),
+    [
+        (["export_reencode", "{missing}", "{out}", KEEP, "720p", "mp4"], "No such media file"),
+        (["export_reencode", "{clock}", "{out}", "[{", "720p", "mp4"], "Keep segments are not JSON"),
+        (["export_reencode", "{clock}", "{out}", '[{"start": 20, "end": 30}]', "720p", "mp4"], "Nothing to export"),
+        (["export_reencode", "{clock}", "{out}", KEEP, "720p", "avi"], 'Unknown output format "avi"'),
+        (["export_reencode", "{clock}", "{out}", KEEP, "8k", "mp4"], 'Unknown resolution "8k"'),
+        (["export_reencode", "{clock}", "{folder}/missing/out.mp4", KEEP, "720p", "mp4"], "does not exist"),
+        (["export_reencode_with_subs", "{clock}", "{out}", KEEP, "{folder}/none.srt", "720p", "mp4"], "No such subtitle file"),
+        (["export_reencode_with_subs", "{clock}", "{out}", KEEP, "{garbage}", "720p", "mp4"], "ffmpeg failed"),
+        (["export_stream_copy", "{clock}", "{out}", "{}"], "must be a list"),
+        (["get_video_info", "{garbage}"], "ffprobe could not read"),
+        (["export_reencode", "{clock}", "{out}", KEEP], "takes (input_path, output_path, keep_segments, resolution, format_hint)"),
+    ],
+    ids=[
+        "missing input", "keep not JSON", "nothing kept", "unknown format", "unknown resolution", "no output folder",
+        "missing subtitles", "unreadable subtitles", "keep not a list", "not media", "too few arguments",
+    ],
+)
+def test_failures_leave_no_file_and_say_why(clock, tmp_path, args, reason):
+    garbage = tmp_path / "garbage.srt"
+    garbage.write_bytes(bytes(range(256)) * 8)
+    places = {"clock": clock, "out": tmp_path / "out.mp4", "folder": tmp_path, "missing": tmp_path / "gone.mp4", "garbage": garbage}
+    for name, place in places.items():
+        args = [arg.replace("{" + name + "}", str(place)) for arg in args]
+    done = run_script("video_editor.py", *args)
+    assert done.returncode == 1
+    assert reason in done.stderr
+    assert done.stdout == ""
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["garbage.srt"]
