@@ -26,9 +26,16 @@ export function evenWords(count: number): Word[] {
   return Array.from({ length: count }, (_, i) => word(`w${i}`, i, i + 0.8));
 }
 
+/** The moment the tests' stores take as now: 2026-12-14T08:04:19.000Z. */
+export const fixedNow = () => Date.UTC(2026, 11, 14, 8, 4, 19);
+
+export function emptyStore(now = fixedNow): EditorStore {
+  return createEditorStore({ settings: memoryStorage(), now });
+}
+
 /** A store with media open, its length known and, when given, a transcript of one segment. */
-export function storeWithMedia(duration: number, words: Word[] = [], now = () => Date.UTC(2026, 11, 14, 8, 4, 19)): EditorStore {
-  const store = createEditorStore({ settings: memoryStorage(), now });
+export function storeWithMedia(duration: number, words: Word[] = [], now = fixedNow): EditorStore {
+  const store = emptyStore(now);
   store.loadVideo("/media/talk.mp4");
   store.setDuration(duration);
   if (words.length > 0) {

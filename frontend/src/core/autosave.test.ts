@@ -1,0 +1,122 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  AUTOSAVE_INTERVAL_MS,
+  autosavePayload,
+  readRecovery,
+  recoverAutosave,
+  recoveryMessage,
+  startAutosave,
+} from "./autosave";
+import type { EditorStore } from "./editorStore";
+import { emptyStore, fixedNow, storeWithMedia, word } from "./testFixtures";
+
+describe("autosave payload", () => {
+  it("is compact JSON with its members in order, the otherwise lost ones last", () => {
+    const store = storeWithMedia(10, [word("a", 0, 1)]);
+    const text = autosavePayload(store.getState(), 1234);
+    expect(text).not.toMatch(/\n/);
+    expect(Object.keys(JSON.parse(text))).toEqual([
+      "savedAt", "videoPath", "words", "segments", "cutRanges", "muteRanges", "gainRanges", "speedRanges", "globalGainDb",
+      "silenceTrimGroups", "transcriptionModel", "language", "markInTime", "markOutTime", "timelineMarkers",
+      "exportedAudioPath", "zoomConfig", "additionalClips", "backgroundMusic",
+    ]);
+    expect(JSON.parse(text).segments[0].globalStartIndex).toBe(0);
+  });
+});
+
+describe("recovery", () => {
+  it.each([
+    [90_000, "Quillcut recovered a project from 2 minutes ago."],
+    [20_000, "Quillcut recovered a project from 0 minutes ago."],
+    [60_000, "Quillcut recovered a project from 1 minute ago."],
+    [-300_000, "Quillcut recovered a project from 0 minutes ago."],
+  ])("announces an autosave written %s ms before start", (age, message) => {
+    const recovery = readRecovery(JSON.stringify({ savedAt: fixedNow() - age, videoPath: "/v.mp4" }), fixedNow());
+    expect(recoveryMessage(recovery!.minutes)).toBe(message);
+  });
+
+  it.each([
+    ["without savedAt", JSON.stringify({ videoPath: "/v.mp4" }), 0],
+    ["with savedAt 0", JSON.stringify({ savedAt: 0 }), 0],
+  ])("takes an autosave %s as 0 minutes old", (_case, text, minutes) => {
+    expect(readRecovery(text, fixedNow())?.minutes).toBe(minutes);
+  });
+
+  it.each([
+    ["nothing", null],
+    ["text that is not JSON", "{{"],
+    ["a payload loading would refuse", JSON.stringify({ segments: [{ id: 0 }] })],
+  ])("ignores %s", (_case, text) => {
+    expect(readRecovery(text, fixedNow())).toBeNull();
+  });
+
+  it("brings back the document, the mark points, zoom, clips and music", () => {
+    const original = storeWithMedia(30, [word("a", 0, 1), word("b", 1, 2)]);
+    original.addCutRange(0, 1);
+    original.addTimelineMarker(5);
+    original.setMarkInTime(3);
+    original.setMarkOutTime(1);
+    original.setExportedAudioPath("/out.wav");
+    original.setZoomConfig({ enabled: true, panX: 0.2 });
+    original.addAdditionalClip("/clip.mp4");
+    original.setBackgroundMusic({ path: "/m.mp3", volumeDb: -10, duckingEnabled: false, duckingDb: 6, duckingAttackMs: 10, duckingReleaseMs: 200 });
+    const recovery = readRecovery(autosavePayload(original.getState(), fixedNow()), fixedNow())!;
+    const store = emptyStore();
+    expect(recoverAutosave(store, recovery.payload)).toBe(0);
+    const fields = ["videoPath", "words", "segments", "cutRanges", "timelineMarkers", "markInTime", "markOutTime", "exportedAudioPath", "zoomConfig", "additionalClips", "backgroundMusic"] as const;
+    for (const field of fields) expect([field, store.getState()[field]]).toEqual([field, original.getState()[field]]);
+    expect(store.getState().projectFilePath).toBeNull();
+  });
+});
+
+describe("autosave timer", () => {
+  let writes: string[];
+  let stop: () => void;
+  let store: EditorStore;
+  const write = async (text: string) => void writes.push(text);
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    writes = [];
+    store = emptyStore();
+  });
+  afterEach(() => {
+    stop();
+    vi.useRealTimers();
+  });
+
+  it.each([
+    ["nothing but media", () => {}, 0],
+    ["words", (s: EditorStore) => s.setTranscription({ words: [word("a", 0, 1)], segments: [], language: "en" }), 1],
+    ["only a marker", (s: EditorStore) => s.addTimelineMarker(1), 1],
+    ["only a zoom change", (s: EditorStore) => s.setZoomConfig({ zoomFactor: 2 }), 1],
+    ["only an appended clip", (s: EditorStore) => s.addAdditionalClip("/c.mp4"), 1],
+    ["only a mark point", (s: EditorStore) => s.setMarkInTime(2), 0],
+  ])("with %s writes %s times a minute", (_case, edit, count) => {
+    stop = startAutosave(store, write, fixedNow);
+    store.loadVideo("/v.mp4");
+    store.setDuration(10);
+    edit(store);
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 3);
+    expect(writes.length).toBe(count * 3);
+  });
+
+  it("starts over when other media opens and stops when none is open", () => {
+    stop = startAutosave(store, write, fixedNow);
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 2);
+    store.loadVideo("/a.mp4");
+    store.setDuration(10);
+    store.addTimelineMarker(1);
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS - 1);
+    store.loadVideo("/b.mp4");
+    store.setDuration(10);
+    store.addTimelineMarker(1);
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS - 1);
+    expect(writes).toHaveLength(0);
+    vi.advanceTimersByTime(1);
+    expect(JSON.parse(writes[0]).videoPath).toBe("/b.mp4");
+    store.reset();
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 5);
+    expect(writes).toHaveLength(1);
+  });
+});

@@ -1,0 +1,178 @@
+import { describe, expect, it } from "vitest";
+import { parseProjectText, projectName, projectSavePath, projectText, quickSaveProposedPath } from "./projectFile";
+import { emptyStore, storeWithMedia, word } from "./testFixtures";
+
+const words = [word("Hello", 0, 0.5, "S1"), word("there", 0.6, 1, "S1"), word("friend", 1.5, 2, "S2")];
+
+/** A store holding one of everything a project carries. */
+function fullStore() {
+  const store = storeWithMedia(30);
+  store.setTranscription({
+    words,
+    segments: [
+      { id: 0, start: 0, end: 1, text: "Hello there", words: words.slice(0, 2), speaker: "S1" },
+      { id: 1, start: 1.5, end: 2, text: "friend", words: words.slice(2), speaker: "S2" },
+    ],
+    language: "en",
+  });
+  store.setTranscriptionModel("base");
+  store.setExportedAudioPath("/out/a.wav");
+  store.addCutRange(0.6, 1);
+  store.applySilenceTrimGroup(undefined, [{ start: 2, end: 3, duration: 1 }], { minSilenceMs: 300, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 });
+  store.addMuteRange(3, 4);
+  store.addGainRange(4, 5, 6);
+  store.addSpeedRange(5, 6, 1.5);
+  store.setGlobalGainDb(-3);
+  store.addTimelineMarker(10, "Intro");
+  store.setZoomConfig({ enabled: true, zoomFactor: 1.5 });
+  store.addAdditionalClip("/clips/outro.mp4");
+  store.setBackgroundMusic({ path: "/m.mp3", volumeDb: -10, duckingEnabled: true, duckingDb: 6, duckingAttackMs: 10, duckingReleaseMs: 200 });
+  return store;
+}
+
+const loadText = (text: string, store = emptyStore()) => {
+  const parsed = parseProjectText(text);
+  if (!parsed.ok) throw new Error(parsed.error);
+  return { store, dropped: store.loadProject(parsed.value) };
+};
+
+describe("project record", () => {
+  it("writes the members in file order, segments without their start index, timestamps of the save", () => {
+    const record = fullStore().saveProject();
+    expect(Object.keys(record)).toEqual([
+      "version", "videoPath", "exportedAudioPath", "transcriptionModel", "words", "segments", "cutRanges", "muteRanges",
+      "gainRanges", "speedRanges", "globalGainDb", "silenceTrimGroups", "timelineMarkers", "language", "createdAt",
+      "modifiedAt", "zoomConfig", "additionalClips", "backgroundMusic",
+    ]);
+    expect(record.segments.every((segment) => !("globalStartIndex" in segment))).toBe(true);
+    expect([record.version, record.createdAt, record.modifiedAt]).toEqual([1, "2026-12-14T08:04:19.000Z", "2026-12-14T08:04:19.000Z"]);
+  });
+
+  it("leaves out the optional members that are not set, and refuses without media", () => {
+    const record = storeWithMedia(10).saveProject();
+    expect(["exportedAudioPath", "transcriptionModel", "backgroundMusic"].filter((key) => key in record)).toEqual([]);
+    expect(() => emptyStore().saveProject()).toThrow("No video loaded");
+  });
+
+  it("loads back identical, with segment start indices recomputed", () => {
+    const saved = fullStore().saveProject();
+    const { store, dropped } = loadText(projectText(saved));
+    expect(dropped).toBe(0);
+    expect(store.saveProject()).toEqual(saved);
+    expect(store.getState().segments.map((s) => s.globalStartIndex)).toEqual([0, 2]);
+    expect(store.getState().videoUrl).toBe("http://127.0.0.1:8000/file?path=%2Fmedia%2Ftalk.mp4");
+  });
+
+  it("loads a version 2 file like version 1, ignoring unknown members", () => {
+    const saved = fullStore().saveProject();
+    const { store } = loadText(JSON.stringify({ ...saved, version: 2, futureThing: { a: 1 } }));
+    expect(store.saveProject()).toEqual(saved);
+  });
+});
+
+describe("loading", () => {
+  it("reads deleted ranges as further cuts and saves them as cut ranges only", () => {
+    const { store } = loadText(JSON.stringify({
+      videoPath: "/v.mp4",
+      deletedRanges: [{ id: "del_1", start: 1, end: 2, note: "old" }],
+    }));
+    const record = store.saveProject();
+    expect(record.cutRanges).toEqual([{ id: "del_1", start: 1, end: 2 }]);
+    expect("deletedRanges" in JSON.parse(projectText(record))).toBe(false);
+  });
+
+  it("drops and counts invalid zones of every kind", () => {
+    const { store, dropped } = loadText(JSON.stringify({
+      videoPath: "/v.mp4",
+      cutRanges: [{ id: "c1", start: 1, end: 1.005 }, { id: "c2", start: 2, end: 3 }],
+      deletedRanges: [{ id: "d1", start: 4, end: 4.005 }],
+      muteRanges: [{ id: "m1", start: -1, end: 2 }, null],
+      gainRanges: [{ id: "g1", start: "1", end: 2, gainDb: 3 }],
+      speedRanges: [{ id: "s1", start: 1, end: 2, speed: 9 }],
+    }));
+    expect(dropped).toBe(5);
+    const { cutRanges, muteRanges, gainRanges, speedRanges } = store.getState();
+    expect([cutRanges.map((c) => c.id), muteRanges, gainRanges, speedRanges]).toEqual([["c2"], [], [], [{ id: "s1", start: 1, end: 2, speed: 9 }]]);
+  });
+
+  it("judges zone ends against the media open before the load", () => {
+    const text = JSON.stringify({ videoPath: "/long.mp4", cutRanges: [{ id: "c1", start: 20, end: 40 }, { id: "c2", start: 1, end: 2 }] });
+    expect(loadText(text, storeWithMedia(30)).dropped).toBe(1);
+    expect(loadText(text).dropped).toBe(0);
+  });
+
+  it("takes absent members at their initial values and keeps the address, padding and project path", () => {
+    const store = storeWithMedia(10, [word("a", 0, 1)]);
+    store.setBackendUrl("http://127.0.0.1:9000");
+    store.setProjectFilePath("/p/x.ruro");
+    store.setZonePreviewPaddingSeconds(3);
+    store.setIsPlaying(true);
+    loadText(JSON.stringify({ videoPath: "/v.mp4", globalGainDb: "loud" }), store);
+    expect(store.getState()).toMatchObject({
+      words: [],
+      globalGainDb: 0,
+      language: "",
+      transcriptionModel: null,
+      exportedAudioPath: null,
+      zoomConfig: { enabled: false, zoomFactor: 1, panX: 0, panY: 0 },
+      backgroundMusic: null,
+      isPlaying: false,
+      duration: 0,
+      backendUrl: "http://127.0.0.1:9000",
+      projectFilePath: "/p/x.ruro",
+      zonePreviewPaddingSeconds: 3,
+      videoUrl: "http://127.0.0.1:9000/file?path=%2Fv.mp4",
+    });
+  });
+
+  it("moves the id counters past the ids a loaded document bears", () => {
+    const { store } = loadText(JSON.stringify({
+      videoPath: "/v.mp4",
+      cutRanges: [{ id: "cut_7", start: 1, end: 2, trimGroupId: "trimgrp_4" }],
+      timelineMarkers: [{ id: "marker_12", time: 1, label: "M", color: "#ffffff" }],
+      silenceTrimGroups: [{ id: "trimgrp_2", sourceRanges: [], settings: {}, createdAt: "", updatedAt: "" }],
+    }));
+    store.setDuration(30);
+    store.addCutRange(3, 4);
+    const { groupId } = store.applySilenceTrimGroup(undefined, [], { minSilenceMs: 1, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 });
+    expect([store.getState().cutRanges[1].id, groupId]).toEqual(["cut_13", "trimgrp_5"]);
+  });
+});
+
+describe("malformed project files", () => {
+  it.each([
+    ["text that is not JSON", "{ not json", /not valid JSON/],
+    ["a list", "[1, 2]", /does not hold a project object/],
+    ["null", "null", /does not hold a project object/],
+    ["a segment without a word list", JSON.stringify({ videoPath: "/v.mp4", segments: [{ id: 0, text: "x" }] }), /Segment 1 .* no word list/],
+    ["words that are not a list", JSON.stringify({ videoPath: "/v.mp4", words: "hello" }), /words are not a list/],
+  ])("refuses %s", (_case, text, error) => {
+    const result = parseProjectText(text);
+    expect(result.ok ? "accepted" : result.error).toMatch(error);
+  });
+});
+
+describe("paths and names", () => {
+  it.each([
+    ["/x/interview", "/x/interview.ruro", "interview"],
+    ["/x/a.RURO", "/x/a.RURO.ruro", "a.RURO"],
+    ["/x/done.ruro", "/x/done.ruro", "done"],
+    ["C:\\p\\Interview.Ruro", "C:\\p\\Interview.Ruro.ruro", "Interview.Ruro"],
+  ])("saving to %s writes %s named %s", (path, written, name) => {
+    expect([projectSavePath(path), projectName(projectSavePath(path))]).toEqual([written, name]);
+  });
+
+  it("names /p/Interview.Ruro Interview", () => {
+    expect(projectName("/p/Interview.Ruro")).toBe("Interview");
+  });
+
+  it.each([
+    ["/m/talk.mp4", "/m/talk.ruro"],
+    ["/m/talk.final.mov", "/m/talk.final.ruro"],
+    ["/m/talk", "/m/talk"],
+    ["/m/v1.2/talk", "/m/v1.2/talk"],
+    ["C:\\m.d\\talk.wav", "C:\\m.d\\talk.ruro"],
+  ])("proposes %s as %s for a first quick save", (media, proposed) => {
+    expect(quickSaveProposedPath(media)).toBe(proposed);
+  });
+});
