@@ -14,7 +14,7 @@ from typing import IO, Protocol
 
 from engine.colours import parse_hex_colour
 from engine.extras import importable
-from engine.ffmpeg import _reason, probe
+from engine.ffmpeg import failure_reason, probe, run_ffmpeg, start_ffmpeg
 from engine.outputs import atomic_output
 from engine.script import ScriptError
 
@@ -42,8 +42,14 @@ class Replacement:
             raise ScriptError(f"Unknown background replacement {kind!r}; use blur, color or image")
         if kind == "color":
             parse_hex_colour(value or DEFAULT_COLOUR, "The background colour")
-        if kind == "image" and not Path(value).is_file():
-            raise ScriptError(f"No such background image: {value!r}")
+        if kind == "image":
+            if not Path(value).is_file():
+                raise ScriptError(f"No such background image: {value!r}")
+            # ffmpeg retries a looped picture it cannot decode for ever instead of failing, so decode it once first.
+            try:
+                run_ffmpeg(["-i", value, "-map", "0:v:0", "-frames:v", "1", "-f", "null", "-"])
+            except ScriptError as failure:
+                raise ScriptError(f"The background image {value!r} cannot be read: {failure}") from None
         return cls(kind, value)
 
 
@@ -91,7 +97,7 @@ def _background_chain(replacement: Replacement, shape: Geometry) -> tuple[list[s
 
 
 def compositing_command(source: Path, output: Path, replacement: Replacement, shape: Geometry) -> list[str]:
-    """ffmpeg reading the source and, on standard input, one gray mask per frame; writing `output`."""
+    """ffmpeg's arguments to read the source and, on standard input, one gray mask per frame; to write `output`."""
     extra_inputs, background = _background_chain(replacement, shape)
     graph = ";".join(
         [
@@ -103,16 +109,14 @@ def compositing_command(source: Path, output: Path, replacement: Replacement, sh
     )
     mask_input = ["-f", "rawvideo", "-pix_fmt", "gray", "-s", f"{shape.width}x{shape.height}", "-framerate", shape.rate, "-i", "pipe:0"]
     return [
-        "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
         "-i", str(source), *mask_input, *extra_inputs,
         "-filter_complex", graph, "-map", "[v]", "-map", "0:a:0?", "-shortest", str(output),
     ]  # fmt: skip
 
 
 def _frames(source: Path, shape: Geometry, errors: IO[bytes]) -> subprocess.Popen:
-    command = ["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-i", str(source), "-map", "0:v:0"]
-    command += ["-vf", f"fps={shape.rate}", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"]
-    return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
+    args = ["-i", str(source), "-map", "0:v:0", "-vf", f"fps={shape.rate}", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"]
+    return start_ffmpeg(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
 
 
 def _pump(decoder: subprocess.Popen, encoder: subprocess.Popen, segmenter: Segmenter, shape: Geometry) -> int:
@@ -130,7 +134,7 @@ def _pump(decoder: subprocess.Popen, encoder: subprocess.Popen, segmenter: Segme
 
 def _failure(errors: IO[bytes], fallback: str) -> ScriptError:
     errors.seek(0)
-    return ScriptError(f"Background replacement failed: {_reason(errors.read()) or fallback}")
+    return ScriptError(f"Background replacement failed: {failure_reason(errors.read()) or fallback}")
 
 
 def replace_background(input_path: str | Path, output_path: str | Path, replacement: Replacement, segmenter: Segmenter) -> str:
@@ -139,7 +143,7 @@ def replace_background(input_path: str | Path, output_path: str | Path, replacem
     shape = geometry(probe(source))
     with atomic_output(output_path) as temporary, tempfile.TemporaryFile() as decoding, tempfile.TemporaryFile() as encoding:
         command = compositing_command(source, temporary, replacement, shape)
-        encoder = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=encoding)
+        encoder = start_ffmpeg(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=encoding)
         decoder = _frames(source, shape, decoding)
         try:
             frames = _pump(decoder, encoder, segmenter, shape)

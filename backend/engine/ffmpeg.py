@@ -49,3 +49,16 @@ def decode_audio(path: str | Path, rate: int, start: float | None = None, end: f
     """The audio of a media file, or of the span from `start` to `end` seconds, as mono 32-bit float samples."""
     span = (["-ss", f"{start:.6f}"] if start else []) + (["-t", f"{end - (start or 0.0):.6f}"] if end is not None else [])
     return run_ffmpeg([*span, "-i", str(path), "-map", "0:a:0", "-ac", "1", "-ar", str(rate), "-f", "f32le", "pipe:1"])
+
+
+def start_ffmpeg(args: list[str], **pipes: Any) -> subprocess.Popen:
+    """Starts ffmpeg quietly with `args` for work streamed through pipes; the caller waits for it."""
+    try:
+        return subprocess.Popen(["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", *args], **pipes)
+    except OSError as failure:
+        raise ScriptError(f"Could not start ffmpeg: {failure}") from None
+
+
+def failure_reason(stderr: bytes) -> str:
+    """The lines of ffmpeg's standard error that say why it failed."""
+    return _reason(stderr)

@@ -75,9 +75,11 @@ def test_the_person_stays_in_sync_and_the_background_is_replaced(media, tmp_path
     assert probe_duration(output, "a:0") == pytest.approx(probe_duration(video, "a:0"), abs=0.05)
 
 
-def test_a_failing_segmenter_leaves_no_output(media, tmp_path):
+def test_a_failure_midway_leaves_no_output(media, tmp_path):
     with pytest.raises(ScriptError, match="the segmenter gave up"):
         replace_background(media[0], tmp_path / "out.mp4", Replacement("blur"), FailsAtFrame(5))
+    with pytest.raises(ScriptError, match="Background replacement failed: .*output format"):
+        replace_background(media[0], tmp_path / "out.unknown", Replacement("blur"), LeftHalf())
     assert list(tmp_path.iterdir()) == []
 
 
@@ -87,11 +89,14 @@ def test_a_failing_segmenter_leaves_no_output(media, tmp_path):
         ("sepia", "", "Unknown background replacement 'sepia'; use blur, color or image"),
         ("color", "green", "The background colour must look like #rrggbb, got 'green'"),
         ("image", "/no/such/picture.png", "No such background image: '/no/such/picture.png'"),
+        ("image", "BROKEN", "broken.png' cannot be read: ffmpeg failed: .*Invalid"),
     ],
 )
-def test_replacements_are_checked_before_any_work(kind, value, reason):
+def test_replacements_are_checked_before_any_work(tmp_path, kind, value, reason):
+    broken = tmp_path / "broken.png"
+    broken.write_text("not a picture")
     with pytest.raises(ScriptError, match=reason):
-        Replacement.checked(kind, value)
+        Replacement.checked(kind, str(broken) if value == "BROKEN" else value)
 
 
 def test_geometry_is_the_upright_picture(tmp_path):
