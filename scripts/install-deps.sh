@@ -19,6 +19,8 @@ debian_packages=(
   python3 python3-venv
   # headless runs and end-to-end tests
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick espeak-ng sox
+  # the key-store tests: a private session bus with a real Secret Service
+  dbus gnome-keyring libsecret-tools
 )
 command -v node >/dev/null && command -v npm >/dev/null || debian_packages+=(nodejs npm)
 

@@ -1,29 +1,16 @@
 #include "lib/dispatcher.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "command_harness.h"
+
 namespace quillcut {
 namespace {
 
-// Dispatches one call and runs the main loop until it is answered; the answer as text.
-std::string call(const Dispatcher& dispatcher, const Args& args) {
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  std::optional<std::string> answer;
-  int answers = 0;
-  dispatcher.dispatch(args, [&](Answer a) {
-    ++answers;
-    answer = a ? a->dump() : "error: " + a.error();
-    g_main_loop_quit(loop);
-  });
-  if (!answer) g_main_loop_run(loop);
-  g_main_loop_unref(loop);
-  EXPECT_EQ(answers, 1);
-  return *answer;
-}
+using testing::call;
 
 Catalogue test_catalogue() {
   Catalogue catalogue = host_catalogue(paths::process_surroundings());

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "command_harness.h"
+#include "modules/child_process.h"
+
+namespace quillcut {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// The real host binary, run as `quillcut --command NAME JSON` in a clean environment of
+// temporary folders, with no session bus unless the test starts one.
+class CommandLine : public ::testing::Test {
+ protected:
+  CommandLine() {
+    fs::create_directories(data_dir());
+    fs::create_directories(temp_.path() / "run");
+    chmod((temp_.path() / "run").c_str(), 0700);
+  }
+
+  fs::path data_dir() const { return temp_.path() / "data" / "com.quillcut.app"; }
+
+  // `env -i` with the temporary folders, then `program`.
+  ChildExit run(std::vector<std::string> program, const std::vector<std::string>& extra_variables = {}) const {
+    std::vector<std::string> argv{"/usr/bin/env",
+                                  "-i",
+                                  "PATH=/usr/local/bin:/usr/bin:/bin",
+                                  "HOME=" + (temp_.path() / "home").string(),
+                                  "XDG_DATA_HOME=" + (temp_.path() / "data").string(),
+                                  "XDG_RUNTIME_DIR=" + (temp_.path() / "run").string()};
+    argv.insert(argv.end(), extra_variables.begin(), extra_variables.end());
+    argv.insert(argv.end(), program.begin(), program.end());
+    auto exit = run_child(argv);
+    EXPECT_TRUE(exit) << exit.error();
+    return exit ? exit.value() : ChildExit{};
+  }
+
+  ChildExit host(const std::string& command, const Json& args, const std::vector<std::string>& variables = {}) const {
+    return run({QUILLCUT_BINARY, "--command", command, args.dump()}, variables);
+  }
+
+  TempDir temp_;
+};
+
+TEST_F(CommandLine, AnswersOnStandardOutputAndFailsOnStandardError) {
+  const fs::path root = temp_.path() / "root";
+  temp_.write(root / "backend" / "caption_generator.py",
+              "import sys\nprint('{\"output_path\": \"' + sys.argv[3] + '\"}')\n");
+  const std::string variable = std::string(paths::kResourceDirVariable) + "=" + root.string();
+
+  const auto saved = host("save_captions", {{"content", "1\n"}, {"outputPath", "/c.srt"}}, {variable});
+  EXPECT_EQ(WEXITSTATUS(saved.wait_status), 0);
+  EXPECT_EQ(saved.out, "\"/c.srt\"\n");
+
+  const auto refused = host("save_captions", {{"content", "1\n"}}, {variable});
+  EXPECT_EQ(WEXITSTATUS(refused.wait_status), 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("command save_captions missing required key outputPath\n"), std::string::npos);
+}
+
+TEST_F(CommandLine, LogsTheInterfacesErrorAsOneRecord) {
+  const auto logged = host("log_error", {{"message", "boom"}, {"stack", "at x"}, {"componentStack", ""}});
+  EXPECT_EQ(logged.out, "null\n");
+  EXPECT_NE(logged.err.find("ERROR app_lib] [Frontend Error] boom \u2014 Stack: at x \u2014 Component: \n"),
+            std::string::npos)
+      << logged.err;
+}
+
+// With no session bus the key goes to a file only the user can read, and stays for the next run.
+TEST_F(CommandLine, KeepsTheKeyInAPrivateFileWithoutASecretService) {
+  const auto sealed = host("encrypt_string", {{"data", "sk-secret"}});
+  ASSERT_EQ(WEXITSTATUS(sealed.wait_status), 0) << sealed.err;
+  const Json protected_text = Json::parse(sealed.out);
+  EXPECT_TRUE(protected_text.get<std::string>().starts_with("v1:"));
+
+  struct stat info {};
+  ASSERT_EQ(stat((data_dir() / "protection.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(host("decrypt_string", {{"encrypted", protected_text}}).out, "\"sk-secret\"\n");
+  fs::remove(data_dir() / "protection.key");
+  EXPECT_NE(host("decrypt_string", {{"encrypted", protected_text}}).err.find("decrypt error: there is no protection key"),
+            std::string::npos);
+}
+
+// Against a real Secret Service: a private session bus with an unlocked keyring.
+TEST_F(CommandLine, KeepsTheKeyInTheSecretService) {
+  const std::string script =
+      "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 10\n"
+      "sealed=$(\"$1\" --command encrypt_string '{\"data\":\"sk-secret\"}' 2>/dev/null) || exit 11\n"
+      "\"$1\" --command decrypt_string \"{\\\"encrypted\\\":$sealed}\" 2>/dev/null || exit 12\n"
+      "secret-tool lookup purpose protection-key | wc -c\n";
+  const auto session = run({"dbus-run-session", "--", "sh", "-c", script, "sh", QUILLCUT_BINARY});
+  EXPECT_EQ(session.wait_status, 0) << session.err;
+  EXPECT_EQ(session.out, "\"sk-secret\"\n64\n") << "the key is 32 bytes in hexadecimal";
+  EXPECT_FALSE(fs::exists(data_dir() / "protection.key"));
+}
+
+}  // namespace
+}  // namespace quillcut
