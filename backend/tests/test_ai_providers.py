@@ -7,7 +7,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import pytest
 
 from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
-from script_runs import run_script
+from script_runs import host_command, run_script
 from test_support.processes import free_port
 
 SCRIPT = "ai_provider.py"
@@ -158,3 +158,12 @@ def test_script_answers_one_json_object_or_the_provider_reason(server):
     server.replies["/api/tags"] = (200, {"models": [{"name": "llama3:latest"}]})
     listed = run_script(SCRIPT, "list_ollama_models", server.url)
     assert json.loads(listed.stdout) == {"models": ["llama3:latest"]}
+
+
+def test_the_host_asks_ollama_with_the_default_model_and_temperature(server):
+    server.replies["/api/chat"] = (200, PROVIDERS["ollama"][1])
+    done = host_command("ai_complete", {"prompt": "Which words are fillers?", "provider": "ollama", "baseUrl": server.url})
+    assert (done.returncode, json.loads(done.stdout or "null")) == (0, "um, uh"), done.stderr
+    body = server.requests[0]["body"]
+    assert (body["model"], body["options"]) == ("llama3", {"temperature": 0.3})
+    assert body["messages"] == [{"role": "user", "content": "Which words are fillers?"}]

@@ -7,7 +7,7 @@ import pytest
 
 from engine.captions import CaptionStyle, Cue, build_cues, write_ass, write_srt, write_vtt
 from engine.script import ScriptError
-from script_runs import run_script
+from script_runs import host_command, run_script
 
 
 
@@ -125,3 +125,15 @@ def test_style_defaults_fill_what_is_not_given():
     assert CaptionStyle.from_json(None) == CaptionStyle.from_json({"font_name": None, "bold": None}) == CaptionStyle()
     with pytest.raises(ScriptError, match="bold must be true or false"):
         CaptionStyle.from_json({"bold": "yes"})
+
+
+def test_the_host_reaches_the_writers_with_its_defaults():
+    nine = [word(f"w{index}", index, index + 0.5) for index in range(9)]
+    srt = host_command("generate_srt", {"words": nine})
+    assert srt.returncode == 0, srt.stderr
+    assert json.loads(srt.stdout).count(" --> ") == 2  # eight words per cue unless told otherwise
+
+    ass = host_command("generate_ass", {"words": nine, "deletedIndices": [8], "wordsPerLine": 4, "style": {"bold": True}})
+    text = json.loads(ass.stdout)
+    assert "Style: Default,Arial,48,&H00FFFFFF," in text and ",-1,0,0,0,100,100," in text
+    assert text.count("Dialogue:") == 2
