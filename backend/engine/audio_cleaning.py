@@ -46,9 +46,10 @@ def speech_cleanup_filters(noise_floor: float | None) -> str:
     )
 
 
-def _window_levels(input_path: str | Path) -> list[float]:
+def measure_noise_floor(input_path: str | Path) -> float | None:
+    """The noise floor of the first audio track, for `speech_cleanup_filters`; one decoding pass."""
     printed = run_ffmpeg(["-i", str(input_path), "-map", "0:a:0", "-af", _LEVELS_FILTER, "-f", "null", "-"])
-    return [float(line[len(_LEVEL_KEY) :]) for line in printed.splitlines() if line.startswith(_LEVEL_KEY)]
+    return noise_floor_db([float(line[len(_LEVEL_KEY) :]) for line in printed.splitlines() if line.startswith(_LEVEL_KEY)])
 
 
 AUDIO_ONLY_EXTENSIONS = {".wav", ".mp3", ".flac", ".m4a", ".ogg", ".oga", ".opus", ".aac", ".wma"}
@@ -93,6 +94,6 @@ def clean_audio(input_path: str | Path, output_path: str | Path, use_deepfilter:
             enhanced = _deepfilter_wav(Path(input_path), Path(work))
             run_ffmpeg(["-i", str(input_path), "-i", str(enhanced), *picture, "-map", "1:a:0", str(temporary)])
         else:
-            filters = speech_cleanup_filters(noise_floor_db(_window_levels(input_path)))
+            filters = speech_cleanup_filters(measure_noise_floor(input_path))
             run_ffmpeg(["-i", str(input_path), *picture, "-map", "0:a:0", "-af", filters, str(temporary)])
     return CleanedAudio(output_path=str(output_path), method="deepfilternet" if deepfilter else "ffmpeg")
