@@ -15,5 +15,9 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
+    benchmark: {
+      include: ["bench/**/*.bench.ts"],
+      reporters: ["default", "./bench/frameBudgetReporter.ts"],
+    },
   },
 });

@@ -132,6 +132,7 @@ describe("unsaved changes", () => {
     store.addTimelineMarker(2);
     expect(changed()).toBe(true);
     store.undo();
+    expect(changed()).toBe(false);
     store.setZoomConfig({ panY: 0.5 });
     expect(changed()).toBe(true);
   });
