@@ -1,6 +1,6 @@
 #include "modules/audio_cleaner.h"
 
-#include "modules/output_path.h"
+#include "modules/script_results.h"
 #include "modules/script_runner.h"
 
 namespace quillcut::audio_cleaner {

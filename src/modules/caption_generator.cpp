@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "lib/json_fields.h"
-#include "modules/output_path.h"
+#include "modules/script_results.h"
 #include "modules/script_runner.h"
 
 namespace quillcut::caption_generator {

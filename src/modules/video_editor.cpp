@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "modules/output_path.h"
+#include "modules/script_results.h"
 #include "modules/script_runner.h"
 
 namespace quillcut::video_editor {

@@ -6,7 +6,7 @@
 
 namespace quillcut {
 
-// The one-field result of the scripts that write a file: its `output_path`.
+// The one-field results of the scripts. Those that write a file answer its `output_path`.
 inline std::string read_output_path(const Json& record) { return field(record, "output_path", as_text); }
 
 // The one-field result of the availability checks: `available`.
