@@ -116,9 +116,9 @@ class Recogniser:
                 language=language,
                 word_timestamps=True,
                 initial_prompt=VERBATIM_PROMPT,
-                # A short stretch leaves the model a window of mostly padding, which it fills by
-                # repeating what it has just written unless it is told not to look back.
-                condition_on_previous_text=span is None,
+                # A last window of little sound (the end of a file, or a short stretch) is otherwise
+                # filled with made-up words continuing what came before; checked on generated speech.
+                condition_on_previous_text=False,
             )
             segments = self._segments(pieces, start, end)
         except ValueError as failure:

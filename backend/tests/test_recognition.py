@@ -71,6 +71,14 @@ def test_a_span_answers_its_words_in_source_seconds(speech, transcript):
     assert meeting.start == pytest.approx(times["meeting"]["start"], abs=0.25)
 
 
+def test_no_words_are_made_up_after_the_speech_ends(tmp_path):
+    # Whisper used to fill the short last window of this file with sentences never spoken.
+    speech = tmp_path / "garden.wav"
+    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "140", "-w", str(speech), "Remember to water the garden tomorrow morning before breakfast."], check=True)
+    spoken = [plain(w.word) for w in recogniser("base").transcribe(speech).words]
+    assert spoken[-1] == "breakfast" and len(spoken) == 9
+
+
 def test_a_fresh_machine_without_network_transcribes_with_the_shipped_model(tmp_path, speech):
     offline = {**os.environ, "HF_HOME": str(tmp_path), "HF_HUB_OFFLINE": "1"}
     done = transcribe(str(speech), "base", "en", env=offline)

@@ -19,6 +19,7 @@ from script_runs import run_script
 
 from engine.ffmpeg import decode_audio
 from engine.media import media_info
+from engine.recognition import recogniser
 from engine.render import RenderJob, Span, frame_spans, normalise, parse_spans, render, split_points, stream_copy
 from engine.script import ScriptError
 
@@ -318,3 +319,17 @@ def test_failures_leave_no_file_and_say_why(clock, tmp_path, args, reason):
     assert reason in done.stderr
     assert done.stdout == ""
     assert sorted(path.name for path in tmp_path.iterdir()) == ["garbage.srt"]
+
+
+def test_removed_words_are_gone_when_the_export_is_transcribed_again(tmp_path):
+    speech = tmp_path / "garden.wav"
+    sentence = "Remember to water the garden tomorrow morning before breakfast."
+    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "140", "-w", str(speech), sentence], check=True)
+    words = recogniser("base").transcribe(speech).words
+    heard = [w.word.strip(",.").lower() for w in words]
+    removed = words[heard.index("tomorrow")]
+    keep = (Span(0, removed.start), Span(removed.end, probe_duration(speech)))
+    output = render(RenderJob(speech, tmp_path / "edited.wav", keep, format="wav"))
+    again = [w.word.strip(",.").lower() for w in recogniser("base").transcribe(output).words]
+    assert "tomorrow" not in again
+    assert {"remember", "morning", "breakfast"} <= set(again)
