@@ -46,6 +46,11 @@ export interface EditorStore extends Operations, Pick<StoreApi<EditorState>, "ge
   getWordAtTime(t: number): number;
   undo(steps?: number): void;
   redo(steps?: number): void;
+  /**
+   * Opens a history group: until the returned function closes it, all document changes
+   * together make one undo step (a drag on the timeline, a flow that sets several fields).
+   */
+  beginHistoryGroup(): () => void;
   canUndo(): boolean;
   canRedo(): boolean;
 }
@@ -55,11 +60,27 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
   const api = createStore<EditorState>(() => initialState(DEFAULT_BACKEND_URL, readZonePreviewPadding(settings)));
   const history = new UndoHistory();
 
+  let openGroups = 0;
+  let groupRecorded = false;
+
   // Every update is applied and notified; only one that changes the document is an undo step.
   const update = (changes: Partial<EditorState>) => {
     const before = api.getState();
     api.setState(changes);
-    if (documentChanged(before, api.getState())) history.record(documentOf(before));
+    if (!documentChanged(before, api.getState()) || groupRecorded) return;
+    history.record(documentOf(before));
+    groupRecorded = openGroups > 0;
+  };
+
+  const beginHistoryGroup = () => {
+    openGroups++;
+    let open = true;
+    return () => {
+      if (!open) return;
+      open = false;
+      openGroups--;
+      if (openGroups === 0) groupRecorded = false;
+    };
   };
 
   // Restoring brings back the document and keeps the live playback, progress and settings.
@@ -96,6 +117,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
     getWordAtTime: (t) => getWordAtTime(api.getState().words, t),
     undo: (steps = 1) => restore(history.undo(documentOf(api.getState()), steps)),
     redo: (steps = 1) => restore(history.redo(documentOf(api.getState()), steps)),
+    beginHistoryGroup,
     canUndo: () => history.canUndo,
     canRedo: () => history.canRedo,
   };

@@ -154,3 +154,22 @@ describe("what enters the history", () => {
     expect([store.getState().words.length, store.getState().selectedWordIndices, store.getState().hoveredWordIndex]).toEqual([10, [], null]);
   });
 });
+
+describe("history groups", () => {
+  it("makes a whole drag one step, and steps again once the group is closed", () => {
+    const store = storeWithMedia(60);
+    store.addCutRange(10, 12);
+    const endDrag = store.beginHistoryGroup();
+    for (let i = 1; i <= 150; i++) store.updateCutRange("cut_1", 10 + i / 100, 12);
+    const endInner = store.beginHistoryGroup();
+    store.addMuteRange(1, 2);
+    endInner();
+    endDrag();
+    endDrag();
+    store.setGlobalGainDb(3);
+    store.undo();
+    expect([store.getState().globalGainDb, store.getState().cutRanges[0].start]).toEqual([0, 11.5]);
+    store.undo();
+    expect([store.getState().cutRanges[0].start, store.getState().muteRanges]).toEqual([10, []]);
+  });
+});
