@@ -93,7 +93,19 @@ const LIST_MEMBERS = [
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-/** Refuses what loading cannot take: not an object, a list that is not a list, a segment without words. */
+const isWord = (value: unknown) =>
+  isObject(value) && typeof value.word === "string" && typeof value.start === "number" && typeof value.end === "number";
+
+/** Where a list holds something other than a word record: "" when all are words. */
+function badWord(words: unknown[], where: string): string {
+  const index = words.findIndex((w) => !isWord(w));
+  return index < 0 ? "" : `Word ${index + 1} ${where} is not a word with a text, a start and an end`;
+}
+
+/**
+ * Refuses what loading cannot take, since every view reads it: not an object, a list
+ * that is not a list, a segment without a word list, a word without text or times.
+ */
 export function checkLoadableRecord(value: unknown): Result<LoadableRecord> {
   if (!isObject(value)) return failure("The file does not hold a project object");
   for (const member of LIST_MEMBERS) {
@@ -102,7 +114,10 @@ export function checkLoadableRecord(value: unknown): Result<LoadableRecord> {
   const segments = (value.segments ?? []) as unknown[];
   const bad = segments.findIndex((segment) => !isObject(segment) || !Array.isArray(segment.words));
   if (bad >= 0) return failure(`Segment ${bad + 1} of the project has no word list`);
-  return ok(value as LoadableRecord);
+  const wordProblem =
+    badWord((value.words ?? []) as unknown[], "of the project") ||
+    segments.map((segment, i) => badWord((segment as { words: unknown[] }).words, `of segment ${i + 1}`)).find(Boolean);
+  return wordProblem ? failure(wordProblem) : ok(value as LoadableRecord);
 }
 
 /** Parses a project file's text; invalid JSON and records loading cannot take are refused. */
