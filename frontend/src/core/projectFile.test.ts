@@ -146,6 +146,7 @@ describe("malformed project files", () => {
     ["null", "null", /does not hold a project object/],
     ["a segment without a word list", JSON.stringify({ videoPath: "/v.mp4", segments: [{ id: 0, text: "x" }] }), /Segment 1 .* no word list/],
     ["words that are not a list", JSON.stringify({ videoPath: "/v.mp4", words: "hello" }), /words are not a list/],
+    ["a marker that is not a record", JSON.stringify({ timelineMarkers: [{ id: "m", time: 1 }, 5] }), /Entry 2 of the project's timelineMarkers is not a record/],
     ["a word without times", JSON.stringify({ words: [{ word: "a", start: 0, end: 1 }, { word: "b" }] }), /Word 2 of the project is not a word/],
     ["a segment holding something else than words", JSON.stringify({ segments: [{ id: 0, words: [null] }] }), /Word 1 of segment 1 is not a word/],
   ])("refuses %s", (_case, text, error) => {

@@ -90,6 +90,9 @@ const LIST_MEMBERS = [
   "additionalClips",
 ] as const;
 
+/** Lists whose entries the views read as records; zones are judged one by one instead. */
+const RECORD_LISTS = ["silenceTrimGroups", "timelineMarkers", "additionalClips"] as const;
+
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
@@ -104,12 +107,17 @@ function badWord(words: unknown[], where: string): string {
 
 /**
  * Refuses what loading cannot take, since every view reads it: not an object, a list
- * that is not a list, a segment without a word list, a word without text or times.
+ * that is not a list, an entry that is not a record, a segment without a word list, a
+ * word without text or times.
  */
 export function checkLoadableRecord(value: unknown): Result<LoadableRecord> {
   if (!isObject(value)) return failure("The file does not hold a project object");
   for (const member of LIST_MEMBERS) {
     if (value[member] != null && !Array.isArray(value[member])) return failure(`The project's ${member} are not a list`);
+  }
+  for (const member of RECORD_LISTS) {
+    const entry = ((value[member] ?? []) as unknown[]).findIndex((item) => !isObject(item));
+    if (entry >= 0) return failure(`Entry ${entry + 1} of the project's ${member} is not a record`);
   }
   const segments = (value.segments ?? []) as unknown[];
   const bad = segments.findIndex((segment) => !isObject(segment) || !Array.isArray(segment.words));
