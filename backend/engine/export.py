@@ -19,7 +19,7 @@ from engine.media import MediaInfo, media_info
 from engine.outputs import atomic_output, write_text_atomically
 from engine.render import FORMATS, RESOLUTIONS, Span, normalise
 from engine.script import ScriptError
-from engine.timeline import SpeedRange, output_time, pieces
+from engine.timeline import SpeedRange, on_frame, output_time, pieces
 
 # A keep list this close to the whole media cuts nothing a viewer could notice.
 WHOLE_TOLERANCE = 0.05
@@ -124,8 +124,15 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
         raise ScriptError(f"{job.source} has no sound{'' if not chosen.video else ' or pictures'} to write as {job.format}")
     if job.music and media_info(job.music.path).audio_stream is None:
         raise ScriptError(f"The background music has no sound: {job.music.path}")
+    speeds = job.speeds
+    if video:
+        # Picture and sound are cut on frame boundaries so that every kept piece lasts as long in
+        # both: otherwise each joint would round the picture by up to a frame and the two drift apart.
+        fps = info.fps or 25.0
+        keep = normalise(tuple(Span(on_frame(s.start, fps), on_frame(s.end, fps)) for s in keep), info.duration)
+        speeds = tuple(replace(r, start=on_frame(r.start, fps), end=on_frame(r.end, fps)) for r in speeds)
     return GraphPlan(
-        timeline=tuple(pieces(keep, job.speeds, info.duration)),
+        timeline=tuple(pieces(keep, speeds, info.duration)),
         duration=info.duration,
         video=video,
         audio=audio,
@@ -160,11 +167,14 @@ def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress:
 
 
 def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[str], progress: Progress, log_level: str = "error") -> str:
-    chains, video, sound = build(plan)
-    (work / "graph.txt").write_text(";\n".join(chains))
-    maps = [arg for pad in (video, sound) if pad for arg in ("-map", f"[{pad}]")]
-    args = [*inputs(job.source, plan), "-filter_complex_script", "graph.txt", *maps, *output_args]
-    return run_ffmpeg_with_progress(args, work, total_length(plan), progress, log_level)
+    graphs = build(plan)
+    args = inputs(job.source, plan)
+    for name, chains, pad in (("picture", graphs.picture, graphs.picture_out), ("sound", graphs.sound, graphs.sound_out)):
+        if pad:
+            (work / f"{name}.graph").write_text(";\n".join(chains))
+            args += ["-filter_complex_script", f"{name}.graph"]
+    maps = [arg for pad in (graphs.picture_out, graphs.sound_out) if pad for arg in ("-map", f"[{pad}]")]
+    return run_ffmpeg_with_progress([*args, *maps, *output_args], work, total_length(plan), progress, log_level)
 
 
 def _stream_copy(job: ExportJob, info: MediaInfo, target: Path, progress: Progress) -> bool:

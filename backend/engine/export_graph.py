@@ -116,32 +116,30 @@ def _source_audio(plan: GraphPlan) -> list[str]:
     return filters
 
 
-def _joined(plan: GraphPlan, chains: list[str]) -> tuple[str | None, str | None]:
-    """Cuts the source into its pieces and joins the kept ones; gives the joined pads."""
+def _kept(plan: GraphPlan, kind: str, pad: str, piece_filters, chains: list[str]) -> str:
+    """Cuts one stream into its pieces, retimes the kept ones and joins them; gives the joined pad."""
     cuts, kept = split_points(tuple(Span(p.start, p.end) for p in plan.timeline), plan.duration)
+    prefix = "a" if kind == "a" else ""
+    parts = "".join(f"[{kind}{i}]" for i in range(len(cuts) + 1))
     times = "|".join(_number(cut) for cut in cuts)
-    streams = []
-    if plan.video:
-        streams.append(("v", "", f"[{plan.video}]", {i: [f"setpts=(PTS-STARTPTS)/{_number(p.speed)}"] for i, p in zip(kept, plan.timeline)}))
+    chains.append(f"[{pad}]{prefix}segment=timestamps={times}{parts}" if cuts else f"[{pad}]{prefix}null{parts}")
+    filters = dict(zip(kept, map(piece_filters, plan.timeline)))
+    for i in range(len(cuts) + 1):
+        chains.append(f"[{kind}{i}]{','.join(filters[i])}[{kind}k{i}]" if i in filters else f"[{kind}{i}]{prefix}nullsink")
+    streams = "v=1:a=0" if kind == "v" else "v=0:a=1"
+    chains.append("".join(f"[{kind}k{i}]" for i in kept) + f"concat=n={len(kept)}:{streams}[{kind}joined]")
+    return f"{kind}joined"
+
+
+def _main_sound(plan: GraphPlan, chains: list[str]) -> str | None:
     if plan.audio:
         chains.append(f"[{plan.audio}]{','.join(_source_audio(plan))}[asource]")
-        streams.append(("a", "a", "[asource]", {i: _piece_audio(p) for i, p in zip(kept, plan.timeline)}))
-    for kind, prefix, pad, kept_filters in streams:
-        parts = "".join(f"[{kind}{i}]" for i in range(len(cuts) + 1))
-        chains.append(f"{pad}{prefix}segment=timestamps={times}{parts}" if cuts else f"{pad}{prefix}null{parts}")
-        for i in range(len(cuts) + 1):
-            chains.append(f"[{kind}{i}]{','.join(kept_filters[i])}[{kind}k{i}]" if i in kept_filters else f"[{kind}{i}]{prefix}nullsink")
-    pads = "".join(f"[{kind}k{i}]" for i in kept for kind, *_ in streams)
-    outputs = "".join(f"[{kind}joined]" for kind, *_ in streams)
-    chains.append(f"{pads}concat=n={len(kept)}:v={int(bool(plan.video))}:a={int(bool(plan.audio))}{outputs}")
-    video = "vjoined" if plan.video else None
-    if plan.audio:
-        return video, "ajoined"
+        return _kept(plan, "a", "asource", _piece_audio, chains)
     if plan.clips or plan.music:
         # The additions need a sound track to follow or to mix into.
         chains.append(f"anullsrc=r=48000:cl=stereo,atrim=duration={_number(output_length(plan.timeline))}[ajoined]")
-        return video, "ajoined"
-    return video, None
+        return "ajoined"
+    return None
 
 
 def _picture(plan: GraphPlan) -> list[str]:
@@ -167,19 +165,20 @@ def inputs(source: Path, plan: GraphPlan) -> list[str]:
     return args
 
 
-def _clip_chains(plan: GraphPlan, clip: AppendedClip, number: int, with_video: bool) -> list[str]:
+def _clip_picture(plan: GraphPlan, clip: AppendedClip, number: int) -> str:
+    """The clip's picture fitted into the output's size, exactly as long as the clip."""
     width, height = plan.size
-    chains = []
-    if with_video and clip.has_video:
-        chains.append(f"[{number + 1}:v:0]scale={width}:{height}:force_original_aspect_ratio=decrease,"
-                      f"pad={width}:{height}:(ow-iw)/2:(oh-ih)/2,setsar=1,fps={_number(plan.fps)},format=yuv420p[cv{number}]")
-    elif with_video:
-        chains.append(f"color=c=black:s={width}x{height}:r={_number(plan.fps)}:d={_number(clip.duration)},format=yuv420p[cv{number}]")
-    if clip.has_audio:
-        chains.append(f"[{number + 1}:a:0]{AUDIO_FORMAT}[ca{number}]")
-    else:
-        chains.append(f"anullsrc=r=48000:cl=stereo,atrim=duration={_number(clip.duration)}[ca{number}]")
-    return chains
+    fitted = f"fps={_number(plan.fps)},tpad=stop_mode=clone:stop_duration=1,trim=duration={_number(clip.duration)},format=yuv420p"
+    if clip.has_video:
+        return (f"[{number + 1}:v:0]scale={width}:{height}:force_original_aspect_ratio=decrease,"
+                f"pad={width}:{height}:(ow-iw)/2:(oh-ih)/2,setsar=1,{fitted}[cv{number}]")
+    return f"color=c=black:s={width}x{height}:r={_number(plan.fps)},{fitted}[cv{number}]"
+
+
+def _clip_sound(clip: AppendedClip, number: int) -> str:
+    """The clip's sound, or silence, exactly as long as the clip so that picture and sound stay together."""
+    source = f"[{number + 1}:a:0]{AUDIO_FORMAT}" if clip.has_audio else "anullsrc=r=48000:cl=stereo"
+    return f"{source},apad,atrim=duration={_number(clip.duration)}[ca{number}]"
 
 
 def _sound(plan: GraphPlan, sound: str, chains: list[str]) -> str:
@@ -214,23 +213,36 @@ def _sound(plan: GraphPlan, sound: str, chains: list[str]) -> str:
     return "aout"
 
 
-def build(plan: GraphPlan) -> tuple[list[str], str | None, str | None]:
-    """The graph's chains and the labels of its picture and sound outputs (None when absent)."""
-    chains: list[str] = []
-    video, sound = _joined(plan, chains)
+@dataclass(frozen=True)
+class Graphs:
+    """Two separate filter graphs: ffmpeg schedules each over its own filters only, which keeps
+    thousands of cuts cheap when picture and sound are both cut."""
+
+    picture: list[str]
+    picture_out: str | None
+    sound: list[str]
+    sound_out: str | None
+
+
+def build(plan: GraphPlan) -> Graphs:
+    picture: list[str] = []
+    sound: list[str] = []
+    video = _kept(plan, "v", plan.video, lambda p: [f"setpts=(PTS-STARTPTS)/{_number(p.speed)}"], picture) if plan.video else None
+    audio = _main_sound(plan, sound)
     if video:
-        chains.append(f"[{video}]{','.join(_picture(plan))}[vmain]")
+        picture.append(f"[{video}]{','.join(_picture(plan))}[vmain]")
         video = "vmain"
     if plan.clips:
-        for number, clip in enumerate(plan.clips):
-            chains += _clip_chains(plan, clip, number, with_video=bool(video))
-        parts = [(video, sound)] + [(f"cv{n}" if video else None, f"ca{n}") for n in range(len(plan.clips))]
-        pads = "".join(f"[{pad}]" for pair in parts for pad in pair if pad)
-        chains.append(f"{pads}concat=n={len(parts)}:v={int(bool(video))}:a=1" + ("[vall]" if video else "") + "[aall]")
-        video, sound = ("vall" if video else None), "aall"
-    if sound:
-        sound = _sound(plan, sound, chains)
-    return chains, video, sound
+        if video:
+            picture += [_clip_picture(plan, clip, n) for n, clip in enumerate(plan.clips)]
+            picture.append(f"[{video}]" + "".join(f"[cv{n}]" for n in range(len(plan.clips))) + f"concat=n={len(plan.clips) + 1}:v=1:a=0[vall]")
+            video = "vall"
+        sound += [_clip_sound(clip, n) for n, clip in enumerate(plan.clips)]
+        sound.append(f"[{audio}]" + "".join(f"[ca{n}]" for n in range(len(plan.clips))) + f"concat=n={len(plan.clips) + 1}:v=0:a=1[aall]")
+        audio = "aall"
+    if audio:
+        audio = _sound(plan, audio, sound)
+    return Graphs(picture, video, sound, audio)
 
 
 def total_length(plan: GraphPlan) -> float:

@@ -35,6 +35,11 @@ class Piece:
         return (self.end - self.start) / self.speed
 
 
+def on_frame(t: float, fps: float) -> float:
+    """The frame boundary nearest to `t`, to the microsecond that ffmpeg's filters read."""
+    return round(round(t * fps) / fps, 6)
+
+
 def speed_at(t: float, speeds: Sequence[SpeedRange]) -> float:
     """The speed of the first range holding `t`, as playback does; 1 outside every range."""
     return next((r.speed for r in speeds if r.start <= t < r.end), 1.0)

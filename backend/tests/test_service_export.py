@@ -62,6 +62,16 @@ def test_cuts_mute_gain_and_speed_are_applied_in_source_time(service_url, media,
     assert boosted - plain == pytest.approx(6, abs=1)
 
 
+def test_many_cuts_keep_picture_and_sound_together(service_url, media, tmp_path):
+    output = tmp_path / "choppy.mp4"
+    keep = [(i * 0.157, i * 0.157 + 0.113) for i in range(50)]
+    assert _export(service_url, media["talk.mp4"], output, keep).status == 200
+    picture, sound = probe_duration(output, "v:0"), probe_duration(output, "a:0")
+    # Cut on frames, each piece is as long in both streams; padding at every joint would add up to a second.
+    assert sound == pytest.approx(picture, abs=FRAME)
+    assert picture == pytest.approx(50 * 0.113, abs=0.2)
+
+
 def test_a_joint_fades_through_silence_instead_of_clicking(service_url, media, tmp_path):
     output = tmp_path / "joint.wav"
     assert _export(service_url, media["talk.mp4"], output, [(0, 2.0013), (3.0007, 5)], format="wav").status == 200

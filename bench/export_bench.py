@@ -1,0 +1,111 @@
+"""Exports with many cuts against a hand-written ffmpeg command and against a single cut, and the
+service's memory while it exports an hour."""
+
+import os
+import tempfile
+import threading
+from pathlib import Path
+
+from long_media import MEDIA, ffmpeg, report, running_service, seconds, speech_hours
+from service_http import post
+
+from engine.export import ExportJob, export
+from engine.render import FORMATS, Span
+
+SOURCE_SECONDS = 240
+
+
+def source_video() -> Path:
+    target = MEDIA / "talk-4min.mp4"
+    if not target.exists():
+        MEDIA.mkdir(parents=True, exist_ok=True)
+        ffmpeg("-f", "lavfi", "-i", f"testsrc2=size=426x240:rate=25:duration={SOURCE_SECONDS}", "-i", str(speech_hours(1)),
+               "-t", str(SOURCE_SECONDS), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", str(target))
+    return target
+
+
+def evenly(cuts: int, kept: float) -> tuple[Span, ...]:
+    """`cuts` kept spans spread over the source, together `kept` seconds long."""
+    period = SOURCE_SECONDS / cuts
+    return tuple(Span(i * period, i * period + kept / cuts) for i in range(cuts))
+
+
+def hand_written(source: Path, keep: tuple[Span, ...], output: Path) -> None:
+    """The single command one would write: trim each kept span of picture and sound, and concatenate."""
+    chains = [f"[0:v]trim={s.start:.4f}:{s.end:.4f},setpts=PTS-STARTPTS[v{i}];[0:a]atrim={s.start:.4f}:{s.end:.4f},"
+              f"asetpts=PTS-STARTPTS[a{i}]" for i, s in enumerate(keep)]
+    pads = "".join(f"[v{i}][a{i}]" for i in range(len(keep)))
+    graph = output.with_suffix(".graph")
+    graph.write_text(";".join(chains) + f";{pads}concat=n={len(keep)}:v=1:a=1[v][a]")
+    mp4 = FORMATS["mp4"]
+    ffmpeg("-i", str(source), "-filter_complex_script", str(graph), "-map", "[v]", "-map", "[a]",
+           *mp4.video, *mp4.audio, *mp4.extra, str(output))
+
+
+def ours(source: Path, keep: tuple[Span, ...], output: Path) -> None:
+    export(ExportJob(source, output, keep, resolution=None))
+
+
+def _processes() -> dict[int, tuple[str, int, int]]:
+    """Every process as pid: (name, parent pid, resident KiB)."""
+    found = {}
+    for folder in Path("/proc").glob("[0-9]*"):
+        try:
+            stat = (folder / "stat").read_text()
+            name, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
+            rss = next(int(line.split()[1]) for line in (folder / "status").read_text().splitlines() if line.startswith("VmRSS:"))
+            found[int(folder.name)] = (name, int(rest[1]), rss)
+        except (OSError, ValueError, StopIteration):
+            continue
+    return found
+
+
+def peak_rss_during(action, parent: int) -> tuple[int, int]:
+    """Peak resident memory in KiB of the service (a child of `parent`) and of its ffmpeg while `action` runs."""
+    peaks = [0, 0]
+    done = threading.Event()
+
+    def watch():
+        while not done.is_set():
+            processes = _processes()
+            services = {pid for pid, (_, ppid, _) in processes.items() if ppid == parent}
+            for pid, (name, ppid, rss) in processes.items():
+                if pid in services:
+                    peaks[0] = max(peaks[0], rss)
+                elif ppid in services and name == "ffmpeg":
+                    peaks[1] = max(peaks[1], rss)
+            done.wait(0.2)
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        action()
+    finally:
+        done.set()
+        watcher.join()
+    return peaks[0], peaks[1]
+
+
+def main() -> None:
+    source = source_video()
+    with tempfile.TemporaryDirectory() as folder:
+        out = Path(folder)
+        keep = evenly(200, 160)
+        baseline = seconds(lambda: hand_written(source, keep, out / "hand.mp4"))
+        time_200 = seconds(lambda: ours(source, keep, out / "ours.mp4"))
+        report("export: 200 cuts vs hand-written select command", time_200, baseline, "<= 1.1x")
+        one_cut = seconds(lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
+        time_1000 = seconds(lambda: ours(source, evenly(1000, 160), out / "many.mp4"))
+        report("export: 1000 cuts vs one cut, same kept time", time_1000, one_cut, "<= 1.05x")
+
+        hour = speech_hours(1)
+        body = {"input_path": str(hour), "output_path": str(out / "hour.mp4"), "format": "mp4", "mode": "reencode",
+                "keep_segments": [{"start": s.start, "end": s.end} for s in (Span(i * 36.0, i * 36.0 + 30) for i in range(100))]}
+        with running_service({}) as (url, _):
+            service_kib, ffmpeg_kib = peak_rss_during(lambda: post(url, "/export", body), os.getpid())
+        print(f"export: 1 h of sound with 100 cuts, peak memory {service_kib / 1024:.0f} MiB in the service, "
+              f"{ffmpeg_kib / 1024:.0f} MiB in ffmpeg")
+
+
+if __name__ == "__main__":
+    main()
