@@ -111,11 +111,13 @@ def split_points(spans: tuple[Span, ...], duration: float) -> tuple[list[float],
     cuts: list[float] = []
     kept: list[int] = []
     position = 0.0
-    for span in spans:
+    for index, span in enumerate(spans):
         if span.start > position:
             cuts.append(span.start)
         kept.append(len(cuts))
-        if duration <= 0 or span.end < duration:
+        # Only the last span may run to the end uncut: picture spans that fall past the end of the
+        # media (empty ones, after frame alignment) still need a part each.
+        if index < len(spans) - 1 or duration <= 0 or span.end < duration:
             cuts.append(span.end)
         position = span.end
     return cuts, kept

@@ -127,6 +127,7 @@ def test_malformed_keep_segments_are_refused(value, reason):
         ([(1, 2)], 10, [1, 2], [1]),
         ([(0, 10)], 10, [], [0]),
         ([(1, 2), (2, 3)], 10, [1, 2, 3], [1, 2]),
+        ([(9.98, 10.02), (10.02, 10.02)], 10, [9.98, 10.02], [1, 2]),
     ],
 )
 def test_split_points_name_every_kept_part(spans, duration, cuts, kept):
@@ -203,6 +204,17 @@ def test_many_cuts_stay_exact_and_in_sync_to_the_end(clock, tmp_path):
     spans += [(k + 0.45, k + 0.72) for k in range(0, 10, 2)]
     output = render(RenderJob(clock, tmp_path / "many.mp4", tuple(Span(*s) for s in spans)))
     assert_exact_and_in_sync(output, sorted(spans))
+
+
+def test_spans_after_the_last_frame_still_render(tmp_path):
+    # The sound outlasts the picture by 11 ms; the last spans have no frame of their own.
+    ffmpeg("-f", "lavfi", "-i", "color=black:s=64x48:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1.011:r=48000",
+           "-c:v", "libx264", "-c:a", "pcm_s16le", str(tmp_path / "longer sound.mov"))
+    spans = (Span(0.2, 0.5), Span(1.001, 1.004), Span(1.006, 1.009))
+    output = render(RenderJob(tmp_path / "longer sound.mov", tmp_path / "out.wav", spans, format="wav"))
+    assert probe_duration(output) == pytest.approx(0.306, abs=0.001)
+    video = render(RenderJob(tmp_path / "longer sound.mov", tmp_path / "out.mp4", spans))
+    assert probe_duration(video, "a:0") == pytest.approx(0.306, abs=0.03)
 
 
 def test_wav_export_is_sample_exact(tmp_path):
