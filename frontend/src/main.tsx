@@ -1,5 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { createEditorStore } from "./core/editorStore";
+import { PlaybackContext, type Playback } from "./playback/playbackContext";
+import { PlaybackEngine } from "./playback/playbackEngine";
+import { EditorStoreContext } from "./shell/editorContext";
 import { ErrorBoundary } from "./shell/ErrorBoundary";
 import { installGlobalErrorHandlers, type LogError } from "./shell/errorReporting";
 import { HostBridge } from "./shell/hostBridge";
@@ -8,8 +12,18 @@ import { MainView } from "./shell/MainView";
 import "./shell/theme.css";
 
 const hostBridge = new HostBridge(webkitTransport);
+const store = createEditorStore();
+const playback: Playback = {
+  media: { current: null },
+  engine: new PlaybackEngine({
+    zones: () => store.getState(),
+    setCurrentTime: store.setCurrentTime,
+    setIsPlaying: store.setIsPlaying,
+    setDuration: store.setDuration,
+  }),
+};
 // Reachable from the page for diagnosis and for the end-to-end harness.
-(window as unknown as { quillcut: { hostBridge: HostBridge } }).quillcut = { hostBridge };
+(window as unknown as { quillcut: unknown }).quillcut = { hostBridge, store, playback };
 
 const logError: LogError = (message, stack, componentStack) => hostBridge.logError(message, stack, componentStack);
 installGlobalErrorHandlers(window, logError);
@@ -17,7 +31,11 @@ installGlobalErrorHandlers(window, logError);
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
     <ErrorBoundary logError={logError} reload={() => window.location.reload()}>
-      <MainView />
+      <EditorStoreContext.Provider value={store}>
+        <PlaybackContext.Provider value={playback}>
+          <MainView host={hostBridge} />
+        </PlaybackContext.Provider>
+      </EditorStoreContext.Provider>
     </ErrorBoundary>
   </StrictMode>,
 );

@@ -65,3 +65,12 @@ describe("the transcription run", () => {
     expect(modelSizeText(model)).toBe(size);
   });
 });
+
+describe("undo after a transcription", () => {
+  it("takes back the words and the model in one step", async () => {
+    const { runner: r } = runner(async () => result);
+    await r.run("/media/a.wav", "base");
+    store.undo();
+    expect([store.getState().words.length, store.getState().transcriptionModel]).toEqual([0, null]);
+  });
+});

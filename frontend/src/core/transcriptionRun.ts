@@ -63,8 +63,11 @@ export class TranscriptionRunner {
       if (result?.words?.length && !Array.isArray(result.segments)) {
         throw new Error("The transcription has words but no segments");
       }
+      // The words and the model that made them are one step to undo.
+      const closeGroup = store.beginHistoryGroup();
       store.setTranscription(result);
       store.setTranscriptionModel(model);
+      closeGroup();
     } catch (error) {
       if (!current()) return;
       console.error("Transcription error:", error);

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { useEditor } from "../shell/editorContext";
+import { useEditor, useEditorStore } from "../shell/editorContext";
 import { formatClock, progressClickTime, steppedPosition } from "./clock";
 import { usePlayback } from "./playbackContext";
 import "./player.css";
@@ -12,6 +12,7 @@ export function PlayerView() {
   const isPlaying = useEditor((s) => s.isPlaying);
   const duration = useEditor((s) => s.duration);
   const { media, engine } = usePlayback();
+  const store = useEditorStore();
   const element = useRef<HTMLVideoElement>(null);
   const fill = useRef<HTMLDivElement>(null);
   const knob = useRef<HTMLDivElement>(null);
@@ -27,6 +28,15 @@ export function PlayerView() {
       if (media.current === video) media.current = null;
     };
   }, [videoUrl, media, engine]);
+
+  // Loading a project for the media already open resets the duration while the element keeps
+  // its metadata and sends no new event: take the length from the element again.
+  useEffect(() => {
+    const video = element.current;
+    if (duration === 0 && video && video.readyState >= 1 && Number.isFinite(video.duration)) {
+      store.setDuration(video.duration);
+    }
+  }, [duration, store]);
 
   // The bar and clock read the element every frame and are written directly, so they move
   // smoothly without going through the store or redrawing the view.

@@ -1,23 +1,308 @@
+import { useEffect, useMemo, useRef, useState } from "react";
+import type { ZoneKind } from "../core/documentModel";
+import { DEFAULT_TRANSCRIPTION_MODEL, TranscriptionRunner } from "../core/transcriptionRun";
+import { PlayerView } from "../playback/PlayerView";
+import { WaveformTimeline } from "../timeline/WaveformTimeline";
+import { TranscriptView } from "../transcript/TranscriptView";
+import { useEditor, useEditorStore } from "./editorContext";
+import { FileMenu, type FileAction } from "./FileMenu";
+import type { HostBridge } from "./hostBridge";
+import { InfoBar } from "./InfoBar";
+import {
+  clampTo,
+  DEFAULT_SIDEBAR_WIDTH,
+  DEFAULT_SPLIT_RATIO,
+  readStoredNumber,
+  SIDEBAR_LIMITS,
+  SIDEBAR_WIDTH_KEY,
+  SPLIT_LIMITS,
+  SPLIT_RATIO_KEY,
+} from "./layoutSettings";
+import { ModalDialog } from "./ModalDialog";
+import { OfflineBanner } from "./OfflineBanner";
+import { PANEL_CONTENT } from "./panelContent";
 import { ProductMark } from "./ProductMark";
+import { ResizeHandle } from "./ResizeHandle";
+import { startHealthCheck } from "./serviceHealth";
+import { SidePanel } from "./SidePanel";
+import { Toolbar, type PanelId, type ZoneButtonKind } from "./Toolbar";
+import { TranscribingDisplay } from "./TranscribingDisplay";
+import { useDocumentFlows } from "./useDocumentFlows";
 
-/** The one top-level view: header, media and transcript panes, and the timeline strip. */
-export function MainView() {
+const PANEL_TITLES: Record<PanelId, string> = {
+  zones: "Edit Zones",
+  silence: "Trim Silence",
+  markers: "Chapter Marks",
+  music: "Background Music",
+  append: "Add Clips",
+  ai: "AI Tools",
+  export: "Export",
+  settings: "Settings",
+  help: "Help",
+};
+
+// Lowest first: a recovery question always sits on top of the others.
+const DIALOG_ORDER = ["reprocess", "unsaved", "recovery"];
+
+const NO_MODES = { cutMode: false, muteMode: false, gainMode: false, speedMode: false };
+const MODE_OF: Record<ZoneButtonKind, keyof typeof NO_MODES> = {
+  cut: "cutMode",
+  mute: "muteMode",
+  gain: "gainMode",
+  speed: "speedMode",
+};
+
+/** The one top-level view: header, media and transcript, timeline, side panel, dialogs. */
+export function MainView({ host }: { host: HostBridge }) {
+  const store = useEditorStore();
+  const videoPath = useEditor((s) => s.videoPath);
+  const backendUrl = useEditor((s) => s.backendUrl);
+  const hasWords = useEditor((s) => s.words.length > 0);
+  const isTranscribing = useEditor((s) => s.isTranscribing);
+  const status = useEditor((s) => s.transcriptionStatus);
+  const storeModel = useEditor((s) => s.transcriptionModel);
+
+  const [openPanel, setOpenPanel] = useState<PanelId | null>(null);
+  const [fileMenuOpen, setFileMenuOpen] = useState(false);
+  const [modes, setModes] = useState(NO_MODES);
+  const [gainModeDb, setGainModeDb] = useState(3);
+  const [speedModeValue, setSpeedModeValue] = useState(1.25);
+  const [model, setModel] = useState(DEFAULT_TRANSCRIPTION_MODEL);
+  const [splitRatio, setSplitRatio] = useState(() => readStoredNumber(localStorage, SPLIT_RATIO_KEY, DEFAULT_SPLIT_RATIO));
+  const [sidebarWidth, setSidebarWidth] = useState(() =>
+    readStoredNumber(localStorage, SIDEBAR_WIDTH_KEY, DEFAULT_SIDEBAR_WIDTH),
+  );
+  const [offline, setOffline] = useState(false);
+  const upper = useRef<HTMLDivElement>(null);
+  const mainArea = useRef<HTMLDivElement>(null);
+
+  const runner = useMemo(() => new TranscriptionRunner(store, { host, alert: (m) => window.alert(m) }), [store, host]);
+  const document = useDocumentFlows(
+    { store, host, runner, alert: (m) => window.alert(m), session: window.sessionStorage },
+    model,
+  );
+
+  useEffect(() => {
+    if (storeModel) setModel(storeModel);
+  }, [storeModel]);
+
+  useEffect(() => store.setBackendUrl(host.getBackendUrl()), [store, host]);
+  useEffect(() => startHealthCheck(backendUrl, setOffline), [backendUrl, videoPath]);
+
+  // Escape anywhere closes the File menu and ends every zone mode; dialogs stay.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        setFileMenuOpen(false);
+        setModes(NO_MODES);
+      }
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "o") {
+        event.preventDefault();
+        document.flows.openFile();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  });
+
+  const togglePanel = (panel: PanelId) => setOpenPanel((current) => (current === panel ? null : panel));
+
+  const zoneButton = (kind: ZoneButtonKind) => {
+    const { markInTime, markOutTime, selectedWordIndices, words } = store.getState();
+    const add = (start: number, end: number) => {
+      if (kind === "cut") store.addCutRange(start, end);
+      else if (kind === "mute") store.addMuteRange(start, end);
+      else if (kind === "gain") store.addGainRange(start, end, gainModeDb);
+      else store.addSpeedRange(start, end, speedModeValue);
+    };
+    if (markInTime !== null && markOutTime !== null) {
+      const lo = Math.min(markInTime, markOutTime);
+      const hi = Math.max(markInTime, markOutTime);
+      if (hi - lo >= 0.01) {
+        add(lo, hi);
+        setOpenPanel("zones");
+      }
+      store.clearMarkRange();
+      return;
+    }
+    if (selectedWordIndices.length > 0) {
+      const sorted = [...selectedWordIndices].sort((a, b) => a - b);
+      const first = words[sorted[0]!];
+      const last = words[sorted[sorted.length - 1]!];
+      if (first && last) add(first.start, last.end);
+      return;
+    }
+    setModes((current) => ({ ...NO_MODES, [MODE_OF[kind]]: !current[MODE_OF[kind]] }));
+  };
+
+  const runFileAction = (action: FileAction) => {
+    if (action === "newProject")
+      document.flows.newProject(() => {
+        setOpenPanel(null);
+        setModes(NO_MODES);
+      });
+    else if (action === "openFile") document.flows.openFile();
+    else if (action === "loadProject") document.flows.loadProject();
+    else if (action === "save") void document.flows.save();
+    else void document.flows.saveAs();
+  };
+
+  const dragSplit = (clientX: number) => {
+    const box = upper.current?.getBoundingClientRect();
+    if (!box || box.width === 0) return;
+    const ratio = clampTo((clientX - box.left) / box.width, SPLIT_LIMITS);
+    setSplitRatio(ratio);
+    localStorage.setItem(SPLIT_RATIO_KEY, String(ratio));
+  };
+  const dragSidebar = (clientX: number) => {
+    const box = mainArea.current?.getBoundingClientRect();
+    if (!box) return;
+    const width = clampTo(box.right - clientX, SIDEBAR_LIMITS);
+    setSidebarWidth(width);
+    localStorage.setItem(SIDEBAR_WIDTH_KEY, String(width));
+  };
+
+  const mode: ZoneKind | null = modes.cutMode
+    ? "cut"
+    : modes.muteMode
+      ? "mute"
+      : modes.gainMode
+        ? "gain"
+        : modes.speedMode
+          ? "speed"
+          : null;
+  const mediaLoaded = Boolean(videoPath);
+  const PanelContent = openPanel ? PANEL_CONTENT[openPanel] : undefined;
+
   return (
     <div className="main-view">
-      <header className="header-bar" />
-      <main className="main-area">
+      <header className="header-bar">
+        <Toolbar
+          mediaLoaded={mediaLoaded}
+          hasWords={hasWords}
+          openPanel={openPanel}
+          fileMenuOpen={fileMenuOpen}
+          modes={modes}
+          gainModeDb={gainModeDb}
+          speedModeValue={speedModeValue}
+          onToggleFileMenu={() => setFileMenuOpen((open) => !open)}
+          onTogglePanel={togglePanel}
+          onZoneButton={zoneButton}
+          onGainModeDb={setGainModeDb}
+          onSpeedModeValue={setSpeedModeValue}
+          fileMenu={<FileMenu hasWords={hasWords} onChoose={runFileAction} onClose={() => setFileMenuOpen(false)} />}
+        />
+      </header>
+      <main className="main-area" ref={mainArea}>
         <div className="editor-column">
-          <div className="upper-area">
-            <section className="media-pane" aria-label="Media">
-              <ProductMark />
+          <div className="upper-area" ref={upper}>
+            <section className="media-pane" aria-label="Media" style={{ width: `${splitRatio * 100}%` }}>
+              {mediaLoaded ? (
+                <PlayerView />
+              ) : (
+                <div className="empty-media">
+                  <ProductMark />
+                  <div className="empty-media-buttons">
+                    <button type="button" className="button-primary" onClick={() => document.flows.openFile()}>
+                      Open File
+                    </button>
+                    <button type="button" className="button-secondary" onClick={() => document.flows.loadProject()}>
+                      Load Project
+                    </button>
+                  </div>
+                </div>
+              )}
             </section>
+            <ResizeHandle
+              onDrag={dragSplit}
+              onKey={(key) => {
+                if (key === "ArrowLeft" || key === "ArrowRight")
+                  setSplitRatio((r) => clampTo(r + (key === "ArrowLeft" ? -0.02 : 0.02), SPLIT_LIMITS));
+              }}
+            />
             <section className="transcript-pane" aria-label="Transcript">
-              <p className="muted">No transcript yet</p>
+              {mediaLoaded && <InfoBar projectName={document.projectName} />}
+              <div className="transcript-body">
+                {isTranscribing ? (
+                  <TranscribingDisplay status={status} />
+                ) : hasWords ? (
+                  <TranscriptView mode={mode} gainModeDb={gainModeDb} speedModeValue={speedModeValue} />
+                ) : (
+                  <p className="muted centred">No transcript yet</p>
+                )}
+              </div>
             </section>
           </div>
-          <section className="timeline-strip" aria-label="Timeline" />
+          <section className="timeline-strip" aria-label="Timeline">
+            <WaveformTimeline {...modes} gainModeDb={gainModeDb} speedModeValue={speedModeValue} />
+          </section>
         </div>
+        {openPanel && (
+          <>
+            <ResizeHandle
+              onDrag={dragSidebar}
+              onKey={(key) => {
+                if (key === "ArrowUp" || key === "ArrowDown")
+                  setSidebarWidth((w) => clampTo(w * (key === "ArrowUp" ? 0.98 : 1.02), SIDEBAR_LIMITS));
+              }}
+            />
+            <SidePanel title={PANEL_TITLES[openPanel]} width={sidebarWidth} onClose={() => setOpenPanel(null)}>
+              {PanelContent && (
+                <PanelContent
+                  host={host}
+                  openPanel={setOpenPanel}
+                  reprocess={document.flows.reprocess}
+                  transcriptionModel={model}
+                  setTranscriptionModel={setModel}
+                />
+              )}
+            </SidePanel>
+          </>
+        )}
       </main>
+      {[...document.dialogs].sort((a, b) => DIALOG_ORDER.indexOf(a.kind) - DIALOG_ORDER.indexOf(b.kind)).map((dialog) => {
+        if (dialog.kind === "reprocess")
+          return (
+            <ModalDialog
+              key="reprocess"
+              title="Reprocess transcript?"
+              buttons={[
+                { label: "Cancel", onClick: document.reprocessChoice.cancel },
+                { label: "Reprocess Now", onClick: document.reprocessChoice.confirm, primary: true },
+              ]}
+            >
+              This will reprocess the current file with <strong>{dialog.model}</strong> and replace the current transcript
+              words and timings.
+            </ModalDialog>
+          );
+        if (dialog.kind === "unsaved")
+          return (
+            <ModalDialog
+              key="unsaved"
+              title="Save changes first?"
+              buttons={[
+                { label: "Cancel", onClick: document.unsavedChoice.cancel },
+                { label: "Don't Save", onClick: document.unsavedChoice.discard },
+                { label: "Save", onClick: () => void document.unsavedChoice.save(), primary: true },
+              ]}
+            >
+              There are unsaved changes in this project. Save before continuing?
+            </ModalDialog>
+          );
+        return (
+          <ModalDialog
+            key="recovery"
+            title="Recover unsaved work?"
+            buttons={[
+              { label: "Dismiss", onClick: document.recoveryChoice.dismiss },
+              { label: "Recover", onClick: document.recoveryChoice.recover, primary: true },
+            ]}
+          >
+            {dialog.message}
+          </ModalDialog>
+        );
+      })}
+      {offline && <OfflineBanner />}
     </div>
   );
 }

@@ -1,0 +1,23 @@
+import { lastPathComponent } from "../core/additionalClips";
+import { useEditor } from "./editorContext";
+
+/** The line above the transcript: project, media file and the document's counts. */
+export function InfoBar({ projectName }: { projectName: string | null }) {
+  const videoPath = useEditor((s) => s.videoPath) ?? "";
+  const words = useEditor((s) => s.words.length);
+  const cuts = useEditor((s) => s.cutRanges.length);
+  const mutes = useEditor((s) => s.muteRanges.length);
+  const gains = useEditor((s) => s.gainRanges.length);
+  const speeds = useEditor((s) => s.speedRanges.length);
+  const model = useEditor((s) => s.transcriptionModel);
+  return (
+    <div className="info-bar">
+      {projectName && <span className="info-project">{projectName}</span>}
+      <span className="info-file">{lastPathComponent(videoPath)}</span>
+      <span className="info-counts">
+        {words} words · {cuts} cuts · {mutes} mutes · {gains} gains · {speeds} speeds
+      </span>
+      {model && <span className="info-model">{model}</span>}
+    </div>
+  );
+}

@@ -1,0 +1,6 @@
+import type { ComponentType } from "react";
+import type { PanelProps } from "./panelContent";
+import type { PanelId } from "./Toolbar";
+
+/** Panels that shape the output: zones, silence, markers, music, appended clips, export. */
+export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {};
