@@ -3,6 +3,7 @@
 import os
 import subprocess
 import time
+import urllib.request
 from pathlib import Path
 
 import pytest
@@ -74,3 +75,27 @@ def app(driver_url, app_binary):
     session = start_app(driver_url, app_binary)
     yield session
     session.close()
+
+
+SERVICE_URL = "http://127.0.0.1:8000"
+
+
+@pytest.fixture(scope="session")
+def backend_service(app_home):
+    """The processing service at the address the app uses; one already running there is reused."""
+    try:
+        urllib.request.urlopen(f"{SERVICE_URL}/health", timeout=1).close()
+        yield SERVICE_URL
+        return
+    except OSError:
+        pass
+    process = subprocess.Popen(
+        [str(ROOT / ".venv" / "bin" / "python"), "-m", "service", "--port", "8000"],
+        env={**os.environ, **app_home, "PYTHONPATH": str(ROOT / "backend")},
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE,
+    )
+    wait_until_answers(f"{SERVICE_URL}/health", process, timeout=60)
+    yield SERVICE_URL
+    process.terminate()
+    process.wait(timeout=10)
