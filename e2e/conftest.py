@@ -80,9 +80,10 @@ def app(driver_url, app_binary):
 SERVICE_URL = "http://127.0.0.1:8000"
 
 
-@pytest.fixture(scope="session")
+@pytest.fixture(scope="module")
 def backend_service(app_home):
-    """The processing service at the address the app uses; one already running there is reused."""
+    """The processing service at the address the app uses, for one test module (so a module can
+    also see the app without it); one already running there is reused."""
     try:
         urllib.request.urlopen(f"{SERVICE_URL}/health", timeout=1).close()
         yield SERVICE_URL
