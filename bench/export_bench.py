@@ -93,7 +93,7 @@ def main() -> None:
         keep = evenly(200, 160)
         baseline = seconds(lambda: hand_written(source, keep, out / "hand.mp4"))
         time_200 = seconds(lambda: ours(source, keep, out / "ours.mp4"))
-        report("export: 200 cuts vs hand-written select command", time_200, baseline, "<= 1.1x")
+        report("export: 200 cuts vs hand-written trim and concat command", time_200, baseline, "<= 1.1x")
         one_cut = seconds(lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
         time_1000 = seconds(lambda: ours(source, evenly(1000, 160), out / "many.mp4"))
         report("export: 1000 cuts vs one cut, same kept time", time_1000, one_cut, "<= 1.05x")

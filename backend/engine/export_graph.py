@@ -16,6 +16,7 @@ from engine.timeline import Piece, output_length
 # Long enough that a cut through a loud wave never clicks, short enough to be inaudible as a fade.
 JOINT_FADE = 0.005
 AUDIO_FORMAT = "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo"
+AUDIO_FRAME = 9600
 
 
 @dataclass(frozen=True)
@@ -113,7 +114,9 @@ def _source_audio(plan: GraphPlan) -> list[str]:
         filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={_number(gain_db)}dB")
     for span in plan.mutes:
         filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume=0")
-    return filters
+    # Zones switch on whole frames, so they see the decoder's short frames. After them, larger frames
+    # make every filter of a graph with thousands of pieces run far less often; cuts stay exact to the sample.
+    return filters + [f"asetnsamples=n={AUDIO_FRAME}:p=0"]
 
 
 def _kept(plan: GraphPlan, kind: str, pad: str, piece_filters, chains: list[str]) -> str:
