@@ -17,6 +17,7 @@ from engine.timeline import Piece, output_length
 JOINT_FADE = 0.005
 AUDIO_FORMAT = "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo"
 AUDIO_FRAME = 9600
+ZONE_FRAME = 480
 
 
 @dataclass(frozen=True)
@@ -108,14 +109,17 @@ def _piece_audio(piece: Piece) -> list[str]:
 def _source_audio(plan: GraphPlan) -> list[str]:
     """Gain and mute zones in source time, before anything is cut away."""
     filters = [AUDIO_FORMAT]
+    if plan.gains or plan.mutes:
+        # A zone switches on whole frames; frames of 10 ms keep its edges that close, whatever the decoder gives.
+        filters.append(f"asetnsamples=n={ZONE_FRAME}:p=0")
     if plan.global_gain_db:
         filters.append(f"volume={_number(plan.global_gain_db)}dB")
     for span, gain_db in plan.gains:
         filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={_number(gain_db)}dB")
     for span in plan.mutes:
         filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume=0")
-    # Zones switch on whole frames, so they see the decoder's short frames. After them, larger frames
-    # make every filter of a graph with thousands of pieces run far less often; cuts stay exact to the sample.
+    # Larger frames after the zones make every filter of a graph with thousands of pieces run far
+    # less often; the cuts stay exact to the sample.
     return filters + [f"asetnsamples=n={AUDIO_FRAME}:p=0"]
 
 
