@@ -32,6 +32,15 @@ export function documentOperations(ctx: StoreContext) {
       });
     },
 
+    /**
+     * Points the document at media that moved: same transcript and zones, new path. The
+     * length is learned again from the media itself.
+     */
+    relocateMedia(path: string): void {
+      if (!path || !ctx.get().videoPath) return;
+      ctx.update({ videoPath: path, videoUrl: mediaUrl(ctx.get().backendUrl, path), duration: 0 });
+    },
+
     /** The project record of the open document; throws "No video loaded" without media. */
     saveProject(): ProjectRecord {
       return projectRecord(ctx.get(), new Date(ctx.now()).toISOString());

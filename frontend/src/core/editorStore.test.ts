@@ -367,6 +367,30 @@ describe("opening media and New Project", () => {
   });
 });
 
+describe("relocating moved media", () => {
+  it("keeps the document, points it at the new path and forgets the old length", () => {
+    const store = storeWithMedia(10, evenWords(3));
+    store.addCutRange(1, 2);
+    store.relocateMedia("/moved/talk.mp4");
+    expect(store.getState()).toMatchObject({
+      videoPath: "/moved/talk.mp4",
+      videoUrl: "http://127.0.0.1:8000/file?path=%2Fmoved%2Ftalk.mp4",
+      duration: 0,
+    });
+    expect(store.getState().words).toHaveLength(3);
+    expect(store.getState().cutRanges).toHaveLength(1);
+  });
+
+  it("does nothing without media or without a path", () => {
+    const store = createEditorStore({ settings: memoryStorage() });
+    store.relocateMedia("/moved/talk.mp4");
+    expect(store.getState().videoPath).toBeNull();
+    const open = storeWithMedia(10);
+    open.relocateMedia("");
+    expect(open.getState().videoPath).not.toBe("");
+  });
+});
+
 describe("zone preview padding", () => {
   it.each([
     [undefined, 1],

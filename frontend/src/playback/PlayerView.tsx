@@ -1,14 +1,18 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useEditor, useEditorStore } from "../shell/editorContext";
 import { formatClock, progressClickTime, steppedPosition } from "./clock";
+import { isMediaMissing } from "./mediaAvailability";
 import { usePlayback } from "./playbackContext";
 import "./player.css";
 
 const STEP_SECONDS = 5;
 
 /** The picture with its transport bar; the one media element of the interface lives here. */
-export function PlayerView() {
+export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   const videoUrl = useEditor((s) => s.videoUrl);
+  const videoPath = useEditor((s) => s.videoPath);
+  const backendUrl = useEditor((s) => s.backendUrl);
+  const [missing, setMissing] = useState(false);
   const isPlaying = useEditor((s) => s.isPlaying);
   const duration = useEditor((s) => s.duration);
   const { media, engine } = usePlayback();
@@ -54,7 +58,30 @@ export function PlayerView() {
     return () => cancelAnimationFrame(frame);
   }, [videoUrl, duration]);
 
+  // A project whose media has moved says so instead of showing a player that cannot play.
+  useEffect(() => {
+    setMissing(false);
+    if (!videoPath) return;
+    let current = true;
+    void isMediaMissing(backendUrl, videoPath).then((gone) => current && setMissing(gone));
+    return () => {
+      current = false;
+    };
+  }, [videoPath, backendUrl]);
+
   if (!videoUrl) return <div className="player-empty muted">No video loaded</div>;
+  if (missing) {
+    return (
+      <div className="player-empty media-missing" role="alert">
+        <p>The media file of this project could not be found:</p>
+        <p className="mono media-missing-path">{videoPath}</p>
+        <p className="muted">It may have been moved, renamed or deleted. Point the project at its new location.</p>
+        <button type="button" className="button-primary" onClick={onLocateMedia}>
+          Locate File…
+        </button>
+      </div>
+    );
+  }
 
   const seekBy = (step: number) => engine.seekTo(steppedPosition(element.current?.currentTime ?? 0, step, duration));
   return (

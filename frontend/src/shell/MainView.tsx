@@ -198,7 +198,12 @@ export function MainView({ host }: { host: HostBridge }) {
           <div className="upper-area" ref={upper}>
             <section className="media-pane" aria-label="Media" style={{ width: `${splitRatio * 100}%` }}>
               {mediaLoaded ? (
-                <PlayerView />
+                <PlayerView
+                  onLocateMedia={async () => {
+                    const path = await host.openFile();
+                    if (path) store.relocateMedia(path);
+                  }}
+                />
               ) : (
                 <div className="empty-media">
                   <ProductMark />
