@@ -1,0 +1,137 @@
+import type { EditorStore } from "../core/editorStore";
+import { speedAt } from "../playback/playbackEngine";
+import { bindingFor, loadKeybindings, type Keybinding, type KeyPress } from "./keybindings";
+
+/** The part of the media element the transport shortcuts drive. */
+export type ShortcutPlayer = Pick<HTMLMediaElement, "currentTime" | "duration" | "paused" | "playbackRate" | "play" | "pause">;
+
+export interface ShortcutTargets {
+  storage: Pick<Storage, "getItem">;
+  store: Pick<
+    EditorStore,
+    "getState" | "setMarkInTime" | "setMarkOutTime" | "addCutRange" | "clearMarkRange" | "undo" | "redo"
+  >;
+  /** The media element while media is loaded, else null. */
+  player(): ShortcutPlayer | null;
+  /** Moves the playhead the way the playback engine does (over cuts, keeping the store in step). */
+  seekTo(seconds: number): void;
+  openFile(): void;
+  save(): void;
+  toggleExport(): void;
+  search(): void;
+  toggleCheatsheet(list: Keybinding[]): void;
+}
+
+const SHUTTLE_MAX = 4;
+const SHUTTLE_MIN = -2;
+const SHUTTLE_STEP = 0.5;
+const SLOWEST_FORWARD_RATE = 0.25;
+const SKIP_SECONDS = 5;
+const SHUTTLE_BACK_SECONDS = 2;
+const MIN_CUT_SECONDS = 0.01;
+
+/** Text fields, multi-line fields and drop-downs keep every key to themselves. */
+export function isFormControl(target: EventTarget | null): boolean {
+  return target instanceof HTMLElement && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
+}
+
+/**
+ * Turns key presses anywhere in the window into editing and transport actions, looking each
+ * combo up in the stored list afresh so remapped keys apply at once.
+ */
+export class ShortcutDispatcher {
+  private shuttle = 1;
+
+  constructor(private readonly targets: ShortcutTargets) {}
+
+  install(target: Pick<Window, "addEventListener" | "removeEventListener">): () => void {
+    const onKey = (event: KeyboardEvent) => this.handle(event);
+    target.addEventListener("keydown", onKey);
+    return () => target.removeEventListener("keydown", onKey);
+  }
+
+  handle(event: KeyPress & Pick<KeyboardEvent, "target" | "preventDefault">): void {
+    if (isFormControl(event.target)) return;
+    const list = loadKeybindings(this.targets.storage);
+    const binding = bindingFor(list, event);
+    if (!binding) return;
+    const action = this.actions[binding.id];
+    if (!action) return;
+    event.preventDefault();
+    action(list);
+  }
+
+  private readonly actions: Record<string, (list: Keybinding[]) => void> = {
+    "play-pause": () => this.withPlayer((player) => (player.paused ? this.play(player) : player.pause())),
+    rewind: () => this.withPlayer((player) => this.targets.seekTo(Math.max(0, player.currentTime - SKIP_SECONDS))),
+    forward: () =>
+      this.withPlayer((player) => {
+        const ahead = player.currentTime + SKIP_SECONDS;
+        this.targets.seekTo(Number.isFinite(player.duration) ? Math.min(player.duration, ahead) : ahead);
+      }),
+    "speed-up": () =>
+      this.withPlayer((player) => {
+        this.shuttle = Math.min(SHUTTLE_MAX, this.shuttle + SHUTTLE_STEP);
+        this.setRate(player, Math.max(SLOWEST_FORWARD_RATE, this.shuttle));
+        if (player.paused) this.play(player);
+      }),
+    "slow-down": () =>
+      this.withPlayer((player) => {
+        this.shuttle = Math.max(SHUTTLE_MIN, this.shuttle - SHUTTLE_STEP);
+        if (this.shuttle < 0) {
+          this.targets.seekTo(Math.max(0, player.currentTime - SHUTTLE_BACK_SECONDS));
+          return;
+        }
+        this.setRate(player, this.shuttle);
+        if (player.paused) this.play(player);
+      }),
+    pause: () =>
+      this.withPlayer((player) => {
+        player.pause();
+        this.shuttle = 1;
+      }),
+    "mark-in": () => this.withPlayer((player) => this.targets.store.setMarkInTime(player.currentTime)),
+    "mark-out": () => this.withPlayer((player) => this.targets.store.setMarkOutTime(player.currentTime)),
+    cut: () => this.cut(),
+    undo: () => this.targets.store.undo(),
+    redo: () => this.targets.store.redo(),
+    "open-file": () => this.targets.openFile(),
+    save: () => this.targets.save(),
+    export: () => this.targets.toggleExport(),
+    search: () => this.targets.search(),
+    help: (list) => this.targets.toggleCheatsheet(list),
+  };
+
+  /** The selection comes first and stays; else the mark range, cleared whether or not it was long enough. */
+  private cut(): void {
+    const { store } = this.targets;
+    const { selectedWordIndices, words, markInTime, markOutTime } = store.getState();
+    if (selectedWordIndices.length > 0) {
+      const sorted = [...selectedWordIndices].sort((a, b) => a - b);
+      const first = words[sorted[0]!];
+      const last = words[sorted[sorted.length - 1]!];
+      if (first && last) store.addCutRange(first.start, last.end);
+      return;
+    }
+    if (markInTime === null || markOutTime === null) return;
+    const lo = Math.min(markInTime, markOutTime);
+    const hi = Math.max(markInTime, markOutTime);
+    if (hi - lo >= MIN_CUT_SECONDS) store.addCutRange(lo, hi);
+    store.clearMarkRange();
+  }
+
+  private withPlayer(act: (player: ShortcutPlayer) => void): void {
+    const player = this.targets.player();
+    if (player) act(player);
+  }
+
+  // A shuttle rate multiplies the speed zone under the playhead rather than replacing it.
+  private setRate(player: ShortcutPlayer, rate: number): void {
+    player.playbackRate = rate * speedAt(player.currentTime, this.targets.store.getState().speedRanges);
+  }
+
+  private play(player: ShortcutPlayer): void {
+    // A refused play() leaves the element paused, which the player already shows.
+    player.play()?.catch(() => undefined);
+  }
+}
