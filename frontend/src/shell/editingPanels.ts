@@ -1,6 +1,9 @@
 import type { ComponentType } from "react";
+import { ExportPanel } from "../export/ExportPanel";
 import type { PanelProps } from "./panelContent";
 import type { PanelId } from "./Toolbar";
 
 /** Panels that shape the output: zones, silence, markers, music, appended clips, export. */
-export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {};
+export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
+  export: ExportPanel,
+};

@@ -1,0 +1,231 @@
+import { lastPathComponent } from "../core/additionalClips";
+import { useEditor } from "../shell/editorContext";
+import type { HostBridge } from "../shell/hostBridge";
+import { Check, Choice, Slider } from "../tools/controls";
+import type { BackgroundReplacement, Captions, ExportFormat, ExportOptions, Resolution } from "./exportRequest";
+
+interface Props {
+  options: ExportOptions;
+  change(changes: Partial<ExportOptions>): void;
+  /** Whether the open media is audio: offers WAV and hides the background section. */
+  audio: boolean;
+  host: Pick<HostBridge, "openFile">;
+}
+
+const RESOLUTIONS = [
+  ["720p", "720p (HD)"],
+  ["1080p", "1080p (Full HD)"],
+  ["4k", "4K (Ultra HD)"],
+] as const satisfies readonly (readonly [Resolution, string])[];
+
+const VIDEO_FORMATS = [
+  ["mp4", "MP4 (H.264)"],
+  ["mov", "MOV (QuickTime)"],
+  ["webm", "WebM (VP9)"],
+] as const satisfies readonly (readonly [ExportFormat, string])[];
+const AUDIO_FORMATS = [...VIDEO_FORMATS, ["wav", "WAV (Uncompressed)"]] as const;
+
+const LOUDNESS_TARGETS = [
+  [-14, "YouTube (-14 LUFS)"],
+  [-16, "Spotify (-16 LUFS)"],
+  [-23, "Broadcast (-23 LUFS)"],
+  [-11, "Loud (-11 LUFS)"],
+  [-9, "Very Loud (-9 LUFS)"],
+] as const;
+
+const CAPTIONS = [
+  ["none", "No captions"],
+  ["burn-in", "Burn-in (permanent)"],
+  ["sidecar", "Sidecar SRT file"],
+] as const satisfies readonly (readonly [Captions, string])[];
+
+const REPLACEMENTS = [
+  ["blur", "Blur background"],
+  ["color", "Solid color"],
+  ["image", "Custom image"],
+] as const satisfies readonly (readonly [BackgroundReplacement, string])[];
+
+const IMAGE_FILTERS = [
+  { name: "Image Files", extensions: ["png", "jpg", "jpeg", "webp", "bmp"] },
+  { name: "All Files", extensions: ["*"] },
+];
+
+const MODES = [
+  { mode: "fast", name: "Fast", line: "Stream copy, seconds", title: "Stream copy — fast, no quality loss, but does not apply cuts or effects" },
+  { mode: "reencode", name: "Re-encode", line: "Custom quality, slower", title: "Full re-encode — applies cuts, gain, speed, zoom, captions, and effects" },
+] as const;
+
+const percent = (value: number) => `${Math.round(value * 100)}%`;
+
+/** Every output option of the export panel, top to bottom. */
+export function ExportOptionsForm({ options, change, audio, host }: Props) {
+  const music = useEditor((s) => s.backgroundMusic);
+  const clipCount = useEditor((s) => s.additionalClips.length);
+  const zoom = (changes: Partial<ExportOptions["zoom"]>) => change({ zoom: { ...options.zoom, ...changes } });
+
+  const chooseImage = async () => {
+    const path = await host.openFile({ filters: IMAGE_FILTERS });
+    if (path) change({ backgroundReplacementValue: path });
+  };
+
+  return (
+    <>
+      <div className="panel-field">
+        <span>Export Mode</span>
+        <div className="panel-row">
+          {MODES.map(({ mode, name, line, title }) => (
+            <button
+              key={mode}
+              type="button"
+              className={`export-mode${options.mode === mode ? " active" : ""}`}
+              aria-pressed={options.mode === mode}
+              title={title}
+              onClick={() => change({ mode })}
+            >
+              <strong>{name}</strong>
+              <span className="panel-note">{line}</span>
+            </button>
+          ))}
+        </div>
+      </div>
+      {options.mode === "reencode" && (
+        <Choice
+          label="Resolution"
+          title="Output video resolution — higher resolution = larger file"
+          value={options.resolution}
+          options={RESOLUTIONS}
+          onChange={(resolution) => change({ resolution })}
+        />
+      )}
+      <Choice
+        label="Format"
+        title="Output container format — MP4 is most compatible"
+        value={options.format}
+        options={audio ? AUDIO_FORMATS : VIDEO_FORMATS}
+        onChange={(format) => change({ format })}
+      />
+      <Check
+        label="Video zoom / punch-in"
+        title="Crop and reposition the video frame — useful for removing black bars or reframing"
+        note="Crop and zoom into the center of the video. Requires re-encode."
+        checked={options.zoom.enabled}
+        onChange={(enabled) => zoom({ enabled })}
+      />
+      {options.zoom.enabled && (
+        <div className="panel-indent">
+          <Slider
+            label="Zoom:"
+            title="Magnification level — 1.0x is original, higher values zoom in"
+            value={options.zoom.zoomFactor}
+            min={1}
+            max={3}
+            step={0.05}
+            readout={`${options.zoom.zoomFactor.toFixed(2)}x`}
+            onChange={(zoomFactor) => zoom({ zoomFactor })}
+          />
+          <Slider
+            label="Pan X:"
+            title="Horizontal position of the crop window — negative moves left, positive moves right"
+            value={options.zoom.panX}
+            min={-1}
+            max={1}
+            step={0.05}
+            readout={percent(options.zoom.panX)}
+            onChange={(panX) => zoom({ panX })}
+          />
+          <Slider
+            label="Pan Y:"
+            title="Vertical position of the crop window — negative moves up, positive moves down"
+            value={options.zoom.panY}
+            min={-1}
+            max={1}
+            step={0.05}
+            readout={percent(options.zoom.panY)}
+            onChange={(panY) => zoom({ panY })}
+          />
+        </div>
+      )}
+      {!audio && (
+        <>
+          <Check
+            label="Remove background"
+            title="Remove or replace the background behind the speaker"
+            note="Replace or blur the background. Uses MediaPipe if available."
+            checked={options.removeBackground}
+            onChange={(removeBackground) => change({ removeBackground })}
+          />
+          {options.removeBackground && (
+            <div className="panel-indent">
+              <Choice
+                label="Background replacement"
+                title="Background replacement"
+                value={options.backgroundReplacement}
+                options={REPLACEMENTS}
+                onChange={(backgroundReplacement) => change({ backgroundReplacement })}
+              />
+              {options.backgroundReplacement === "color" && (
+                <input
+                  className="panel-input"
+                  aria-label="Background colour"
+                  placeholder="#00FF00"
+                  value={options.backgroundReplacementValue || "#00FF00"}
+                  onChange={(event) => change({ backgroundReplacementValue: event.target.value })}
+                />
+              )}
+              {options.backgroundReplacement === "image" && (
+                <>
+                  <button type="button" className="button-secondary" onClick={() => void chooseImage()}>
+                    Choose Image…
+                  </button>
+                  <input
+                    className="panel-input"
+                    aria-label="Background image path"
+                    placeholder="/path/to/background.png"
+                    value={options.backgroundReplacementValue}
+                    onChange={(event) => change({ backgroundReplacementValue: event.target.value })}
+                  />
+                  <p className="panel-note">Place a background image file path above.</p>
+                </>
+              )}
+            </div>
+          )}
+        </>
+      )}
+      {music && <p className="muted">Background music: {lastPathComponent(music.path)}</p>}
+      {clipCount > 0 && (
+        <p className="muted">
+          {clipCount} additional clip{clipCount > 1 ? "s" : ""} appended
+        </p>
+      )}
+      <Check
+        label="Normalize loudness"
+        title="Normalize audio to a consistent loudness target"
+        note="Apply LUFS normalization during export. Requires re-encode."
+        checked={options.normalizeAudio}
+        onChange={(normalizeAudio) => change({ normalizeAudio })}
+      />
+      {options.normalizeAudio && (
+        <Choice
+          label="Loudness target"
+          title="Loudness target — YouTube (-14), Spotify (-16), Broadcast (-23)"
+          value={options.normalizeTarget}
+          options={LOUDNESS_TARGETS}
+          onChange={(normalizeTarget) => change({ normalizeTarget })}
+        />
+      )}
+      <Check
+        label="Enhance audio (Studio Sound)"
+        title="Apply noise reduction and speech enhancement"
+        checked={options.enhanceAudio}
+        onChange={(enhanceAudio) => change({ enhanceAudio })}
+      />
+      <Choice
+        label="Captions"
+        title="Burn captions into video, export as separate SRT/VTT file, or none"
+        value={options.captions}
+        options={CAPTIONS}
+        onChange={(captions) => change({ captions })}
+      />
+    </>
+  );
+}

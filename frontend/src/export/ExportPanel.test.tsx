@@ -1,0 +1,117 @@
+import { act } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { EditorStore } from "../core/editorStore";
+import { evenWords, storeWithMedia } from "../core/testFixtures";
+import { EditorStoreContext } from "../shell/editorContext";
+import type { HostBridge } from "../shell/hostBridge";
+import type { PanelProps } from "../shell/panelContent";
+import { click, render, type Rendered } from "../testing/render";
+import { ExportPanel } from "./ExportPanel";
+
+let view: Rendered;
+afterEach(() => {
+  view?.unmount();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+function mount(store: EditorStore, host: Partial<HostBridge>) {
+  const props = { host: host as HostBridge } as PanelProps;
+  view = render(
+    <EditorStoreContext.Provider value={store}>
+      <ExportPanel {...props} />
+    </EditorStoreContext.Provider>,
+  );
+}
+
+const settle = () => act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
+const errorBox = () => view.container.querySelector(".panel-error")?.textContent ?? null;
+const labels = (select: string) =>
+  [...view.container.querySelectorAll<HTMLSelectElement>(`select[aria-label="${select}"] option`)].map((o) => o.textContent);
+
+describe("video export", () => {
+  it.each([
+    ["a JSON detail", new Response(JSON.stringify({ detail: "disk full" }), { status: 507, statusText: "Insufficient Storage" }), "Export failed: disk full"],
+    ["no JSON body", new Response("oops", { status: 500, statusText: "Internal Server Error" }), "Export failed: Internal Server Error"],
+    ["an unreachable service", new TypeError("Load failed"), "Load failed"],
+  ])("shows the failure with %s in the red box and ends the run", async (_, answer, text) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.stubGlobal("fetch", vi.fn(async () => (answer instanceof Error ? Promise.reject(answer) : answer)));
+    const store = storeWithMedia(10, evenWords(5));
+    mount(store, { saveFile: async () => "/out/talk_edited.mp4" });
+    click(view.button("Export Video"));
+    await settle();
+    expect(errorBox()).toBe(text);
+    expect(store.getState().isExporting).toBe(false);
+  });
+
+  it("posts the edit to the service, asks for the proposed path, and clears an earlier error", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const fetchMock = vi
+      .fn()
+      .mockResolvedValueOnce(new Response("{}", { status: 500, statusText: "Boom" }))
+      .mockResolvedValue(new Response("{}", { status: 200 }));
+    vi.stubGlobal("fetch", fetchMock);
+    const saveFile = vi.fn(async () => "/out/x.mp4");
+    const store = storeWithMedia(10, evenWords(5));
+    mount(store, { saveFile });
+    click(view.button("Export Video"));
+    await settle();
+    expect(errorBox()).toBe("Export failed: Boom");
+    click(view.button("Export Video"));
+    await settle();
+    expect(errorBox()).toBeNull();
+    expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edited.mp4", filters: [{ name: "MP4", extensions: ["mp4"] }] });
+    const [url, init] = fetchMock.mock.calls[1];
+    expect(url).toBe("http://127.0.0.1:8000/export");
+    expect(JSON.parse(init.body)).toMatchObject({ input_path: "/media/talk.mp4", output_path: "/out/x.mp4", mode: "fast" });
+    expect(store.getState()).toMatchObject({ isExporting: false, exportProgress: 100 });
+  });
+
+  it("sends nothing when no output path is chosen", async () => {
+    const fetchMock = vi.fn();
+    vi.stubGlobal("fetch", fetchMock);
+    mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => null });
+    click(view.button("Export Video"));
+    await settle();
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it("offers WAV and no background removal for audio media, and announces re-encoding of cuts in fast mode", () => {
+    const store = storeWithMedia(10, evenWords(5));
+    store.loadVideo("/m/voice.MP3");
+    mount(store, {});
+    expect(labels("Format")).toContain("WAV (Uncompressed)");
+    expect(view.container.textContent).not.toContain("Remove background");
+    view.unmount();
+
+    const video = storeWithMedia(10, evenWords(5));
+    mount(video, {});
+    expect(labels("Format")).not.toContain("WAV (Uncompressed)");
+    expect(view.container.textContent).toContain("Fast mode uses stream copy");
+    act(() => video.addCutRange(1, 2));
+    expect(view.container.textContent).toContain("Word-level cuts require re-encoding");
+  });
+});
+
+describe("transcript export", () => {
+  it("writes the kept words through the host, and shows a failed write in the red box", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const store = storeWithMedia(10, evenWords(4));
+    store.addCutRange(0.9, 2.9);
+    const writeFile = vi.fn().mockResolvedValueOnce(true).mockRejectedValueOnce(new Error("Permission denied"));
+    mount(store, { saveFile: async () => "/out/t.txt", writeFile });
+    click(view.button("Export"));
+    await settle();
+    expect(writeFile).toHaveBeenCalledWith("/out/t.txt", "w0 w3");
+    click(view.button("Export"));
+    await settle();
+    expect(errorBox()).toBe("Permission denied");
+  });
+
+  it("is offered only once there are words", () => {
+    mount(storeWithMedia(10), {});
+    expect(view.button("Export").disabled).toBe(true);
+    expect(view.button("Export").title).toBe("Transcribe a file first");
+  });
+});

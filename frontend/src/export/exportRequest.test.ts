@@ -1,0 +1,93 @@
+import { describe, expect, it } from "vitest";
+import { newBackgroundMusic } from "../core/documentModel";
+import { storeWithMedia, evenWords } from "../core/testFixtures";
+import { defaultExportOptions, exportRequestBody, exportSaveDialog, type ExportOptions } from "./exportRequest";
+
+describe("defaults and proposed paths", () => {
+  it.each([
+    ["/m/voice.MP3", "reencode", "wav"],
+    ["/m/interview.mov", "fast", "mp4"],
+    ["/m/no-extension", "fast", "mp4"],
+  ])("media %s opens in %s mode with format %s", (path, mode, format) => {
+    expect(defaultExportOptions(path)).toMatchObject({ mode, format, resolution: "1080p", normalizeTarget: -14 });
+  });
+
+  it.each([
+    ["/m/interview.mov", "mov", "/m/interview_edited.mp4", "MOV"],
+    ["/m/interview.mov", "webm", "/m/interview_edited.mp4", "WebM"],
+    ["/m/a.b/voice.mp3", "wav", "/m/a.b/voice_edited.wav", "WAV Audio"],
+  ] as const)("%s exported as %s proposes %s with filter %s", (media, format, path, name) => {
+    expect(exportSaveDialog(media, format)).toEqual({ defaultPath: path, filters: [{ name, extensions: [format] }] });
+  });
+});
+
+function body(edit: (store: ReturnType<typeof storeWithMedia>) => void, options: Partial<ExportOptions> = {}) {
+  const store = storeWithMedia(20, evenWords(10));
+  edit(store);
+  const state = store.getState();
+  return exportRequestBody(state, { ...defaultExportOptions(state.videoPath), ...options }, "/out.mp4", store.getKeepSegments(), [4]);
+}
+
+describe("export request body", () => {
+  it("sends only the members that always go, in order, for a plain document", () => {
+    expect(Object.keys(body(() => {}))).toEqual([
+      "input_path",
+      "output_path",
+      "keep_segments",
+      "global_gain_db",
+      "mode",
+      "resolution",
+      "format",
+      "enhanceAudio",
+      "normalize_loudness",
+      "normalize_target_lufs",
+      "captions",
+    ]);
+  });
+
+  it("carries zones, clips and music in order and in the service's names", () => {
+    const sent = body((store) => {
+      store.addCutRange(2, 3.9);
+      store.addMuteRange(1, 2);
+      store.addGainRange(5, 6, 3);
+      store.addSpeedRange(7, 8, 1.5);
+      store.addAdditionalClip("/m/b-roll.mov");
+      store.setBackgroundMusic(newBackgroundMusic("/m/song.mp3"));
+    });
+    expect(Object.keys(sent).slice(2, 7)).toEqual(["keep_segments", "mute_ranges", "gain_ranges", "speed_ranges", "global_gain_db"]);
+    expect(sent).toMatchObject({
+      keep_segments: [
+        { start: 0, end: 1.8 },
+        { start: 4, end: 9.8 },
+      ],
+      mute_ranges: [{ start: 1, end: 2 }],
+      gain_ranges: [{ start: 5, end: 6, gain_db: 3 }],
+      speed_ranges: [{ start: 7, end: 8, speed: 1.5 }],
+      additional_clips: ["/m/b-roll.mov"],
+      background_music: newBackgroundMusic("/m/song.mp3"),
+    });
+    expect(Object.keys(sent).slice(-2)).toEqual(["additional_clips", "background_music"]);
+    expect(sent).not.toHaveProperty("cut_ranges");
+  });
+
+  it.each([
+    ["none", {}, ["words", "deleted_indices", "zoom", "remove_background"]],
+    ["sidecar", { words: expect.any(Array), deleted_indices: [4] }, ["zoom"]],
+  ] as const)("with captions %s sends words only when captioned", (captions, present, absent) => {
+    const sent = body(() => {}, { captions });
+    expect(sent).toMatchObject(present);
+    for (const member of absent) expect(sent).not.toHaveProperty(member);
+    if (captions !== "none") expect((sent.words as unknown[]).length).toBe(10);
+  });
+
+  it("sends zoom and background replacement only when chosen, with the replacement value as typed", () => {
+    const sent = body(() => {}, {
+      zoom: { enabled: true, zoomFactor: 1.5, panX: -0.25, panY: 0.1 },
+      removeBackground: true,
+      backgroundReplacement: "color",
+    });
+    expect(sent.zoom).toEqual({ enabled: true, zoomFactor: 1.5, panX: -0.25, panY: 0.1 });
+    expect(Object.keys(sent).slice(-3)).toEqual(["remove_background", "background_replacement", "background_replacement_value"]);
+    expect(sent).toMatchObject({ remove_background: true, background_replacement: "color", background_replacement_value: "" });
+  });
+});

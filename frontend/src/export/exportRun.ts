@@ -1,0 +1,87 @@
+import type { EditorStore } from "../core/editorStore";
+import { deletedWordIndices } from "../core/keepSegments";
+import { errorText } from "../core/result";
+import { softAssert } from "../core/softAssert";
+import type { HostBridge } from "../shell/hostBridge";
+import { postJson, serviceFailureReason } from "../shell/serviceErrors";
+import { exportRequestBody, exportSaveDialog, type ExportOptions } from "./exportRequest";
+import { keptWords, transcriptSaveDialog, transcriptText, type TranscriptFormat } from "./transcriptText";
+
+export interface ExportDeps {
+  store: EditorStore;
+  host: Pick<HostBridge, "saveFile" | "writeFile">;
+  fetch?: typeof fetch;
+  /** How often the service's progress is asked for while an export runs. */
+  pollMs?: number;
+}
+
+/** Asks the service how far the running export is, until `stop` is called. */
+function pollProgress(store: EditorStore, fetchImpl: typeof fetch, pollMs: number): () => void {
+  let stopped = false;
+  const timer = setInterval(async () => {
+    try {
+      const response = await fetchImpl(`${store.getState().backendUrl}/export/progress`);
+      const report = (await response.json()) as { running?: boolean; progress?: number };
+      if (!stopped && report.running && typeof report.progress === "number") store.setExporting(true, report.progress);
+    } catch {
+      // Progress is only shown; a missed report changes nothing.
+    }
+  }, pollMs);
+  return () => {
+    stopped = true;
+    clearInterval(timer);
+  };
+}
+
+/**
+ * Renders the edit through the service into a file the user picks. Answers the error text
+ * to show, or null when the export succeeded or nothing was asked.
+ */
+export async function runVideoExport(deps: ExportDeps, options: ExportOptions, onStart: () => void): Promise<string | null> {
+  const { store, host } = deps;
+  const fetchImpl = deps.fetch ?? fetch;
+  const mediaPath = store.getState().videoPath;
+  if (!mediaPath) return null;
+  const outputPath = await host.saveFile(exportSaveDialog(mediaPath, options.format));
+  if (!outputPath) return null;
+
+  store.setExporting(true, 0);
+  onStart();
+  const stopPolling = pollProgress(store, fetchImpl, deps.pollMs ?? 500);
+  try {
+    const state = store.getState();
+    softAssert(state.words.length > 0, "handleExport: words is empty before building keep segments");
+    const keep = store.getKeepSegments();
+    const deleted = deletedWordIndices(state.words, state.cutRanges);
+    const body = exportRequestBody(state, options, outputPath, keep, deleted);
+    const response = await postJson(`${state.backendUrl}/export`, body, fetchImpl);
+    if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
+    stopPolling();
+    store.setExporting(false, 100);
+    return null;
+  } catch (error) {
+    stopPolling();
+    console.error("Export error:", error);
+    store.setExporting(false);
+    return errorText(error) || "Export failed";
+  }
+}
+
+/** Writes the kept words as plain text or SRT to a file the user picks; answers the error text or null. */
+export async function runTranscriptExport(deps: ExportDeps, format: TranscriptFormat, onStart: () => void): Promise<string | null> {
+  const { store, host } = deps;
+  const { videoPath, words } = store.getState();
+  if (!videoPath || words.length === 0) return null;
+  const path = await host.saveFile(transcriptSaveDialog(videoPath, format));
+  if (!path) return null;
+  onStart();
+  try {
+    const state = store.getState();
+    const kept = keptWords(state.words, deletedWordIndices(state.words, state.cutRanges));
+    await host.writeFile(path, transcriptText(format, kept));
+    return null;
+  } catch (error) {
+    console.error("Transcript export error:", error);
+    return errorText(error) || "Transcript export failed";
+  }
+}
