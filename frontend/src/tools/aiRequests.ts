@@ -1,0 +1,165 @@
+import type { EditorStore } from "../core/editorStore";
+import type { Word } from "../core/transcript";
+import { postJson } from "../shell/serviceErrors";
+import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion, type FillerResult } from "./aiSettingsStore";
+
+type ProviderChoice = Pick<AiSettingsState, "providers" | "defaultProvider">;
+
+/** The provider members of every AI request: empty keys and addresses are left out, not sent blank. */
+export function providerMembers(settings: ProviderChoice): Record<string, string> {
+  const config = providerOf(settings, settings.defaultProvider);
+  const members: Record<string, string> = { provider: settings.defaultProvider, model: config.model };
+  if (config.apiKey) members.api_key = config.apiKey;
+  if (config.baseUrl) members.base_url = config.baseUrl;
+  return members;
+}
+
+const transcriptText = (words: readonly Word[]) => words.map((w) => w.word).join(" ");
+
+export function fillerRequest(words: readonly Word[], settings: ProviderChoice & Pick<AiSettingsState, "customFillerWords">) {
+  return {
+    transcript: transcriptText(words),
+    words: words.map((w, index) => ({ index, word: w.word })),
+    ...providerMembers(settings),
+    ...(settings.customFillerWords ? { custom_filler_words: settings.customFillerWords } : {}),
+  };
+}
+
+export const CLIP_TARGET_SECONDS = 60;
+
+export function clipRequest(words: readonly Word[], settings: ProviderChoice) {
+  return {
+    transcript: transcriptText(words),
+    words: words.map((w, index) => ({ index, word: w.word, start: w.start, end: w.end })),
+    ...providerMembers(settings),
+    target_duration: CLIP_TARGET_SECONDS,
+  };
+}
+
+/** The `error` text of an AI endpoint's failure body, or the fallback with the status code. */
+async function aiFailure(response: Response, fallback: string): Promise<Error> {
+  const body: unknown = await response.json().catch(() => ({}));
+  const error = body && typeof body === "object" ? (body as { error?: unknown }).error : undefined;
+  return new Error(typeof error === "string" && error ? error : `${fallback} (${response.status})`);
+}
+
+export interface AiRun {
+  ai: AiSettingsStore;
+  words: readonly Word[];
+  backendUrl: string;
+  fetchImpl?: typeof fetch;
+}
+
+/**
+ * One AI request under the shared busy state. Answers the error text to show, or null on success;
+ * an earlier result stays in place when the request fails.
+ */
+async function runAiRequest<T>(
+  { ai, words, backendUrl, fetchImpl = fetch }: AiRun,
+  path: string,
+  body: unknown,
+  busyMessage: string,
+  failureText: string,
+  accept: (answer: T) => void,
+): Promise<string | null> {
+  if (words.length === 0) return null;
+  ai.setProcessing(true, busyMessage);
+  try {
+    const response = await postJson(`${backendUrl}${path}`, body, fetchImpl);
+    if (!response.ok) throw await aiFailure(response, failureText);
+    accept((await response.json()) as T);
+    return null;
+  } catch (error) {
+    console.error(error);
+    return (error instanceof Error && error.message) || failureText;
+  } finally {
+    ai.setProcessing(false);
+  }
+}
+
+export function detectFillers(run: AiRun): Promise<string | null> {
+  const body = fillerRequest(run.words, run.ai.getState());
+  return runAiRequest<FillerResult>(run, "/ai/filler-removal", body, "Detecting filler words...", "Filler detection failed", (answer) =>
+    run.ai.setFillerResult(answer),
+  );
+}
+
+export function findClips(run: AiRun): Promise<string | null> {
+  const body = clipRequest(run.words, run.ai.getState());
+  return runAiRequest<{ clips?: ClipSuggestion[] }>(
+    run,
+    "/ai/create-clip",
+    body,
+    "Finding best clip segments...",
+    "Clip creation failed",
+    (answer) => run.ai.setClipSuggestions(Array.isArray(answer?.clips) ? answer.clips : []),
+  );
+}
+
+/**
+ * Cuts every detected filler word, highest index first, as one undo step: a long list neither
+ * needs an undo per word nor pushes the earlier edits out of the history.
+ */
+export function applyAllFillers(editor: Pick<EditorStore, "getState" | "deleteWordRange" | "beginHistoryGroup">, ai: AiSettingsStore): void {
+  const result = ai.getState().fillerResult;
+  if (!result) return;
+  const count = editor.getState().words.length;
+  const indices = (Array.isArray(result.fillerWords) ? result.fillerWords : [])
+    .map((entry) => entry.index)
+    .filter((index) => Number.isInteger(index) && index >= 0 && index < count)
+    .sort((a, b) => b - a);
+  const closeGroup = editor.beginHistoryGroup();
+  try {
+    for (const index of indices) editor.deleteWordRange(index, index);
+  } finally {
+    closeGroup();
+  }
+  ai.setFillerResult(null);
+}
+
+/** A clip title made safe for a file name: ASCII letters, digits, "_" and "-" only, at most 40 characters. */
+export function safeClipName(title: string): string {
+  return [...title]
+    .map((char) => (/^[A-Za-z0-9_-]$/.test(char) ? char : "_"))
+    .join("")
+    .slice(0, 40);
+}
+
+/** "<title>_clip.mp4" in the media file's folder, with the media path's own separator. */
+export function clipOutputPath(videoPath: string, title: string): string {
+  const separator = videoPath.includes("\\") ? "\\" : "/";
+  const name = `${safeClipName(title)}_clip.mp4`;
+  const end = videoPath.lastIndexOf(separator);
+  return end < 0 ? name : `${videoPath.slice(0, end)}${separator}${name}`;
+}
+
+/** Exports one suggestion as it is in the source, by stream copy; answers the message to show. */
+export async function exportClip(
+  clip: ClipSuggestion,
+  videoPath: string,
+  backendUrl: string,
+  fetchImpl: typeof fetch = fetch,
+): Promise<string> {
+  try {
+    const response = await postJson(
+      `${backendUrl}/export`,
+      {
+        input_path: videoPath,
+        output_path: clipOutputPath(videoPath, clip.title),
+        keep_segments: [{ start: clip.startTime, end: clip.endTime }],
+        mode: "fast",
+        format: "mp4",
+      },
+      fetchImpl,
+    );
+    if (!response.ok) throw new Error("Export failed");
+    const answer = (await response.json()) as { output_path?: string };
+    return `Clip exported to: ${answer.output_path}`;
+  } catch (error) {
+    console.error(error);
+    return "Failed to export clip. Check console for details.";
+  }
+}
+
+/** A suggestion's length as shown on its card: whole seconds, halves rounded up. */
+export const clipSeconds = (clip: ClipSuggestion) => `${Math.round(clip.endTime - clip.startTime)}s`;
