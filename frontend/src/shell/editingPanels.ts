@@ -1,9 +1,11 @@
 import type { ComponentType } from "react";
 import { ExportPanel } from "../export/ExportPanel";
+import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
 import type { PanelProps } from "./panelContent";
 import type { PanelId } from "./Toolbar";
 
 /** Panels that shape the output: zones, silence, markers, music, appended clips, export. */
 export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
+  silence: SilenceTrimmerPanel,
   export: ExportPanel,
 };
