@@ -1,5 +1,7 @@
 import type { ComponentType } from "react";
 import { ExportPanel } from "../export/ExportPanel";
+import { AppendClipsPanel } from "../tools/AppendClipsPanel";
+import { BackgroundMusicPanel } from "../tools/BackgroundMusicPanel";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
 import type { PanelProps } from "./panelContent";
 import type { PanelId } from "./Toolbar";
@@ -7,5 +9,7 @@ import type { PanelId } from "./Toolbar";
 /** Panels that shape the output: zones, silence, markers, music, appended clips, export. */
 export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
   silence: SilenceTrimmerPanel,
+  music: BackgroundMusicPanel,
+  append: AppendClipsPanel,
   export: ExportPanel,
 };
