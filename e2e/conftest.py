@@ -70,8 +70,10 @@ def launch_app(driver_url, app_binary):
 
 
 @pytest.fixture
-def app(driver_url, app_binary):
-    """A fresh app window, closed after the test."""
+def app(driver_url, app_binary, app_home):
+    """A fresh app window, closed after the test. An autosave left by an earlier test would
+    greet it with the recovery dialog, so every test starts without one."""
+    (Path(app_home["XDG_DATA_HOME"]) / "com.quillcut.app" / "autosave.json").unlink(missing_ok=True)
     session = start_app(driver_url, app_binary)
     yield session
     session.close()

@@ -1,0 +1,90 @@
+"""Coming back after a crash, and the service going away and returning."""
+
+import json
+import os
+import subprocess
+import time
+import urllib.request
+
+import pytest
+
+from conftest import ROOT, SERVICE_URL
+from test_support.processes import wait_until_answers
+from ui import click_text, state, wait_for
+
+WORDS = [
+    {"word": "kept", "start": 0.0, "end": 0.4, "confidence": 0.9},
+    {"word": "words", "start": 0.5, "end": 0.9, "confidence": 0.9},
+]
+
+
+def test_recovering_the_autosave_after_a_restart(app, launch_app):
+    payload = {
+        "savedAt": int(time.time() * 1000) - 90_000,
+        "videoPath": "/media/crashed.wav",
+        "words": WORDS,
+        "segments": [{"id": 0, "start": 0, "end": 0.9, "text": "kept words", "words": WORDS, "globalStartIndex": 0}],
+        "cutRanges": [{"id": "cut_1", "start": 0.5, "end": 0.9}],
+        "muteRanges": [],
+        "gainRanges": [],
+        "speedRanges": [],
+        "globalGainDb": 0,
+        "silenceTrimGroups": [],
+        "transcriptionModel": "base",
+        "language": "en",
+        "markInTime": 0.1,
+        "markOutTime": None,
+        "timelineMarkers": [],
+    }
+    app.execute_async(
+        "window.quillcut.hostBridge.writeAutosave(arguments[0]).then(() => arguments[1](null))", json.dumps(payload)
+    )
+    app.close()
+
+    restarted = launch_app()
+    try:
+        text = wait_for(
+            lambda: restarted.execute("return document.querySelector('[role=dialog]')?.textContent ?? ''"),
+            what="the recovery dialog",
+        )
+        assert "Recover unsaved work?" in text
+        assert "Quillcut recovered a project from 2 minutes ago." in text
+        click_text(restarted, "button", "Recover")
+        recovered = state(restarted, "videoPath", "words", "cutRanges", "markInTime")
+        assert recovered == {
+            "videoPath": "/media/crashed.wav",
+            "words": WORDS,
+            "cutRanges": payload["cutRanges"],
+            "markInTime": 0.1,
+        }
+        assert restarted.execute_async("window.quillcut.hostBridge.readAutosave().then(arguments[0])") is None
+    finally:
+        restarted.close()
+
+
+def service_answers() -> bool:
+    try:
+        urllib.request.urlopen(f"{SERVICE_URL}/health", timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def test_offline_banner_follows_the_service(app, app_home):
+    if service_answers():
+        pytest.skip("a processing service is already running at the app's address")
+    banner = lambda: app.execute("return document.querySelector('.offline-banner')?.textContent ?? null")  # noqa: E731
+    assert wait_for(banner, what="the offline banner") == "Backend disconnected — retrying..."
+
+    process = subprocess.Popen(
+        [str(ROOT / ".venv" / "bin" / "python"), "-m", "service", "--port", "8000"],
+        env={**os.environ, **app_home, "PYTHONPATH": str(ROOT / "backend")},
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    try:
+        wait_until_answers(f"{SERVICE_URL}/health", process, timeout=60)
+        wait_for(lambda: banner() is None, timeout=45, what="the banner to go")
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
