@@ -3,12 +3,14 @@ import { ExportPanel } from "../export/ExportPanel";
 import { AppendClipsPanel } from "../tools/AppendClipsPanel";
 import { BackgroundMusicPanel } from "../tools/BackgroundMusicPanel";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
+import { MarkersPanel } from "../timeline/MarkersPanel";
 import type { PanelProps } from "./panelContent";
 import type { PanelId } from "./Toolbar";
 
 /** Panels that shape the output: zones, silence, markers, music, appended clips, export. */
 export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
   silence: SilenceTrimmerPanel,
+  markers: MarkersPanel,
   music: BackgroundMusicPanel,
   append: AppendClipsPanel,
   export: ExportPanel,

@@ -1,0 +1,112 @@
+import { act } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { EditorStore } from "../core/editorStore";
+import { storeWithMedia } from "../core/testFixtures";
+import { EditorStoreContext } from "../shell/editorContext";
+import { click, render, type Rendered } from "../testing/render";
+import { inputLabelled, typeInto } from "../tools/testTyping";
+import { chapterText } from "./chapterText";
+import { MarkersPanel } from "./MarkersPanel";
+
+let view: Rendered;
+afterEach(() => {
+  view?.unmount();
+  vi.restoreAllMocks();
+});
+
+function mount(store: EditorStore, writeClipboard = vi.fn(async () => {})) {
+  view = render(
+    <EditorStoreContext.Provider value={store}>
+      <MarkersPanel writeClipboard={writeClipboard} />
+    </EditorStoreContext.Provider>,
+  );
+  return writeClipboard;
+}
+
+const rows = () => [...view.container.querySelectorAll('[aria-label="Markers"] li')].map((row) => row.textContent);
+
+describe("chapter text", () => {
+  it("lists one line per chapter, with hours only when there are any", () => {
+    const chapters = [
+      { markerId: "a", label: "Intro", startTime: 0 },
+      { markerId: "b", label: "Setup", startTime: 95.9 },
+      { markerId: "c", label: "Wrap-up", startTime: 3725 },
+    ];
+    expect(chapterText(chapters)).toBe("00:00 Intro\n01:35 Setup\n1:02:05 Wrap-up");
+    expect(chapterText([])).toBe("");
+  });
+});
+
+describe("markers panel", () => {
+  it("adds at the playhead in the chosen colour, lists by time, and empties the label", () => {
+    const store = storeWithMedia(60);
+    mount(store);
+    act(() => store.setCurrentTime(12.5));
+    expect(inputLabelled(view.container, "Marker label").placeholder).toBe("12.50s");
+    click(view.button("Red"));
+    click(view.button("Add"));
+    act(() => store.setCurrentTime(3));
+    typeInto(inputLabelled(view.container, "Marker label"), "Intro");
+    click(view.button("Add"));
+    expect(store.getState().timelineMarkers.map((m) => [m.time, m.label, m.color])).toEqual([
+      [3, "Intro", "#ef4444"],
+      [12.5, "Marker", "#ef4444"],
+    ]);
+    expect(rows()[0]).toContain("3.00s");
+    expect(inputLabelled(view.container, "Marker label").value).toBe("");
+
+    act(() => store.setCurrentTime(90));
+    typeInto(inputLabelled(view.container, "Marker label"), "Beyond");
+    click(view.button("Add"));
+    expect(store.getState().timelineMarkers).toHaveLength(2);
+    expect(inputLabelled(view.container, "Marker label").value).toBe("");
+  });
+
+  it.each([
+    ["  Opening  ", "Confirm", "Opening"],
+    ["   ", "Confirm", "Marker"],
+    ["Other", "Cancel", "Marker"],
+  ])("editing to %j and pressing %s leaves the label %j", (typed, button, label) => {
+    const store = storeWithMedia(60);
+    store.addTimelineMarker(5);
+    mount(store);
+    click(view.button("Edit marker"));
+    typeInto(inputLabelled(view.container, "Edit marker label"), typed);
+    click(view.button(button));
+    expect(store.getState().timelineMarkers[0].label).toBe(label);
+    expect(view.container.querySelector('[aria-label="Edit marker label"]')).toBeNull();
+  });
+
+  it("deletes only after confirmation", () => {
+    const store = storeWithMedia(60);
+    store.addTimelineMarker(5);
+    mount(store);
+    const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
+    click(view.button("Delete marker"));
+    expect(store.getState().timelineMarkers).toHaveLength(1);
+    click(view.button("Delete marker"));
+    expect(confirm).toHaveBeenCalledWith("Delete this marker?");
+    expect(store.getState().timelineMarkers).toHaveLength(0);
+    expect(view.container.textContent).toContain("No markers yet.");
+  });
+
+  it("offers the copy only after unfolding the chapters, and copies them as chapter text", () => {
+    const store = storeWithMedia(4000);
+    store.addTimelineMarker(3725, "Wrap-up");
+    const writeClipboard = mount(store);
+    expect(view.button("▶ Chapters (1)")).toBeTruthy();
+    expect(view.container.textContent).not.toContain("Copy as YouTube timestamps");
+    click(view.button("▶ Chapters (1)"));
+    click(view.button("Copy as YouTube timestamps"));
+    expect(writeClipboard).toHaveBeenCalledWith("1:02:05 Wrap-up");
+  });
+
+  it("ignores a refused clipboard", async () => {
+    const store = storeWithMedia(60);
+    store.addTimelineMarker(1);
+    mount(store, vi.fn(async () => Promise.reject(new Error("denied"))));
+    click(view.button("▶ Chapters (1)"));
+    click(view.button("Copy as YouTube timestamps"));
+    await act(async () => {});
+  });
+});

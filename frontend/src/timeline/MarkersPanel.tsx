@@ -1,0 +1,170 @@
+import { useState } from "react";
+import { useEditor, useEditorStore } from "../shell/editorContext";
+import { PanelTitle } from "../tools/controls";
+import { chapterText } from "./chapterText";
+import "./markers.css";
+
+export const MARKER_COLORS = [
+  ["#6366f1", "Indigo"],
+  ["#ef4444", "Red"],
+  ["#22c55e", "Green"],
+  ["#f59e0b", "Amber"],
+  ["#3b82f6", "Blue"],
+  ["#ec4899", "Pink"],
+  ["#8b5cf6", "Purple"],
+  ["#14b8a6", "Teal"],
+] as const;
+
+interface Props {
+  /** Where the chapter list goes; the system clipboard unless told otherwise. */
+  writeClipboard?: (text: string) => Promise<void>;
+}
+
+const systemClipboard = async (text: string) => navigator.clipboard.writeText(text);
+
+/** Named, coloured points in time, and the chapter list they make. */
+export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
+  const store = useEditorStore();
+  const markers = useEditor((s) => s.timelineMarkers);
+  const currentTime = useEditor((s) => s.currentTime);
+  const [label, setLabel] = useState("");
+  const [color, setColor] = useState<string>(MARKER_COLORS[0][0]);
+  const [editing, setEditing] = useState<string | null>(null);
+  const [editText, setEditText] = useState("");
+  const [chaptersOpen, setChaptersOpen] = useState(false);
+  const chapters = store.getChapters();
+
+  const add = () => {
+    store.addTimelineMarker(store.getState().currentTime, label || undefined, color);
+    setLabel("");
+  };
+
+  const confirmEdit = () => {
+    const trimmed = editText.trim();
+    if (editing && trimmed) store.updateTimelineMarker(editing, { label: trimmed });
+    setEditing(null);
+  };
+
+  const copy = () => {
+    // A refused clipboard is not worth a message: the list is on screen to copy by hand.
+    writeClipboard(chapterText(store.getChapters())).catch(() => {});
+  };
+
+  return (
+    <div className="panel-stack">
+      <PanelTitle icon="⚑" title="Timeline Markers">
+        Drop markers at key points. Markers become YouTube-compatible chapters.
+      </PanelTitle>
+      <div className="panel-row">
+        <input
+          className="panel-input"
+          aria-label="Marker label"
+          placeholder={`${currentTime.toFixed(2)}s`}
+          value={label}
+          onChange={(event) => setLabel(event.target.value)}
+        />
+        <div className="marker-swatches">
+          {MARKER_COLORS.map(([value, name]) => (
+            <button
+              key={value}
+              type="button"
+              className={`marker-swatch${value === color ? " chosen" : ""}`}
+              style={{ background: value }}
+              title={name}
+              aria-label={name}
+              aria-pressed={value === color}
+              onClick={() => setColor(value)}
+            />
+          ))}
+        </div>
+      </div>
+      <button type="button" className="button-primary" title="Add a marker at the current playhead position" onClick={add}>
+        Add
+      </button>
+      {markers.length === 0 ? (
+        <p className="muted">No markers yet. Press I and O on the timeline to set mark in/out points, then add a marker here.</p>
+      ) : (
+        <ul className="panel-list" aria-label="Markers">
+          {markers.map((marker) => (
+            <li key={marker.id} className="panel-list-item">
+              <span className="marker-dot" style={{ background: marker.color }} />
+              <span className="mono">{marker.time.toFixed(2)}s</span>
+              {editing === marker.id ? (
+                <>
+                  <input
+                    className="panel-input grow"
+                    aria-label="Edit marker label"
+                    autoFocus
+                    value={editText}
+                    onChange={(event) => setEditText(event.target.value)}
+                    onKeyDown={(event) => {
+                      if (event.key === "Enter") confirmEdit();
+                      if (event.key === "Escape") setEditing(null);
+                    }}
+                  />
+                  <button type="button" className="icon-button" aria-label="Confirm" title="Confirm" onClick={confirmEdit}>
+                    ✓
+                  </button>
+                  <button type="button" className="icon-button" aria-label="Cancel" title="Cancel" onClick={() => setEditing(null)}>
+                    ✕
+                  </button>
+                </>
+              ) : (
+                <>
+                  <span className="grow">{marker.label}</span>
+                  <button
+                    type="button"
+                    className="icon-button"
+                    aria-label="Edit marker"
+                    title="Edit marker label and color"
+                    onClick={() => {
+                      setEditing(marker.id);
+                      setEditText(marker.label);
+                    }}
+                  >
+                    ✎
+                  </button>
+                  <button
+                    type="button"
+                    className="icon-button"
+                    aria-label="Delete marker"
+                    title="Delete this marker"
+                    onClick={() => {
+                      if (window.confirm("Delete this marker?")) store.removeTimelineMarker(marker.id);
+                    }}
+                  >
+                    🗑
+                  </button>
+                </>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      {chapters.length > 0 && (
+        <section className="panel-field">
+          <button type="button" className="link-button" aria-expanded={chaptersOpen} onClick={() => setChaptersOpen((open) => !open)}>
+            {chaptersOpen ? "▼" : "▶"} Chapters ({chapters.length})
+          </button>
+          {chaptersOpen && (
+            <>
+              <ul className="panel-list mono" aria-label="Chapters">
+                {chapters.map((chapter) => (
+                  <li key={chapter.markerId}>{chapter.label}</li>
+                ))}
+              </ul>
+              <button
+                type="button"
+                className="button-secondary"
+                title="Copy chapter timestamps to clipboard in YouTube format"
+                onClick={copy}
+              >
+                Copy as YouTube timestamps
+              </button>
+            </>
+          )}
+        </section>
+      )}
+    </div>
+  );
+}
