@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useEditor, useEditorStore } from "../shell/editorContext";
+import type { PanelProps } from "../shell/panelContent";
 import { PanelTitle } from "../tools/controls";
 import { chapterText } from "./chapterText";
 import "./markers.css";
@@ -15,7 +16,7 @@ export const MARKER_COLORS = [
   ["#14b8a6", "Teal"],
 ] as const;
 
-interface Props {
+interface Props extends Partial<PanelProps> {
   /** Where the chapter list goes; the system clipboard unless told otherwise. */
   writeClipboard?: (text: string) => Promise<void>;
 }
