@@ -4,11 +4,13 @@ import { AppendClipsPanel } from "../tools/AppendClipsPanel";
 import { BackgroundMusicPanel } from "../tools/BackgroundMusicPanel";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
 import { MarkersPanel } from "../timeline/MarkersPanel";
+import { ZoneEditorPanel } from "../timeline/ZoneEditorPanel";
 import type { PanelProps } from "./panelContent";
 import type { PanelId } from "./Toolbar";
 
 /** Panels that shape the output: zones, silence, markers, music, appended clips, export. */
 export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
+  zones: ZoneEditorPanel,
   silence: SilenceTrimmerPanel,
   markers: MarkersPanel,
   music: BackgroundMusicPanel,

@@ -1,0 +1,241 @@
+import { useEffect, useRef, useState } from "react";
+import type { EditorState, GainRange, SpeedRange, TimeRange, ZoneKind } from "../core/documentModel";
+import type { EditorStore } from "../core/editorStore";
+import { clamp } from "../core/zones";
+import { usePlayback } from "../playback/playbackContext";
+import { useEditor, useEditorStore } from "../shell/editorContext";
+import { NumberField } from "../shell/NumberField";
+import type { PanelProps } from "../shell/panelContent";
+import { isFormControl } from "../shell/shortcutDispatcher";
+import { numberOr } from "../tools/controls";
+import { formatShortTime } from "./timelineGeometry";
+import { playPreview, previewSpan } from "./zonePreview";
+import "./zones.css";
+
+type Filter = "all" | ZoneKind;
+interface Selected {
+  kind: ZoneKind;
+  id: string;
+}
+
+const GAIN_TITLE = "Volume adjustment in decibels — +6 dB doubles volume, -6 dB halves it";
+
+const SECTIONS = [
+  { kind: "cut", list: "cutRanges", heading: "Cut Zones", name: "Cut" },
+  { kind: "mute", list: "muteRanges", heading: "Mute Zones", name: "Mute" },
+  { kind: "gain", list: "gainRanges", heading: "Sound Gain", name: "Gain" },
+  { kind: "speed", list: "speedRanges", heading: "Speed Adjust", name: "Speed" },
+] as const satisfies readonly { kind: ZoneKind; list: keyof EditorState; heading: string; name: string }[];
+
+/** Removes a zone with the operation of its kind. */
+export function removeZone(store: EditorStore, { kind, id }: Selected): void {
+  if (kind === "cut") store.removeCutRange(id);
+  else if (kind === "mute") store.removeMuteRange(id);
+  else if (kind === "gain") store.removeGainRange(id);
+  else store.removeSpeedRange(id);
+}
+
+export const gainLabel = (gainDb: number) => `${gainDb > 0 ? "+" : ""}${gainDb.toFixed(1)} dB`;
+
+/** Every cut, mute, gain and speed zone by kind: filter, preview, level and factor, global gain, delete. */
+export function ZoneEditorPanel(_: Partial<PanelProps>) {
+  const store = useEditorStore();
+  const { media } = usePlayback();
+  const zones = {
+    cutRanges: useEditor((s) => s.cutRanges),
+    muteRanges: useEditor((s) => s.muteRanges),
+    gainRanges: useEditor((s) => s.gainRanges),
+    speedRanges: useEditor((s) => s.speedRanges),
+  };
+  const globalGainDb = useEditor((s) => s.globalGainDb);
+  const padding = useEditor((s) => s.zonePreviewPaddingSeconds);
+  const [filter, setFilter] = useState<Filter>("all");
+  const [picked, setPicked] = useState<Selected | null>(null);
+  const stopPreview = useRef<(() => void) | null>(null);
+
+  // A selection counts only while its zone exists: deleting or undoing it elsewhere drops it.
+  const exists = (zone: Selected | null) =>
+    zone !== null && SECTIONS.some((s) => s.kind === zone.kind && zones[s.list].some((z) => z.id === zone.id));
+  const selected = exists(picked) ? picked : null;
+  // Forget it for good, so an undo that brings the zone back does not select it again.
+  useEffect(() => {
+    if (picked && !selected) setPicked(null);
+  }, [picked, selected]);
+  const total = SECTIONS.reduce((sum, s) => sum + zones[s.list].length, 0);
+
+  const remove = (zone: Selected) => {
+    if (!window.confirm("Delete this zone?")) return;
+    removeZone(store, zone);
+    setPicked((current) => (current?.kind === zone.kind && current.id === zone.id ? null : current));
+  };
+
+  const preview = (zone: TimeRange) => {
+    const element = media.current;
+    if (!element) return;
+    stopPreview.current?.();
+    const { duration, zonePreviewPaddingSeconds } = store.getState();
+    const { from, to } = previewSpan(zone.start, zone.end, zonePreviewPaddingSeconds, duration, element.duration);
+    stopPreview.current = playPreview(element, from, to, store.setCurrentTime);
+  };
+
+  useEffect(() => () => stopPreview.current?.(), []);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (isFormControl(event.target)) return;
+      if (event.key === "Escape") setPicked(null);
+      if ((event.key === "Delete" || event.key === "Backspace") && selected) {
+        event.preventDefault();
+        remove(selected);
+      }
+    };
+    window.addEventListener("keydown", onKey, { capture: true });
+    return () => window.removeEventListener("keydown", onKey, { capture: true });
+  });
+
+  const rowControls = (kind: ZoneKind, zone: TimeRange) => (
+    <>
+      <button
+        type="button"
+        className="icon-button zone-row-action"
+        aria-label="Preview zone"
+        title={`Play ${padding.toFixed(2)}s before and after zone`}
+        onClick={() => preview(zone)}
+      >
+        ▶
+      </button>
+      <button
+        type="button"
+        className="icon-button zone-row-action"
+        aria-label="Delete zone"
+        title={`Delete ${kind} zone`}
+        onClick={() => remove({ kind, id: zone.id })}
+      >
+        🗑
+      </button>
+    </>
+  );
+
+  return (
+    <div className="panel-stack">
+      <div className="panel-row zone-header">
+        <div>
+          <h3>Zone Editor</h3>
+          <p className="muted">Manage all timeline zones ({total} total)</p>
+        </div>
+        <label className="zone-padding" title="Preview time before and after each zone">
+          <span>Preview</span>
+          <span className="panel-note">before/after</span>
+          <NumberField
+            value={padding}
+            parse={(text) => numberOr(text, 0)}
+            onValue={store.setZonePreviewPaddingSeconds}
+            min={0}
+            max={10}
+            step={0.25}
+            title="Preview time before and after each zone"
+            label="Preview padding"
+          />
+          <span>sec</span>
+        </label>
+      </div>
+      <div className="zone-filters" role="group" aria-label="Filter">
+        {[{ kind: "all", name: "All" } as const, ...SECTIONS].map(({ kind, name }) => (
+          <button
+            key={kind}
+            type="button"
+            className={`zone-filter zone-${kind}${filter === kind ? " active" : ""}`}
+            aria-pressed={filter === kind}
+            title={kind === "all" ? "Show all zones" : `Show only ${name} zones`}
+            onClick={() => setFilter(kind)}
+          >
+            {name}
+          </button>
+        ))}
+      </div>
+      {total === 0 && <p className="muted">No zones yet. Create zones from the toolbar or by highlighting words.</p>}
+      {SECTIONS.filter((s) => (filter === "all" || filter === s.kind) && zones[s.list].length > 0).map((section) => (
+        <section key={section.kind} className="panel-field" aria-label={section.heading}>
+          <h4>
+            {section.heading} ({zones[section.list].length})
+          </h4>
+          {section.kind === "gain" && <GlobalGain value={globalGainDb} onChange={store.setGlobalGainDb} />}
+          <ul className="panel-list">
+            {(zones[section.list] as TimeRange[]).map((zone) => (
+              <li
+                key={zone.id}
+                className={`panel-list-item zone-row zone-${section.kind}${selected?.kind === section.kind && selected.id === zone.id ? " selected" : ""}`}
+                onClick={(event) => {
+                  if (!isFormControl(event.target)) setPicked({ kind: section.kind, id: zone.id });
+                }}
+              >
+                <span className="mono grow">
+                  {formatShortTime(zone.start)} - {formatShortTime(zone.end)}
+                </span>
+                {section.kind === "gain" && <GainInput zone={zone as GainRange} store={store} />}
+                {section.kind === "speed" && <SpeedInput zone={zone as SpeedRange} store={store} />}
+                {rowControls(section.kind, zone)}
+              </li>
+            ))}
+          </ul>
+        </section>
+      ))}
+    </div>
+  );
+}
+
+function GlobalGain({ value, onChange }: { value: number; onChange(gainDb: number): void }) {
+  return (
+    <div className="zone-global-gain">
+      <span>Global Gain</span>
+      <input type="range" min={-24} max={24} step={0.5} value={value} aria-label="Global gain slider" onChange={(e) => onChange(Number(e.target.value))} />
+      <NumberField
+        value={value}
+        parse={(text) => clamp(numberOr(text, 0), -24, 24)}
+        onValue={onChange}
+        min={-24}
+        max={24}
+        step={0.5}
+        title={GAIN_TITLE}
+        label="Global gain"
+      />
+      <span>dB</span>
+    </div>
+  );
+}
+
+function GainInput({ zone, store }: { zone: GainRange; store: EditorStore }) {
+  return (
+    <>
+      <span className="zone-value">{gainLabel(zone.gainDb)}</span>
+      <NumberField
+        value={zone.gainDb}
+        parse={(text) => numberOr(text, 0)}
+        onValue={(gainDb) => store.updateGainRange(zone.id, gainDb)}
+        min={-24}
+        max={24}
+        step={0.5}
+        title={GAIN_TITLE}
+        label="Zone gain"
+      />
+    </>
+  );
+}
+
+function SpeedInput({ zone, store }: { zone: SpeedRange; store: EditorStore }) {
+  return (
+    <>
+      <span className="zone-value">{zone.speed.toFixed(2)}x</span>
+      <NumberField
+        value={zone.speed}
+        parse={(text) => numberOr(text, 1, [0])}
+        onValue={(speed) => store.updateSpeedRange(zone.id, speed)}
+        min={0.25}
+        max={4}
+        step={0.05}
+        title="Playback speed multiplier — 1.0x is normal, 2.0x is twice as fast"
+        label="Zone speed"
+      />
+    </>
+  );
+}
