@@ -9,10 +9,14 @@ import { installGlobalErrorHandlers, type LogError } from "./shell/errorReportin
 import { HostBridge } from "./shell/hostBridge";
 import { webkitTransport } from "./shell/hostTransport";
 import { MainView } from "./shell/MainView";
+import { AiSettingsContext } from "./tools/aiSettingsContext";
+import { createAiSettingsStore } from "./tools/aiSettingsStore";
 import "./shell/theme.css";
 
 const hostBridge = new HostBridge(webkitTransport);
 const store = createEditorStore();
+const aiSettings = createAiSettingsStore(hostBridge, window.localStorage);
+void aiSettings.hydrateKeys();
 const playback: Playback = {
   media: { current: null },
   engine: new PlaybackEngine({
@@ -23,7 +27,7 @@ const playback: Playback = {
   }),
 };
 // Reachable from the page for diagnosis and for the end-to-end harness.
-(window as unknown as { quillcut: unknown }).quillcut = { hostBridge, store, playback };
+(window as unknown as { quillcut: unknown }).quillcut = { hostBridge, store, playback, aiSettings };
 
 const logError: LogError = (message, stack, componentStack) => hostBridge.logError(message, stack, componentStack);
 installGlobalErrorHandlers(window, logError);
@@ -32,9 +36,11 @@ createRoot(document.getElementById("root")!).render(
   <StrictMode>
     <ErrorBoundary logError={logError} reload={() => window.location.reload()}>
       <EditorStoreContext.Provider value={store}>
-        <PlaybackContext.Provider value={playback}>
-          <MainView host={hostBridge} />
-        </PlaybackContext.Provider>
+        <AiSettingsContext.Provider value={aiSettings}>
+          <PlaybackContext.Provider value={playback}>
+            <MainView host={hostBridge} />
+          </PlaybackContext.Provider>
+        </AiSettingsContext.Provider>
       </EditorStoreContext.Provider>
     </ErrorBoundary>
   </StrictMode>,

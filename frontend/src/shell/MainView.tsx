@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { ZoneKind } from "../core/documentModel";
 import { DEFAULT_TRANSCRIPTION_MODEL, TranscriptionRunner } from "../core/transcriptionRun";
+import { usePlayback } from "../playback/playbackContext";
 import { PlayerView } from "../playback/PlayerView";
 import { WaveformTimeline } from "../timeline/WaveformTimeline";
 import { TranscriptView } from "../transcript/TranscriptView";
@@ -24,6 +25,8 @@ import { PANEL_CONTENT } from "./panelContent";
 import { ProductMark } from "./ProductMark";
 import { ResizeHandle } from "./ResizeHandle";
 import { startHealthCheck } from "./serviceHealth";
+import { useShortcuts } from "./shortcuts";
+import { ShortcutsCheatsheet } from "./ShortcutsCheatsheet";
 import { SidePanel } from "./SidePanel";
 import { Toolbar, type PanelId, type ZoneButtonKind } from "./Toolbar";
 import { TranscribingDisplay } from "./TranscribingDisplay";
@@ -76,6 +79,15 @@ export function MainView({ host }: { host: HostBridge }) {
   const upper = useRef<HTMLDivElement>(null);
   const mainArea = useRef<HTMLDivElement>(null);
 
+  // First at start-up, ahead of the recovery check.
+  const shortcuts = useShortcuts(store, usePlayback(), {
+    openFile: () => document.flows.openFile(),
+    save: () => void document.flows.quickSave(),
+    toggleExport: () => {
+      if (store.getState().videoPath) togglePanel("export");
+    },
+  });
+
   const runner = useMemo(() => new TranscriptionRunner(store, { host, alert: (m) => window.alert(m) }), [store, host]);
   const document = useDocumentFlows(
     { store, host, runner, alert: (m) => window.alert(m), session: window.sessionStorage },
@@ -95,10 +107,6 @@ export function MainView({ host }: { host: HostBridge }) {
       if (event.key === "Escape") {
         setFileMenuOpen(false);
         setModes(NO_MODES);
-      }
-      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "o") {
-        event.preventDefault();
-        document.flows.openFile();
       }
     };
     window.addEventListener("keydown", onKey);
@@ -308,6 +316,7 @@ export function MainView({ host }: { host: HostBridge }) {
         );
       })}
       {offline && <OfflineBanner />}
+      {shortcuts.cheatsheet && <ShortcutsCheatsheet list={shortcuts.cheatsheet} onClose={shortcuts.closeCheatsheet} />}
     </div>
   );
 }

@@ -1,6 +1,13 @@
 import type { ComponentType } from "react";
+import { AiToolsPanel } from "../tools/AiToolsPanel";
+import { HelpPanel } from "./HelpPanel";
 import type { PanelProps } from "./panelContent";
+import { SettingsPanel } from "./SettingsPanel";
 import type { PanelId } from "./Toolbar";
 
 /** Panels about the program itself: AI tools, settings, help. */
-export const applicationPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {};
+export const applicationPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
+  ai: AiToolsPanel,
+  settings: SettingsPanel,
+  help: HelpPanel,
+};

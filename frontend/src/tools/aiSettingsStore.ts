@@ -102,7 +102,7 @@ export function providerOf(state: Pick<AiSettingsState, "providers">, id: Provid
   return state.providers[id] ?? { provider: id, model: "" };
 }
 
-export interface AiSettingsStore extends Pick<StoreApi<AiSettingsState>, "getState" | "subscribe"> {
+export interface AiSettingsStore extends Pick<StoreApi<AiSettingsState>, "getState" | "getInitialState" | "subscribe"> {
   setProviderConfig(id: ProviderId, partial: Partial<ProviderConfig>): void;
   setDefaultProvider(id: ProviderId): void;
   setCustomFillerWords(text: string): void;
@@ -173,6 +173,7 @@ export function createAiSettingsStore(host: KeyHost, storage: SettingsStorage): 
 
   return {
     getState: api.getState,
+    getInitialState: api.getInitialState,
     subscribe: api.subscribe,
     setProviderConfig,
     setDefaultProvider: (id) => api.setState({ defaultProvider: id }),

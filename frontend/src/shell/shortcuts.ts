@@ -1,0 +1,48 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { EditorStore } from "../core/editorStore";
+import type { Playback } from "../playback/playbackContext";
+import type { Keybinding } from "./keybindings";
+import { ShortcutDispatcher } from "./shortcutDispatcher";
+
+/** What the main view does for the shortcuts that reach beyond the store and the player. */
+export interface MainViewShortcuts {
+  openFile(): void;
+  save(): void;
+  toggleExport(): void;
+}
+
+/** As a click on the transcript's Find control, then the focus in its field; nothing while no transcript is shown. */
+function openTranscriptSearch(): void {
+  const find = window.document.querySelector<HTMLButtonElement>('.transcript-view button[title="Find (Ctrl+F)"]');
+  if (!find) return;
+  find.click();
+  requestAnimationFrame(() => window.document.querySelector<HTMLInputElement>(".transcript-view .search-field")?.focus());
+}
+
+/**
+ * Installs the window's shortcut dispatcher for the main view's lifetime (one shuttle rate for
+ * all of it) and holds the cheat sheet it toggles.
+ */
+export function useShortcuts(store: EditorStore, playback: Playback, actions: MainViewShortcuts) {
+  const [cheatsheet, setCheatsheet] = useState<Keybinding[] | null>(null);
+  const latest = useRef(actions);
+  latest.current = actions;
+
+  useEffect(() => {
+    const dispatcher = new ShortcutDispatcher({
+      storage: window.localStorage,
+      store,
+      player: () => (store.getState().videoPath ? playback.media.current : null),
+      seekTo: (seconds) => playback.engine.seekTo(seconds),
+      openFile: () => latest.current.openFile(),
+      save: () => latest.current.save(),
+      toggleExport: () => latest.current.toggleExport(),
+      search: openTranscriptSearch,
+      toggleCheatsheet: (list) => setCheatsheet((shown) => (shown ? null : list)),
+    });
+    return dispatcher.install(window);
+  }, [store, playback]);
+
+  const closeCheatsheet = useCallback(() => setCheatsheet(null), []);
+  return { cheatsheet, closeCheatsheet };
+}

@@ -1,0 +1,82 @@
+import { useEditor, useEditorStore } from "../shell/editorContext";
+import { NO_WORDS } from "../shell/Toolbar";
+import { AiErrorBox, AiRunButton, type ErrorProps } from "./aiControls";
+import { applyAllFillers, detectFillers } from "./aiRequests";
+import { useAiSettings, useAiSettingsStore } from "./aiSettingsContext";
+
+const EXAMPLES = ["um", "uh", "like", "you know"].map((w) => `"${w}"`).join(", ");
+
+/** Detects filler words through the AI provider and turns them into cuts on request. */
+export function AiFillerTab({ error, setError }: ErrorProps) {
+  const editor = useEditorStore();
+  const ai = useAiSettingsStore();
+  const hasWords = useEditor((s) => s.words.length > 0);
+  const custom = useAiSettings((s) => s.customFillerWords);
+  const result = useAiSettings((s) => s.fillerResult);
+  const fillers = Array.isArray(result?.fillerWords) ? result.fillerWords : [];
+
+  const detect = async () => {
+    const { words, backendUrl } = editor.getState();
+    if (words.length === 0) return;
+    setError(null);
+    const failure = await detectFillers({ ai, words, backendUrl });
+    if (failure) setError(failure);
+  };
+
+  return (
+    <div className="ai-tab-body">
+      <p className="muted">Use AI to detect and remove filler words like {EXAMPLES} from your transcript.</p>
+      <label className="ai-field">
+        <span>Custom filler words (comma-separated)</span>
+        <input
+          type="text"
+          value={custom}
+          placeholder="e.g. okay, alright, anyway"
+          title="Extra words to count as fillers, separated by commas"
+          onChange={(event) => ai.setCustomFillerWords(event.target.value)}
+        />
+      </label>
+      <AiRunButton
+        caption="Detect Filler Words"
+        tooltip="Scan the entire transcript for filler words (um, uh, like, you know) and mark for removal"
+        disabledBecause={hasWords ? null : NO_WORDS}
+        onClick={() => void detect()}
+      />
+      <AiErrorBox error={error} onRetry={() => void detect()} />
+      {result && fillers.length > 0 && (
+        <div className="ai-result">
+          <p>Found {fillers.length} filler words</p>
+          <div className="ai-result-buttons">
+            <button
+              type="button"
+              className="button-primary"
+              title="Create cut ranges for all detected filler words at once"
+              onClick={() => applyAllFillers(editor, ai)}
+            >
+              Apply All
+            </button>
+            <button
+              type="button"
+              className="button-secondary"
+              title="Clear detected filler word results without applying"
+              onClick={() => {
+                ai.setFillerResult(null);
+                setError(null);
+              }}
+            >
+              Dismiss
+            </button>
+          </div>
+          <ul className="ai-filler-list">
+            {fillers.map((filler, position) => (
+              <li key={position} className="ai-filler-row">
+                <strong>"{filler.word}"</strong> — <span className="muted">{filler.reason}</span>
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+      {result && fillers.length === 0 && <p className="ai-none">No filler words detected.</p>}
+    </div>
+  );
+}

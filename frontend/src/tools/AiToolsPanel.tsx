@@ -1,0 +1,53 @@
+import { useState } from "react";
+import type { PanelProps } from "../shell/panelContent";
+import { AiClipsTab } from "./AiClipsTab";
+import { AiFillerTab } from "./AiFillerTab";
+import { AiReprocessTab } from "./AiReprocessTab";
+// The spinner is the side panels' shared one.
+import "./panels.css";
+import "./aiTools.css";
+
+type Tab = "filler" | "clips" | "reprocess";
+
+const TABS: { id: Tab; caption: string; tooltip: string; icon: string }[] = [
+  { id: "filler", caption: "Filler Words", tooltip: "Detect and remove filler words from transcript", icon: "∿" },
+  { id: "clips", caption: "Create Clips", tooltip: "Find the best segments for social media clips", icon: "✂" },
+  { id: "reprocess", caption: "Reprocess", tooltip: "Re-run transcription with a different Whisper model", icon: "↻" },
+];
+
+/** The AI tools: filler words, clip suggestions and re-transcription, one tab each. */
+export function AiToolsPanel(props: PanelProps) {
+  const [tab, setTab] = useState<Tab>("filler");
+  // One failure text for both AI requests, so it follows the user from tab to tab.
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <div className="ai-tools">
+      <div className="ai-tabs" role="tablist">
+        {TABS.map(({ id, caption, tooltip, icon }) => (
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            aria-selected={tab === id}
+            className={`ai-tab${tab === id ? " active" : ""}`}
+            title={tooltip}
+            onClick={() => setTab(id)}
+          >
+            <span aria-hidden="true">{icon}</span> {caption}
+          </button>
+        ))}
+      </div>
+      <div className="ai-tab-content">
+        {tab === "filler" && <AiFillerTab error={error} setError={setError} />}
+        {tab === "clips" && <AiClipsTab error={error} setError={setError} />}
+        {tab === "reprocess" && (
+          <AiReprocessTab
+            model={props.transcriptionModel}
+            setModel={props.setTranscriptionModel}
+            reprocess={props.reprocess}
+          />
+        )}
+      </div>
+    </div>
+  );
+}

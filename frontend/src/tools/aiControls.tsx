@@ -1,0 +1,47 @@
+import { useShallow } from "zustand/react/shallow";
+import { useAiSettings } from "./aiSettingsContext";
+
+/** The failure text shared by the filler and clip tabs. */
+export interface ErrorProps {
+  error: string | null;
+  setError(error: string | null): void;
+}
+
+/** The red failure box of the AI requests, with a way to try again. */
+export function AiErrorBox({ error, onRetry }: { error: string | null; onRetry(): void }) {
+  if (error === null) return null;
+  return (
+    <div className="ai-error" role="alert">
+      <span>{error}</span>
+      <button type="button" className="button-secondary" title="Try the request again" onClick={onRetry}>
+        Retry
+      </button>
+    </div>
+  );
+}
+
+export function useAiBusy() {
+  return useAiSettings(useShallow((s) => ({ isProcessing: s.isProcessing, processingMessage: s.processingMessage })));
+}
+
+/** A full-width primary button that shows the shared busy state in place of its caption. */
+export function AiRunButton(props: { caption: string; tooltip: string; disabledBecause: string | null; onClick(): void }) {
+  const busy = useAiBusy();
+  return (
+    <button
+      type="button"
+      className="button-primary ai-run"
+      title={props.disabledBecause ?? props.tooltip}
+      disabled={busy.isProcessing || props.disabledBecause !== null}
+      onClick={props.onClick}
+    >
+      {busy.isProcessing ? (
+        <>
+          <span className="spinner" aria-hidden="true" /> {busy.processingMessage}
+        </>
+      ) : (
+        props.caption
+      )}
+    </button>
+  );
+}
