@@ -13,7 +13,7 @@ from pathlib import Path
 
 import numpy as np
 
-from engine.ffmpeg import _reason, probe
+from engine.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.levels import Levels, StreamingGroup, group, signed_peaks, window_for
 from engine.media_cache import cache_root, key_lock, media_key, write_atomically
 from engine.script import ScriptError
@@ -50,16 +50,10 @@ def _audio_track(media: Path) -> tuple[int, float | None]:
 
 def decode_mono(media: Path, sample_rate: int) -> Iterator[np.ndarray]:
     """The first audio track as 16-bit mono samples, streamed from ffmpeg in chunks."""
-    command = [
-        "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-i", str(media),
-        "-map", "0:a:0", "-vn", "-ac", "1", "-ar", str(sample_rate), "-f", "s16le", "-acodec", "pcm_s16le", "pipe:1",
-    ]
+    args = ["-i", str(media), "-map", "0:a:0", "-vn", "-ac", "1", "-ar", str(sample_rate), "-f", "s16le", "-acodec", "pcm_s16le", "pipe:1"]
     chunk_bytes = sample_rate * CHUNK_SECONDS * 2
     with tempfile.TemporaryFile() as errors:
-        try:
-            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
-        except OSError as failure:
-            raise ScriptError(f"Could not start ffmpeg: {failure}") from None
+        process = start_ffmpeg(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
         finished = False
         try:
             while chunk := process.stdout.read(chunk_bytes):
@@ -72,7 +66,7 @@ def decode_mono(media: Path, sample_rate: int) -> Iterator[np.ndarray]:
             process.wait()
         if process.returncode != 0:
             errors.seek(0)
-            raise ScriptError(f"Could not decode the audio of {media}: {_reason(errors.read())}")
+            raise ScriptError(f"Could not decode the audio of {media}: {failure_reason(errors.read())}")
 
 
 def _decode_pass(media: Path) -> tuple[Levels, np.ndarray, int]:

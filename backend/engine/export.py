@@ -5,6 +5,7 @@ Progress is reported from ffmpeg's own progress lines as a fraction of the outpu
 """
 
 import re
+import shutil
 import subprocess
 import tempfile
 from collections.abc import Callable, Mapping, Sequence
@@ -12,9 +13,11 @@ from dataclasses import dataclass, field, replace
 from pathlib import Path
 from typing import Any
 
+from engine.audio_cleaning import measure_noise_floor, speech_cleanup_filters
+from engine.background import MediaPipeSegmenter, Replacement, Segmenter, replace_background
 from engine.captions import Cue, build_cues, write_srt
 from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, inputs, picture_size, total_length
-from engine.ffmpeg import _reason
+from engine.ffmpeg import failure_reason, start_ffmpeg
 from engine.media import MediaInfo, media_info
 from engine.outputs import atomic_output, write_text_atomically
 from engine.render import FORMATS, RESOLUTIONS, Span, normalise
@@ -52,6 +55,8 @@ class ExportJob:
     zoom: Zoom | None = None
     clips: tuple[Path, ...] = ()
     music: Music | None = None
+    background: Replacement | None = None
+    """What replaces the background behind the speaker; None keeps the picture as it is."""
 
 
 def sidecar_path(output: Path) -> Path:
@@ -68,17 +73,15 @@ def needs_reencode(job: ExportJob, keep: Sequence[Span], duration: float) -> boo
         _whole(keep, duration) and not job.mutes and not job.gains and not job.global_gain_db
         and all(r.speed == 1 for r in job.speeds) and not job.enhance and job.loudness_target is None
         and job.captions != "burn-in" and not (job.zoom and job.zoom.factor > 1) and not job.clips and not job.music
+        and job.background is None
     )
 
 
 def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progress: Progress, log_level: str = "error") -> str:
     """Runs ffmpeg, reporting the fraction of `seconds` written so far; gives what it logged."""
-    command = ["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", log_level, "-nostats", "-progress", "pipe:1", "-y", *args]
+    command = ["-loglevel", log_level, "-nostats", "-progress", "pipe:1", *args]
     with tempfile.TemporaryFile() as log:
-        try:
-            process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
-        except OSError as failure:
-            raise ScriptError(f"Could not start ffmpeg: {failure}") from None
+        process = start_ffmpeg(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
         with process:
             for line in process.stdout:
                 key, _, value = line.strip().partition("=")
@@ -87,7 +90,7 @@ def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progres
         log.seek(0)
         logged = log.read()
     if process.returncode != 0:
-        raise ScriptError(f"ffmpeg failed: {_reason(logged)}")
+        raise ScriptError(f"ffmpeg failed: {failure_reason(logged)}")
     return logged.decode("utf-8", errors="replace")
 
 
@@ -144,7 +147,7 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
         zoom=job.zoom,
         clips=tuple(_clip(path) for path in job.clips),
         music=job.music,
-        enhance=job.enhance,
+        cleanup=speech_cleanup_filters(measure_noise_floor(job.source)) if job.enhance and audio else None,
     )
 
 
@@ -164,6 +167,14 @@ def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress:
         plan = replace(plan, subtitles="captions.srt")
     codecs = [*(chosen.video if plan.video else ()), *chosen.audio, *chosen.extra]
     _run_graph(job, plan, work, [*codecs, "-f", chosen.muxer, str(target)], lambda f: progress(share + f * (1 - share)))
+
+
+def _with_background(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress: Progress, segmenter: Segmenter) -> None:
+    """Renders the edit, then replaces the background behind the speaker in the rendered picture."""
+    edited, replaced = work / f"edited.{job.format}", work / f"replaced.{job.format}"
+    _render(job, plan, work, edited, lambda f: progress(f / 2))
+    replace_background(edited, replaced, job.background, segmenter)
+    shutil.copyfile(replaced, target)
 
 
 def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[str], progress: Progress, log_level: str = "error") -> str:
@@ -189,7 +200,8 @@ def _stream_copy(job: ExportJob, info: MediaInfo, target: Path, progress: Progre
     return True
 
 
-def export(job: ExportJob, progress: Progress = lambda fraction: None) -> Path:
+def export(job: ExportJob, progress: Progress = lambda fraction: None,
+           segmenter: Callable[[], Segmenter] = MediaPipeSegmenter) -> Path:
     """Renders the job into its output file and gives the output's path."""
     if job.format not in FORMATS:
         raise ScriptError(f'Unknown output format "{job.format}"; the formats are: {", ".join(FORMATS)}')
@@ -197,8 +209,12 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None) -> Path:
     keep = normalise(job.keep, info.duration)
     with atomic_output(job.output) as target, tempfile.TemporaryDirectory(prefix="quillcut-export-") as folder:
         plan = _plan(job, info, keep)
-        copied = job.fast and not needs_reencode(job, keep, info.duration) and _stream_copy(job, info, target, progress)
-        if not copied:
+        if job.background is not None:
+            if not plan.video:
+                raise ScriptError(f"There is no picture whose background could be replaced in a {job.format} of {job.source}")
+            # Made before any rendering, so that a missing segmentation model fails the export at once.
+            _with_background(job, plan, Path(folder), target, progress, segmenter())
+        elif not (job.fast and not needs_reencode(job, keep, info.duration) and _stream_copy(job, info, target, progress)):
             _render(job, plan, Path(folder), target, progress)
         if job.captions == "sidecar":
             write_text_atomically(sidecar_path(job.output), _captions(job, plan))

@@ -67,7 +67,8 @@ class GraphPlan:
     """A subtitle file timed to the output, named relative to ffmpeg's working folder."""
     clips: tuple[AppendedClip, ...] = ()
     music: Music | None = None
-    enhance: bool = False
+    cleanup: str | None = None
+    """The speech clean-up filters, when the sound is to be enhanced."""
     final_gain_db: float = 0.0
     """The gain that brings the result to its loudness target."""
     measure_loudness: bool = False
@@ -190,12 +191,8 @@ def _clip_sound(clip: AppendedClip, number: int) -> str:
 
 def _sound(plan: GraphPlan, sound: str, chains: list[str]) -> str:
     """Enhancement, background music and the loudness gain, on the whole sound."""
-    filters = []
-    if plan.enhance:
-        filters += ["highpass=f=80", "afftdn=nr=12:nf=-45", "equalizer=f=3000:t=q:w=1.2:g=2",
-                    "acompressor=threshold=-20dB:ratio=3:attack=10:release=150:makeup=2", "alimiter=limit=0.97"]
-    if filters:
-        chains.append(f"[{sound}]{','.join(filters)}[aclean]")
+    if plan.cleanup:
+        chains.append(f"[{sound}]{plan.cleanup}[aclean]")
         sound = "aclean"
     if plan.music:
         m = plan.music

@@ -203,7 +203,10 @@ def test_progress_rises_while_an_export_runs(service_url, media, tmp_path):
     ({"format": "avi"}, 422, "format: Input should be"),
     ({"speed_ranges": [{"start": 0, "end": 1, "speed": 0}]}, 422, "speed_ranges.0.speed"),
     ({"additional_clips": ["/nonexistent/clip.mp4"]}, 404, "No such appended clip file"),
-    ({"remove_background": True}, 422, "Background replacement is not available"),
+    ({"remove_background": True, "background_replacement": "color", "background_replacement_value": "green-ish"}, 422,
+     "The background colour"),
+    ({"remove_background": True, "background_replacement": "image", "background_replacement_value": "/nonexistent.png"}, 422,
+     "No such background image"),
 ])
 def test_bad_export_requests_get_a_clear_detail_and_leave_nothing(service_url, media, tmp_path, change, status, words):
     body = {"input_path": str(media["short.mp4"]), "output_path": str(tmp_path / "out.mp4"),

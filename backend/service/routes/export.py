@@ -2,9 +2,10 @@
 
 from typing import Literal
 
-from fastapi import APIRouter, HTTPException
+from fastapi import APIRouter
 from pydantic import BaseModel, Field, model_validator
 
+from engine.background import Replacement
 from engine.export import ExportJob, export
 from engine.export_graph import Music, Zoom
 from engine.render import Span
@@ -87,8 +88,6 @@ class ExportRequest(BaseModel):
 
 def job_of(request: ExportRequest) -> ExportJob:
     """The render job of a request, once every file it names has been checked."""
-    if request.remove_background:
-        raise HTTPException(422, "Background replacement is not available: no person segmentation model is installed")
     source = existing_file(request.input_path)
     clips = tuple(existing_file(path, "appended clip") for path in request.additional_clips)
     music = request.background_music
@@ -115,6 +114,8 @@ def job_of(request: ExportRequest) -> ExportJob:
         clips=clips,
         music=Music(music_file, music.volumeDb, music.duckingEnabled, music.duckingDb,
                     music.duckingAttackMs, music.duckingReleaseMs) if music and music_file else None,
+        background=Replacement.checked(request.background_replacement or "blur", request.background_replacement_value)
+        if request.remove_background else None,
     )
 
 
