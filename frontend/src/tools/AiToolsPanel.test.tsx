@@ -1,0 +1,147 @@
+import { act } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { EditorStore } from "../core/editorStore";
+import { evenWords, memoryStorage, storeWithMedia } from "../core/testFixtures";
+import { PlaybackContext, type Playback } from "../playback/playbackContext";
+import { EditorStoreContext } from "../shell/editorContext";
+import type { HostBridge } from "../shell/hostBridge";
+import { click, render, type Rendered } from "../testing/render";
+import { AiSettingsContext } from "./aiSettingsContext";
+import { createAiSettingsStore } from "./aiSettingsStore";
+import { AiToolsPanel } from "./AiToolsPanel";
+
+let view: Rendered;
+afterEach(() => {
+  view?.unmount();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const json = (status: number, body: unknown) => new Response(JSON.stringify(body), { status });
+const settle = () => act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
+const text = () => view.container.textContent ?? "";
+
+function mount(editor: EditorStore, answers: (() => Response | Promise<Response>)[] = []) {
+  const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => answers.shift()!());
+  vi.stubGlobal("fetch", fetchMock);
+  const ai = createAiSettingsStore({ encryptString: async (d) => d, decryptString: async (e) => e }, memoryStorage());
+  const playback = {
+    media: { current: { paused: true } },
+    engine: { seekTo: vi.fn(), togglePlay: vi.fn() },
+  } as unknown as Playback;
+  const reprocess = vi.fn();
+  const tree = () => (
+    <EditorStoreContext.Provider value={editor}>
+      <AiSettingsContext.Provider value={ai}>
+        <PlaybackContext.Provider value={playback}>
+          <AiToolsPanel
+            host={{} as HostBridge}
+            openPanel={() => {}}
+            reprocess={reprocess}
+            transcriptionModel="base"
+            setTranscriptionModel={() => {}}
+          />
+        </PlaybackContext.Provider>
+      </AiSettingsContext.Provider>
+    </EditorStoreContext.Provider>
+  );
+  view = render(tree());
+  return { ai, playback, fetchMock, reprocess, remount: () => (view.unmount(), (view = render(tree()))) };
+}
+
+const tab = (caption: string) => click([...view.container.querySelectorAll(".ai-tab")].find((t) => t.textContent?.includes(caption))!);
+
+describe("AI tools panel", () => {
+  it("says why every tool waits while there is no transcript", () => {
+    mount(storeWithMedia(10));
+    const checks: [string, string][] = [
+      ["Filler Words", "Detect Filler Words"],
+      ["Create Clips", "Find Best Clips"],
+      ["Reprocess", "Reprocess Transcript"],
+    ];
+    for (const [caption, button] of checks) {
+      tab(caption);
+      expect(view.button(button)).toMatchObject({ disabled: true, title: "Transcribe a file first" });
+    }
+  });
+
+  it("lists detected fillers, cuts them all with Apply All and hides the list", async () => {
+    const editor = storeWithMedia(20, evenWords(10));
+    const { fetchMock } = mount(editor, [
+      () => json(200, { fillerWords: [{ index: 2, word: "um", reason: "hesitation" }, { index: 5, word: "uh", reason: "pause" }] }),
+    ]);
+    click(view.button("Detect Filler Words"));
+    await settle();
+    expect(fetchMock.mock.calls[0]![0]).toBe("http://127.0.0.1:8000/ai/filler-removal");
+    expect(text()).toContain("Found 2 filler words");
+    expect([...view.container.querySelectorAll(".ai-filler-row")].map((r) => r.textContent)).toEqual([
+      '"um" — hesitation',
+      '"uh" — pause',
+    ]);
+    click(view.button("Apply All"));
+    expect(editor.getState().cutRanges.map((c) => c.start)).toEqual([5, 2]);
+    expect(view.container.querySelector(".ai-filler-row")).toBeNull();
+  });
+
+  it("says so when nothing was found and offers no Apply All", async () => {
+    mount(storeWithMedia(20, evenWords(3)), [() => json(200, { fillerWords: [] })]);
+    click(view.button("Detect Filler Words"));
+    await settle();
+    expect(text()).toContain("No filler words detected.");
+    expect(() => view.button("Apply All")).toThrow();
+  });
+
+  it("shows a failure in both request tabs, where Retry runs that tab's request", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { fetchMock } = mount(storeWithMedia(90, evenWords(60)), [
+      () => json(502, { error: "Ollama error: model not found" }),
+      () => json(200, { clips: [{ title: "Hook", startTime: 10, endTime: 45.5, reason: "strong start" }] }),
+    ]);
+    click(view.button("Detect Filler Words"));
+    await settle();
+    expect(view.container.querySelector(".ai-error")?.textContent).toContain("Ollama error: model not found");
+    tab("Create Clips");
+    expect(view.container.querySelector(".ai-error")?.textContent).toContain("Ollama error: model not found");
+    click(view.button("Retry"));
+    await settle();
+    expect(fetchMock.mock.calls[1]![0]).toBe("http://127.0.0.1:8000/ai/create-clip");
+    expect(view.container.querySelector(".ai-error")).toBeNull();
+    expect(view.container.querySelector(".ai-clip-card")?.textContent).toContain("Hook36sstrong start");
+  });
+
+  it("keeps showing a detection that outlives the panel, and its result when it ends", async () => {
+    let answer!: (response: Response) => void;
+    const { remount } = mount(storeWithMedia(20, evenWords(5)), [() => new Promise<Response>((resolve) => (answer = resolve))]);
+    click(view.button("Detect Filler Words"));
+    remount();
+    const busy = view.container.querySelector<HTMLButtonElement>(".ai-run")!;
+    expect(busy.disabled).toBe(true);
+    expect(busy.textContent).toContain("Detecting filler words...");
+    answer(json(200, { fillerWords: [{ index: 1, word: "w1", reason: "r" }] }));
+    await settle();
+    expect(text()).toContain("Found 1 filler words");
+  });
+
+  it("previews a clip from its start and exports it beside the media", async () => {
+    const editor = storeWithMedia(90, evenWords(60));
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
+    const { ai, playback, fetchMock } = mount(editor, [() => json(200, { output_path: "/media/Hook_clip.mp4" })]);
+    act(() => ai.setClipSuggestions([{ title: "Hook", startTime: 12, endTime: 40, reason: "" }]));
+    tab("Create Clips");
+    click(view.button("▶ Preview"));
+    expect(editor.getState().currentTime).toBe(12);
+    expect(playback.engine.seekTo).toHaveBeenCalledWith(12);
+    expect(playback.engine.togglePlay).toHaveBeenCalled();
+    click(view.button("⤓ Export"));
+    await settle();
+    expect(JSON.parse(fetchMock.mock.calls[0]![1]!.body as string).output_path).toBe("/media/Hook_clip.mp4");
+    expect(alert).toHaveBeenCalledWith("Clip exported to: /media/Hook_clip.mp4");
+  });
+
+  it("runs the main view's reprocess flow from its tab", () => {
+    const { reprocess } = mount(storeWithMedia(20, evenWords(3)));
+    tab("Reprocess");
+    click(view.button("Reprocess Transcript"));
+    expect(reprocess).toHaveBeenCalledTimes(1);
+  });
+});
