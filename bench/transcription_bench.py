@@ -1,5 +1,6 @@
-"""transcribe.py against a bare faster-whisper call on the same speech and model, each in its own
-process as the host runs it; with the real-time factor and what word timestamps cost."""
+"""transcribe.py against a bare faster-whisper call on the same speech and model, with the same
+decoding options, each in its own process as the host runs it; with the real-time factor and what
+word timestamps cost."""
 
 import subprocess
 import sys
@@ -9,15 +10,17 @@ from pathlib import Path
 from long_media import ROOT, ffmpeg, report, seconds, speech_hours
 
 from engine.models import hub_cache
-from engine.recognition import obtain_model
+from engine.recognition import VERBATIM_PROMPT, obtain_model
 
 SPEECH_SECONDS = 60
 MODEL = "base"
 BARE = """
-import sys
+import os, sys
 from faster_whisper import WhisperModel
-model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8")
-segments, _ = model.transcribe(sys.argv[2], word_timestamps=sys.argv[3] == "words")
+model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8", cpu_threads=os.cpu_count())
+segments, _ = model.transcribe(
+    sys.argv[2], word_timestamps=sys.argv[3] == "words", initial_prompt=sys.argv[4], condition_on_previous_text=False
+)
 for segment in segments:
     pass
 """
@@ -35,8 +38,8 @@ def main() -> None:
         timings: dict[str, list[float]] = {"ours": [], "words": [], "plain": []}
         for _ in range(2):
             timings["ours"].append(seconds(lambda: run(str(ROOT / "transcribe.py"), str(speech), MODEL)))
-            timings["words"].append(seconds(lambda: run("-c", BARE, str(model), str(speech), "words")))
-            timings["plain"].append(seconds(lambda: run("-c", BARE, str(model), str(speech), "plain")))
+            timings["words"].append(seconds(lambda: run("-c", BARE, str(model), str(speech), "words", VERBATIM_PROMPT)))
+            timings["plain"].append(seconds(lambda: run("-c", BARE, str(model), str(speech), "plain", VERBATIM_PROMPT)))
     ours, words, plain = (min(timings[key]) for key in ("ours", "words", "plain"))
     report(f"transcription: transcribe.py vs bare faster-whisper, {MODEL} int8, {SPEECH_SECONDS} s of speech", ours, words, "<= 1.1x")
     report("transcription: bare faster-whisper with word timestamps vs without", words, plain, "<= 1.3x")

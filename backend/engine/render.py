@@ -4,6 +4,8 @@ Re-encoding cuts the kept spans out of one decode of the source with ffmpeg's se
 asegment filters and joins them with one concat filter: every frame and sample passes through the
 graph once however many cuts there are, and sound is cut to the sample. (A trim filter per span
 would need the whole stream copied to each of them, which grows with the square of the cuts.)
+What still grows is ffmpeg's setting up of the graph, a few filters per cut: measured with
+ffmpeg 5.1, a second for a thousand cuts, four for two thousand.
 Stream copy joins the spans with the concat demuxer, which cuts at packets without decoding.
 
 Output files appear whole or not at all (engine.outputs).
@@ -67,13 +69,7 @@ class RenderJob:
     resolution: str | None = None
     """A key of RESOLUTIONS; None keeps the source's size."""
     subtitles: Path | None = None
-    """A subtitle file (SRT, WebVTT or ASS) to burn into the picture."""
-    subtitles_in_output_time: bool = False
-    """Whether the subtitles are timed for the output rather than for the source."""
-    video_filters: tuple[str, ...] = ()
-    """ffmpeg video filters applied after the join, in output time."""
-    audio_filters: tuple[str, ...] = ()
-    """ffmpeg audio filters applied after the join, in output time."""
+    """A subtitle file (SRT, WebVTT or ASS) timed in source seconds, burnt into the picture before the cuts."""
 
 
 def parse_spans(value: Any) -> tuple[Span, ...]:
@@ -204,27 +200,23 @@ def render(job: RenderJob) -> Path:
     spans = normalise(job.keep, info.duration)
 
     with tempfile.TemporaryDirectory(prefix="quillcut-render-") as work:
-        chains, after = [], list(job.video_filters)
+        chains: list[str] = []
         if job.subtitles is not None and video:
             # Copied under a plain name so the filter graph needs no escaping of the user's path.
             captions = "captions" + "".join(c for c in job.subtitles.suffix.lower() if c.isalnum() or c == ".")
             shutil.copyfile(job.subtitles, Path(work) / captions)
-            if job.subtitles_in_output_time:
-                after.insert(0, f"subtitles=filename={captions}")
-            else:
-                chains.append(f"[{video}]subtitles=filename={captions}[burned]")
-                video = "burned"
+            chains.append(f"[{video}]subtitles=filename={captions}[burned]")
+            video = "burned"
         kept, joined_video, joined_audio = keep_graph(spans, info, video, audio)
         chains += kept
         maps: list[str] = []
         if joined_video:
             # The cuts fall between frames of the source; a steady rate puts the joined frames on one grid.
             steady = [f"fps={info.fps}"] if info.fps > 0 else []
-            chains.append(f"[{joined_video}]{','.join([*steady, _scale(job.resolution, info), *after])}[vout]")
+            chains.append(f"[{joined_video}]{','.join([*steady, _scale(job.resolution, info)])}[vout]")
             maps += ["-map", "[vout]", *chosen.video]
         if joined_audio:
-            chains.append(f"[{joined_audio}]{','.join(job.audio_filters) or 'anull'}[aout]")
-            maps += ["-map", "[aout]", *chosen.audio]
+            maps += ["-map", f"[{joined_audio}]", *chosen.audio]
         (Path(work) / "graph.txt").write_text(";\n".join(chains))
         args = ["-i", str(source), "-filter_complex_script", "graph.txt", *maps, *chosen.extra, "-f", chosen.muxer]
         with atomic_output(job.output) as partial:
