@@ -367,6 +367,24 @@ describe("opening media and New Project", () => {
   });
 });
 
+describe("zones by kind", () => {
+  it.each([
+    ["cut", "cutRanges", {}],
+    ["mute", "muteRanges", {}],
+    ["gain", "gainRanges", { gainDb: -6 }],
+    ["speed", "speedRanges", { speed: 1.5 }],
+  ] as const)("a %s zone is added, resized and removed through its kind", (kind, list, extra) => {
+    const store = storeWithMedia(10);
+    store.addZone(kind, 1, 2, kind === "gain" ? -6 : 1.5);
+    const [zone] = store.getState()[list];
+    expect(zone).toMatchObject({ start: 1, end: 2, ...extra });
+    store.updateZoneBounds(kind, zone!.id, 1.5, 3);
+    expect(store.getState()[list][0]).toMatchObject({ start: 1.5, end: 3 });
+    store.removeZone(kind, zone!.id);
+    expect(store.getState()[list]).toEqual([]);
+  });
+});
+
 describe("relocating moved media", () => {
   it("keeps the document, points it at the new path and forgets the old length", () => {
     const store = storeWithMedia(10, evenWords(3));

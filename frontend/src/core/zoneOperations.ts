@@ -28,16 +28,29 @@ export function zoneOperations(ctx: StoreContext) {
   const addCutRange = (start: number, end: number, trimGroupId?: string): void =>
     add("cut", start, end, trimGroupId === undefined ? {} : { trimGroupId });
 
+  const addMuteRange = (start: number, end: number): void => add("mute", start, end, {});
+  const addGainRange = (start: number, end: number, gainDb: number): void => {
+    // A gain that is not a number would reach the project file as null.
+    if (Number.isFinite(gainDb)) add("gain", start, end, { gainDb });
+  };
+  const addSpeedRange = (start: number, end: number, speed: number): void => {
+    if (Number.isFinite(speed)) add("speed", start, end, { speed: clampSpeed(speed) });
+  };
+
   return {
     addCutRange,
-    addMuteRange: (start: number, end: number): void => add("mute", start, end, {}),
-    addGainRange(start: number, end: number, gainDb: number): void {
-      // A gain that is not a number would reach the project file as null.
-      if (Number.isFinite(gainDb)) add("gain", start, end, { gainDb });
+    addMuteRange,
+    addGainRange,
+    addSpeedRange,
+    /** A zone of any kind, for views that act on the kind chosen by the user; `value` is a gain's dB or a speed's factor. */
+    addZone(kind: ZoneKind, start: number, end: number, value: number): void {
+      if (kind === "cut") addCutRange(start, end);
+      else if (kind === "mute") addMuteRange(start, end);
+      else if (kind === "gain") addGainRange(start, end, value);
+      else addSpeedRange(start, end, value);
     },
-    addSpeedRange(start: number, end: number, speed: number): void {
-      if (Number.isFinite(speed)) add("speed", start, end, { speed: clampSpeed(speed) });
-    },
+    updateZoneBounds: (kind: ZoneKind, id: string, start: number, end: number): void => bounds(kind)(id, start, end),
+    removeZone: (kind: ZoneKind, id: string): void => remove(kind)(id),
 
     updateCutRange: bounds("cut"),
     updateMuteRange: bounds("mute"),

@@ -213,11 +213,7 @@ export function WaveformTimeline(props: Props) {
         event.preventDefault();
         event.stopImmediatePropagation();
         if (!window.confirm("Delete this zone?")) return;
-        const { type, id } = selectedZone;
-        if (type === "cut") store.removeCutRange(id);
-        else if (type === "mute") store.removeMuteRange(id);
-        else if (type === "gain") store.removeGainRange(id);
-        else store.removeSpeedRange(id);
+        store.removeZone(selectedZone.type, selectedZone.id);
         setSelected(null);
       }
     };
@@ -251,11 +247,7 @@ export function WaveformTimeline(props: Props) {
         const t0 = timeAtX(at.x);
         onMove = (x) => {
           const { start, end } = resizeZone(edge, zone, timeAtX(x) - t0, storeDuration);
-          if (!(start < end)) return;
-          if (hit.type === "cut") store.updateCutRange(hit.id, start, end);
-          else if (hit.type === "mute") store.updateMuteRange(hit.id, start, end);
-          else if (hit.type === "gain") store.updateGainRangeBounds(hit.id, start, end);
-          else store.updateSpeedRangeBounds(hit.id, start, end);
+          if (start < end) store.updateZoneBounds(hit.type, hit.id, start, end);
         };
       }
     } else {
@@ -271,12 +263,7 @@ export function WaveformTimeline(props: Props) {
         onRelease = () => {
           const lo = Math.min(range.start, range.end);
           const hi = Math.max(range.start, range.end);
-          if (hi - lo >= MIN_NEW_ZONE) {
-            if (mode === "cut") store.addCutRange(lo, hi);
-            else if (mode === "mute") store.addMuteRange(lo, hi);
-            else if (mode === "gain") store.addGainRange(lo, hi, props.gainModeDb);
-            else store.addSpeedRange(lo, hi, props.speedModeValue);
-          }
+          if (hi - lo >= MIN_NEW_ZONE) store.addZone(mode, lo, hi, mode === "gain" ? props.gainModeDb : props.speedModeValue);
           setDrawing(null);
         };
       } else {

@@ -228,12 +228,8 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
     return () => window.removeEventListener("keydown", onKey);
   });
 
-  const addZone = (kind: ZoneKind, start: number, end: number) => {
-    if (kind === "cut") store.addCutRange(start, end);
-    else if (kind === "mute") store.addMuteRange(start, end);
-    else if (kind === "gain") store.addGainRange(start, end, gainModeDb);
-    else store.addSpeedRange(start, end, speedModeValue);
-  };
+  const addZone = (kind: ZoneKind, start: number, end: number) =>
+    store.addZone(kind, start, end, kind === "gain" ? gainModeDb : speedModeValue);
 
   const zoneFromSelection = (kind: ZoneKind) => {
     const sorted = [...selected].sort((a, b) => a - b);
@@ -296,11 +292,9 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
     onRestore(index: number) {
       const word = words[index];
       if (!word) return;
-      const found = zonesOfWord(word, zones);
-      if (found.cut) store.removeCutRange(found.cut.id);
-      if (found.mute) store.removeMuteRange(found.mute.id);
-      if (found.gain) store.removeGainRange(found.gain.id);
-      if (found.speed) store.removeSpeedRange(found.speed.id);
+      for (const [kind, zone] of Object.entries(zonesOfWord(word, zones)) as [ZoneKind, TimeRange][]) {
+        store.removeZone(kind, zone.id);
+      }
     },
   };
 
