@@ -26,6 +26,8 @@ from engine.timeline import SpeedRange, on_frame, output_time, pieces
 
 # A keep list this close to the whole media cuts nothing a viewer could notice.
 WHOLE_TOLERANCE = 0.05
+# Cut into more pieces than this, a filter graph runs faster on one thread.
+MANY_PIECES = 100
 # Integrated loudness of silence, as the meter reports it; no gain can bring it to a target.
 SILENT_LUFS = -70.0
 
@@ -179,7 +181,10 @@ def _with_background(job: ExportJob, plan: GraphPlan, work: Path, target: Path, 
 
 def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[str], progress: Progress, log_level: str = "error") -> str:
     graphs = build(plan)
-    args = inputs(job.source, plan)
+    # Filter threads meet on every frame of every filter: past some pieces that costs far more than
+    # slicing the picture saves.
+    args = ["-filter_complex_threads", "1"] if len(plan.timeline) > MANY_PIECES else []
+    args += inputs(job.source, plan)
     for name, chains, pad in (("picture", graphs.picture, graphs.picture_out), ("sound", graphs.sound, graphs.sound_out)):
         if pad:
             (work / f"{name}.graph").write_text(";\n".join(chains))
