@@ -4,6 +4,8 @@ The waveform answers the timeline; the levels answer every silence detection, wh
 settings, without decoding again. Both are cached by the media's path, size and modification time.
 """
 
+import contextlib
+import fcntl
 import struct
 import subprocess
 import tempfile
@@ -23,6 +25,7 @@ from engine.waveform import waveform_window, wav_bytes
 LEVEL_RATE = 1000
 # Decoded in whole seconds, so every window, which divides the sample rate, ends inside a chunk.
 CHUNK_SECONDS = 4
+PIPE_BYTES = 1 << 20
 _LEVELS_HEADER = struct.Struct("<4sIIQ")
 _LEVELS_MAGIC = b"QLV1"
 
@@ -54,6 +57,10 @@ def decode_mono(media: Path, sample_rate: int) -> Iterator[np.ndarray]:
     chunk_bytes = sample_rate * CHUNK_SECONDS * 2
     with tempfile.TemporaryFile() as errors:
         process = start_ffmpeg(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
+        # An hour of sound is hundreds of megabytes through the pipe; a larger pipe means far fewer
+        # switches between ffmpeg and this process.
+        with contextlib.suppress(OSError):
+            fcntl.fcntl(process.stdout.fileno(), fcntl.F_SETPIPE_SZ, PIPE_BYTES)
         finished = False
         try:
             while chunk := process.stdout.read(chunk_bytes):
