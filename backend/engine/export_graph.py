@@ -1,4 +1,4 @@
-"""The one ffmpeg filter graph of an export: every kept piece, zone and addition in a single pass.
+"""The ffmpeg filter graphs of an export: every kept piece, zone and addition in one ffmpeg run.
 
 Gain and mute zones act on the source's sound in source time, before it is cut. The source is then
 split once at every cut and speed change (segment/asegment), each kept piece is retimed for its

@@ -1,4 +1,4 @@
-"""The export engine with a stand-in segmenter, where the service cannot reach one."""
+"""The export's time line, and the export engine with a stand-in segmenter, which the service cannot be given."""
 
 from pathlib import Path
 
@@ -8,7 +8,27 @@ from engine.background import Replacement
 from engine.export import ExportJob, export
 from engine.render import Span
 from engine.script import ScriptError
+from engine.timeline import Piece, SpeedRange, output_time, pieces
 from generated_media import ffmpeg, frame_luma, probe_duration
+
+
+KEEP = (Span(0, 2), Span(3, 6))
+SPEEDS = (SpeedRange(4, 5, 2.0), SpeedRange(4.5, 9, 4.0))
+
+
+def test_kept_spans_are_cut_where_the_speed_changes_and_fade_only_at_cuts():
+    assert pieces(KEEP, SPEEDS, 6.0) == [
+        Piece(0, 2, 1.0, fade_in=False, fade_out=True),
+        Piece(3, 4, 1.0, fade_in=True, fade_out=False),
+        Piece(4, 4.5, 2.0, fade_in=False, fade_out=False),
+        Piece(4.5, 5, 2.0, fade_in=False, fade_out=False),
+        Piece(5, 6, 4.0, fade_in=False, fade_out=False),
+    ]
+
+
+@pytest.mark.parametrize(("source", "output"), [(1.0, 1.0), (2.5, 2.0), (3.5, 2.5), (4.5, 3.25), (5.5, 3.625), (9.0, 3.75)])
+def test_source_times_map_onto_the_output(source, output):
+    assert output_time(source, pieces(KEEP, SPEEDS, 6.0)) == pytest.approx(output)
 
 
 class LeftHalfIsThePerson:
