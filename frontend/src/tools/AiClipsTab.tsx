@@ -64,6 +64,7 @@ export function AiClipsTab({ error, setError }: ErrorProps) {
               type="button"
               className="button-secondary"
               title="Seek to this clip's position and play a preview"
+              aria-label="Preview"
               onClick={() => preview(clip)}
             >
               ▶ Preview
@@ -72,6 +73,7 @@ export function AiClipsTab({ error, setError }: ErrorProps) {
               type="button"
               className="button-secondary"
               title="Export just this segment as a standalone video file"
+              aria-label="Export"
               disabled={exporting === position}
               onClick={() => void exportOne(clip, position)}
             >

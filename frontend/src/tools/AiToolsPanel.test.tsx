@@ -128,11 +128,11 @@ describe("AI tools panel", () => {
     const { ai, playback, fetchMock } = mount(editor, [() => json(200, { output_path: "/media/Hook_clip.mp4" })]);
     act(() => ai.setClipSuggestions([{ title: "Hook", startTime: 12, endTime: 40, reason: "" }]));
     tab("Create Clips");
-    click(view.button("▶ Preview"));
+    click(view.button("Preview"));
     expect(editor.getState().currentTime).toBe(12);
     expect(playback.engine.seekTo).toHaveBeenCalledWith(12);
     expect(playback.engine.togglePlay).toHaveBeenCalled();
-    click(view.button("⤓ Export"));
+    click(view.button("Export"));
     await settle();
     expect(JSON.parse(fetchMock.mock.calls[0]![1]!.body as string).output_path).toBe("/media/Hook_clip.mp4");
     expect(alert).toHaveBeenCalledWith("Clip exported to: /media/Hook_clip.mp4");

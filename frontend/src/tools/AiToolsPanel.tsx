@@ -31,6 +31,7 @@ export function AiToolsPanel(props: PanelProps) {
             aria-selected={tab === id}
             className={`ai-tab${tab === id ? " active" : ""}`}
             title={tooltip}
+            aria-label={caption}
             onClick={() => setTab(id)}
           >
             <span aria-hidden="true">{icon}</span> {caption}

@@ -1,0 +1,303 @@
+"""Journeys through the AI tools, the settings and the shortcuts in the real app, with the real
+processing service and a loopback server speaking the Ollama, OpenAI and Claude APIs."""
+
+import json
+import re
+import subprocess
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+import pytest
+
+SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
+HESITATIONS = {"um", "uh"}
+OPENAI_KEY = "sk-journey-0123456789"
+CLAUDE_KEY = "sk-ant-journey-9876543210"
+
+
+def _plain(word: str) -> str:
+    return re.sub(r"[^a-z]", "", word.lower())
+
+
+class FakeProvider:
+    """Answers like a language model that knows what hesitations are, in each provider's own API."""
+
+    def __init__(self):
+        self.requests: list[dict] = []
+        owner = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_POST(self):
+                body = json.loads(self.rfile.read(int(self.headers.get("Content-Length") or 0)))
+                owner.requests.append({"path": self.path, "headers": {k.lower(): v for k, v in self.headers.items()}, "body": body})
+                prompt = body["messages"][-1]["content"]
+                text = json.dumps(owner.answer(prompt))
+                if self.path == "/api/chat":
+                    reply = {"message": {"role": "assistant", "content": text}, "done": True}
+                elif self.path == "/v1/chat/completions":
+                    reply = {"choices": [{"index": 0, "message": {"role": "assistant", "content": text}}]}
+                else:
+                    reply = {"content": [{"type": "text", "text": text}]}
+                data = json.dumps(reply).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True).start()
+
+    @staticmethod
+    def answer(prompt: str) -> dict:
+        if '"fillerWords"' in prompt:
+            numbered = re.findall(r"^(\d+): (.+)$", prompt, re.MULTILINE)
+            return {"fillerWords": [{"index": int(i), "word": w, "reason": "hesitation"}
+                                    for i, w in numbered if _plain(w) in HESITATIONS]}
+        spans = re.findall(r"^\[([\d.]+)-([\d.]+)\]", prompt, re.MULTILINE)
+        return {"clips": [{"title": "Budget news: ready!", "startTime": float(spans[0][0]),
+                           "endTime": float(spans[-1][1]), "reason": "The whole update in one breath"}]}
+
+
+@pytest.fixture(scope="module")
+def provider():
+    fake = FakeProvider()
+    yield fake
+    fake.server.shutdown()
+    fake.server.server_close()
+
+
+@pytest.fixture(scope="module")
+def talk(tmp_path_factory):
+    """A short video of hesitant speech, with a picture and sound that stream copy can keep."""
+    folder = tmp_path_factory.mktemp("talk media")
+    speech = folder / "speech.wav"
+    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "150", "-w", str(speech), SENTENCE], check=True)
+    video = folder / "team update.mp4"
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "color=c=navy:s=320x240:r=25", "-i", str(speech), "-shortest", "-c:v", "libx264",
+                    "-pix_fmt", "yuv420p", "-c:a", "aac", str(video)], check=True)
+    return video
+
+
+@pytest.fixture
+def fresh_settings(app):
+    """The app with its interface settings cleared before and after, as other journeys share its storage."""
+    app.execute("localStorage.clear(); return null")
+    app.execute("location.reload(); return null")
+    _wait_for(app, "return Boolean(window.quillcut && document.querySelector('.toolbar'))")
+    yield app
+    app.execute("localStorage.clear(); return null")
+
+
+def _wait_for(app, script: str, *args, timeout: float = 20):
+    deadline = time.monotonic() + timeout
+    while not (value := app.execute(script, *args)):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for: {script}")
+        time.sleep(0.1)
+    return value
+
+
+def _click(app, label: str, within: str = "body") -> None:
+    """Clicks the enabled button whose label or text is `label`, as a user would."""
+    found = app.execute(
+        """
+        const [label, within] = arguments;
+        const button = [...document.querySelector(within).querySelectorAll('button')]
+          .find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === label && !b.disabled);
+        if (!button) return false;
+        button.click();
+        return true;
+        """,
+        label, within,
+    )
+    assert found, f'no enabled button "{label}"'
+
+
+def _element(app, css: str) -> str:
+    answer = app.command("POST", "/element", {"using": "css selector", "value": css})
+    return next(iter(answer.values()))
+
+
+def _type(app, css: str, text: str) -> None:
+    app.command("POST", f"/element/{_element(app, css)}/value", {"text": text})
+
+
+def _keys(app, *sequence: tuple[str, str]) -> None:
+    """Real key presses: ("down", key) and ("up", key) in order."""
+    actions = [{"type": f"key{kind.capitalize()}", "value": key} for kind, key in sequence]
+    app.command("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+    app.command("DELETE", "/actions")
+
+
+def _open_media(app, path) -> None:
+    """File > Open File, answering the native dialog by typing the path, then waits for the transcript."""
+    _click(app, "File")
+    _click(app, "Open File", ".file-menu")
+    deadline = time.monotonic() + 15
+    while not (found := subprocess.run(["xdotool", "search", "--name", "^Open File$"], capture_output=True, text=True).stdout.split()):
+        assert time.monotonic() < deadline, "no Open File dialog appeared"
+        time.sleep(0.1)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True)
+    subprocess.run(["xdotool", "key", "--window", found[0], "ctrl+l"], check=True)
+    time.sleep(0.5)  # the location field takes a moment to appear
+    subprocess.run(["xdotool", "type", "--window", found[0], "--delay", "5", str(path)], check=True)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "--window", found[0], "Return"], check=True)
+    _wait_for(app, "return window.quillcut.store.getState().videoPath === arguments[0]", str(path))
+    _wait_for(app, "const s = window.quillcut.store.getState(); return !s.isTranscribing && s.words.length > 0",
+              timeout=180)
+
+
+def _state(app, expression: str):
+    return app.execute(f"const s = window.quillcut.store.getState(); return {expression}")
+
+
+def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_settings, backend_service, provider, talk):
+    app = fresh_settings
+    _open_media(app, talk)
+    words = _state(app, "s.words.map((w) => w.word)")
+    hesitations = [i for i, w in enumerate(words) if _plain(w) in HESITATIONS]
+    assert len(hesitations) >= 3, words
+
+    app.execute("window.quillcut.aiSettings.setProviderConfig('ollama', {baseUrl: arguments[0]}); return null", provider.url)
+    _click(app, "AI Tools")
+    _click(app, "Detect Filler Words")
+    _wait_for(app, "return document.querySelectorAll('.ai-filler-row').length")
+    assert app.execute("return document.querySelector('.ai-result p').textContent") == f"Found {len(hesitations)} filler words"
+    assert provider.requests[-1]["path"] == "/api/chat"
+
+    _click(app, "Apply All")
+    cuts = _state(app, "s.cutRanges.map((c) => [c.start, c.end])")
+    expected = app.execute("const {words} = window.quillcut.store.getState(); return arguments[0].map((i) => [words[i].start, words[i].end])",
+                           hesitations[::-1])
+    assert cuts == expected
+    assert app.execute("return document.querySelector('.ai-filler-row')") is None
+
+    _keys(app, ("down", "\ue009"), ("down", "z"), ("up", "z"), ("up", "\ue009"))
+    assert _state(app, "s.cutRanges") == []
+
+    # The same request through OpenAI's API carries the key only to the provider.
+    app.execute(
+        """const ai = window.quillcut.aiSettings;
+        ai.setProviderConfig('openai', {apiKey: arguments[0], baseUrl: arguments[1] + '/v1'});
+        ai.setDefaultProvider('openai'); return null""",
+        OPENAI_KEY, provider.url,
+    )
+    _click(app, "Detect Filler Words")
+    _wait_for(app, "return document.querySelectorAll('.ai-filler-row').length")
+    assert provider.requests[-1]["path"] == "/v1/chat/completions"
+    assert provider.requests[-1]["headers"]["authorization"] == f"Bearer {OPENAI_KEY}"
+
+
+def test_a_clip_suggestion_previews_and_exports_beside_the_media(fresh_settings, backend_service, provider, talk):
+    app = fresh_settings
+    _open_media(app, talk)
+    app.execute(
+        """const ai = window.quillcut.aiSettings;
+        ai.setProviderConfig('claude', {apiKey: arguments[0], baseUrl: arguments[1]});
+        ai.setDefaultProvider('claude'); return null""",
+        CLAUDE_KEY, provider.url,
+    )
+    _click(app, "AI Tools")
+    _click(app, "Create Clips")
+    _click(app, "Find Best Clips")
+    _wait_for(app, "return document.querySelector('.ai-clip-card')")
+    assert provider.requests[-1]["path"] == "/v1/messages"
+    assert provider.requests[-1]["headers"]["x-api-key"] == CLAUDE_KEY
+    clip = app.execute("return window.quillcut.aiSettings.getState().clipSuggestions[0]")
+
+    _click(app, "Preview", ".ai-clip-card")
+    _wait_for(app, "const m = document.querySelector('video, audio'); return m && !m.paused")
+    assert _state(app, "s.currentTime") == pytest.approx(clip["startTime"], abs=0.3)
+
+    _click(app, "Export", ".ai-clip-card")
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            text = app.command("GET", "/alert/text")
+            break
+        except Exception:
+            assert time.monotonic() < deadline, "the export said nothing"
+            time.sleep(0.2)
+    app.command("POST", "/alert/accept")
+    written = talk.parent / "Budget_news__ready__clip.mp4"
+    assert text == f"Clip exported to: {written}"
+    assert written.stat().st_size > 0
+    duration = float(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                     str(written)], capture_output=True, text=True, check=True).stdout)
+    assert duration == pytest.approx(clip["endTime"] - clip["startTime"], abs=0.6)
+
+
+def test_an_api_key_survives_a_restart_only_in_protected_form(launch_app):
+    first = launch_app()
+    try:
+        first.execute("localStorage.clear(); return null")
+        _click(first, "Settings")
+        _type(first, 'input[title^="Your OpenAI API key"]', OPENAI_KEY)
+        protected = _wait_for(first, "return localStorage.getItem('ruro_enc_openai_apiKey')")
+    finally:
+        first.close()
+    assert OPENAI_KEY not in protected
+
+    second = launch_app()
+    try:
+        record = json.loads(second.execute("return localStorage.getItem('ruro-ai-settings')"))
+        assert record["state"]["providers"]["openai"]["apiKey"] == ""
+        _click(second, "Settings")
+        field = 'document.querySelector(\'input[title^="Your OpenAI API key"]\')'
+        assert _wait_for(second, f"return {field}.value") == OPENAI_KEY
+        assert second.execute(f"return {field}.type") == "password"
+        assert OPENAI_KEY not in second.execute("return localStorage.getItem('ruro-ai-settings')")
+    finally:
+        second.execute("localStorage.clear(); return null")
+        second.close()
+
+
+def test_remapping_cut_onto_a_taken_key_reports_the_conflict(fresh_settings):
+    app = fresh_settings
+    _click(app, "Settings")
+    field = _element(app, 'input[aria-label="Shortcut for Cut Selection"]')
+    app.command("POST", f"/element/{field}/click", {})
+    _keys(app, ("down", "\ue00d"), ("up", "\ue00d"))
+    conflict = _wait_for(app, "return document.querySelector('.settings-conflicts')?.textContent")
+    assert conflict == '⚠️ "Space" is used by both "Play / Pause" and "Cut Selection"'
+    stored = json.loads(app.execute("return localStorage.getItem('quillcut:keybindings')"))
+    assert next(b["keys"] for b in stored if b["id"] == "cut") == "Space"
+
+
+def test_question_mark_toggles_the_cheat_sheet(fresh_settings):
+    app = fresh_settings
+    pane = _element(app, ".transcript-pane")
+    app.command("POST", f"/element/{pane}/click", {})
+    _keys(app, ("down", "\ue008"), ("down", "?"), ("up", "?"), ("up", "\ue008"))
+    sheet = _wait_for(app, "return document.querySelector('.keyboard-cheatsheet')?.textContent")
+    assert "Active preset: Standard Preset" in sheet and "Keyboard Shortcuts" in sheet and "Ctrl+Shift+ZRedoedit" in sheet
+    _keys(app, ("down", "\ue008"), ("down", "?"), ("up", "?"), ("up", "\ue008"))
+    _wait_for(app, "return document.querySelector('.keyboard-cheatsheet') === null")
+
+
+def test_a_model_in_the_hub_cache_is_listed_with_its_size_and_deleted(fresh_settings, app_home):
+    folder = app_home["XDG_CACHE_HOME"] + "/huggingface/hub/models--Systran--faster-whisper-medium.en"
+    blob = f"{folder}/blobs/0123abcd"
+    subprocess.run(["mkdir", "-p", f"{folder}/blobs", f"{folder}/snapshots/main"], check=True)
+    with open(blob, "wb") as out:
+        out.truncate(3 * 1024 * 1024 + 100 * 1024)
+    subprocess.run(["ln", "-s", "../../blobs/0123abcd", f"{folder}/snapshots/main/model.bin"], check=True)
+
+    app = fresh_settings
+    _click(app, "Settings")
+    row = _wait_for(app, """return [...document.querySelectorAll('.settings-model')]
+        .map((r) => r.textContent).find((t) => t.startsWith('medium.en'))""")
+    assert row == "medium.en3.1 MB · Whisper🗑"
+    _click(app, "Delete medium.en")
+    _wait_for(app, "return ![...document.querySelectorAll('.settings-model')].some((r) => r.textContent.startsWith('medium.en'))")
+    assert not Path(folder).exists()
