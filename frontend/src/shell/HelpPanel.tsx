@@ -104,7 +104,7 @@ export function HelpPanel() {
         </p>
       </Section>
 
-      <Section icon="〰" title="Waveform Timeline">
+      <Section icon="∿" title="Waveform Timeline">
         <Bullet>Click to seek, drag to scrub through the video</Bullet>
         <Bullet>Enter zone mode from the toolbar, then drag on the waveform to create a zone</Bullet>
         <Bullet>Click an existing zone to select it — drag edges to resize, drag body to move</Bullet>

@@ -34,7 +34,7 @@ export function SettingsModels({ host }: { host: Pick<HostBridge, "listModels" |
   return (
     <section className="settings-section">
       <h3>
-        <span aria-hidden="true">🖴 </span>Manage Models
+        <span aria-hidden="true">▦ </span>Manage Models
       </h3>
       <p className="muted">Downloaded Whisper transcription models and bundled LLM files.</p>
       {models.length === 0 ? (

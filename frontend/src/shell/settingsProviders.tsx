@@ -4,7 +4,7 @@ import { Card, RefreshLink } from "./settingsControls";
 import { DEFAULT_OLLAMA_URL, PROVIDER_IDS, providerOf, type KeyedProvider, type ProviderId } from "../tools/aiSettingsStore";
 
 const PROVIDER_LOOK: Record<ProviderId, { icon: string; purpose: string }> = {
-  ollama: { icon: "🦙", purpose: "Use a local Ollama instance" },
+  ollama: { icon: "◆", purpose: "Use a local Ollama instance" },
   openai: { icon: "◎", purpose: "Use OpenAI's API (requires API key)" },
   claude: { icon: "✳", purpose: "Use Anthropic's Claude API (requires API key)" },
 };
