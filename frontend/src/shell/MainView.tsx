@@ -117,12 +117,8 @@ export function MainView({ host }: { host: HostBridge }) {
 
   const zoneButton = (kind: ZoneButtonKind) => {
     const { markInTime, markOutTime, selectedWordIndices, words } = store.getState();
-    const add = (start: number, end: number) => {
-      if (kind === "cut") store.addCutRange(start, end);
-      else if (kind === "mute") store.addMuteRange(start, end);
-      else if (kind === "gain") store.addGainRange(start, end, gainModeDb);
-      else store.addSpeedRange(start, end, speedModeValue);
-    };
+    const add = (start: number, end: number) =>
+      store.addZone(kind, start, end, kind === "gain" ? gainModeDb : speedModeValue);
     if (markInTime !== null && markOutTime !== null) {
       const lo = Math.min(markInTime, markOutTime);
       const hi = Math.max(markInTime, markOutTime);
