@@ -1,7 +1,9 @@
 """Runs the real Quillcut binary under WebKitWebDriver; needs an X display (make test uses Xvfb)."""
 
+import json
 import os
 import subprocess
+import sys
 import time
 import urllib.request
 from pathlib import Path
@@ -102,3 +104,67 @@ def backend_service(app_home):
     yield SERVICE_URL
     process.terminate()
     process.wait(timeout=10)
+
+
+# Spoken media for the editing journeys: espeak-ng phrases between pauses of known edges.
+sys.path.insert(0, str(ROOT / "backend" / "tests"))
+from generated_media import ffmpeg, probe_duration, speech_with_pauses  # noqa: E402
+
+SPOKEN_PHRASES = ["good morning everyone", "the yellow bananas are ripe", "thank you for listening"]
+SPOKEN_PAUSES = [1.5, 1.0]
+
+
+@pytest.fixture(scope="module")
+def transcribe(backend_service):
+    """The words the service hears in a whole file, in its seconds."""
+
+    def words_of(path: Path) -> list[dict]:
+        body = json.dumps({"file_path": str(path), "start": 0, "end": probe_duration(path)}).encode()
+        request = urllib.request.Request(
+            f"{backend_service}/transcribe/segment", data=body, headers={"Content-Type": "application/json"}
+        )
+        with urllib.request.urlopen(request, timeout=300) as answer:
+            return json.loads(answer.read())["words"]
+
+    return words_of
+
+
+@pytest.fixture(scope="module")
+def spoken_media(tmp_path_factory, transcribe):
+    """Three phrases with pauses of 1.5 s and 1 s, as WAV and as MP4 on a flat grey picture, and their words."""
+    folder = tmp_path_factory.mktemp("spoken")
+    wav, pauses = speech_with_pauses(folder / "talk.wav", SPOKEN_PHRASES, SPOKEN_PAUSES)
+    mp4 = folder / "talk.mp4"
+    ffmpeg("-f", "lavfi", "-i", "color=c=gray:s=320x240:r=25", "-i", str(wav), "-shortest",
+           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", str(mp4))
+    return {"wav": wav, "mp4": mp4, "pauses": pauses, "words": transcribe(wav)}
+
+
+@pytest.fixture
+def open_media():
+    """Opens media in the editor with a transcript already made, and waits until the player knows its length."""
+
+    def opened(app: Session, path: Path, words: list[dict]) -> float:
+        app.execute(
+            """
+            const [path, words] = arguments;
+            const store = window.quillcut.store;
+            store.loadVideo(path);
+            const segment = {id: 0, start: words[0].start, end: words[words.length - 1].end, text: '', words};
+            store.setTranscription({words, segments: [segment], language: 'en'});
+            """,
+            str(path),
+            words,
+        )
+        deadline = time.monotonic() + 30
+        while not (duration := app.execute("return window.quillcut.store.getState().duration")):
+            if time.monotonic() > deadline:
+                player = app.execute(
+                    "const m = document.querySelector('video, audio');"
+                    "return m && {ready: m.readyState, network: m.networkState, error: m.error && m.error.message}"
+                )
+                raise AssertionError(f"the player never learned the media's length: {player}")
+            time.sleep(0.1)
+        return duration
+
+    return opened

@@ -1,0 +1,92 @@
+"""Chapter markers reach the clipboard as chapter lines; the transcript leaves as text and subtitles of the kept words."""
+
+import re
+import subprocess
+import time
+
+import pytest
+
+from ui import answer_file_dialog, click_text, wait_for
+
+SET_INPUT = """
+const [label, text] = arguments;
+const input = document.querySelector(`input[aria-label="${label}"]`);
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
+input.dispatchEvent(new Event('input', {bubbles: true}));
+"""
+
+
+def webdriver_click(app, text: str) -> None:
+    """A click the page counts as the user's own, as the clipboard requires."""
+    element = app.command("POST", "/element", {"using": "xpath", "value": f"//button[normalize-space()='{text}']"})
+    app.command("POST", f"/element/{next(iter(element.values()))}/click")
+
+
+def pasted(app) -> str:
+    """What the system clipboard holds, pasted with the keyboard into a fresh text area of the page."""
+    app.execute(
+        "const area = document.createElement('textarea'); area.id = 'paste-target';"
+        "document.body.appendChild(area); area.focus();"
+    )
+    subprocess.run(["xdotool", "key", "ctrl+v"], check=True)
+    time.sleep(0.3)
+    return app.execute("return document.getElementById('paste-target').value")
+
+
+def test_markers_copy_as_chapter_lines(app, backend_service, spoken_media, open_media):
+    open_media(app, spoken_media["wav"], spoken_media["words"])
+    click_text(app, "button", "Chapter Marks")
+    for time_s, label in [(4.25, "Thanks"), (0, "Intro"), (2.5, "")]:
+        app.execute("window.quillcut.store.setCurrentTime(arguments[0])", time_s)
+        app.execute(SET_INPUT, "Marker label", label)
+        click_text(app, "button", "Add")
+
+    listed = app.execute("return [...document.querySelectorAll('[aria-label=\"Markers\"] li')].map((li) => li.textContent)")
+    assert [re.sub(r"[✎🗑]", "", row) for row in listed] == ["0.00sIntro", "2.50sMarker", "4.25sThanks"]
+
+    click_text(app, "button", "▶ Chapters (3)")
+    webdriver_click(app, "Copy as YouTube timestamps")
+    assert pasted(app) == "00:00 Intro\n00:02 Marker\n00:04 Thanks"
+
+
+def kept(words, cut):
+    return [w for w in words if not (w["start"] >= cut[0] and w["end"] <= cut[1])]
+
+
+def srt_time(t: float) -> str:
+    ms = int(round(t * 1000))
+    return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
+
+
+@pytest.mark.parametrize("fmt, choice", [("txt", "txt"), ("srt", "srt")])
+def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_media, open_media, tmp_path, fmt, choice):
+    words = spoken_media["words"]
+    open_media(app, spoken_media["mp4"], words)
+    # Cuts the second and third words whole and only half of the fourth.
+    cut = (words[1]["start"], (words[3]["start"] + words[3]["end"]) / 2)
+    app.execute("window.quillcut.store.addCutRange(...arguments[0])", cut)
+
+    click_text(app, "button", "Export")
+    app.execute(
+        """
+        const select = document.querySelector('select[aria-label="Transcript format"]');
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, arguments[0]);
+        select.dispatchEvent(new Event('change', {bubbles: true}));
+        """,
+        choice,
+    )
+    click_text(app, ".export-transcript button", "Export")
+    target = tmp_path / f"words.{fmt}"
+    answer_file_dialog("Save File", str(target))
+    text = wait_for(lambda: target.is_file() and target.read_text(), what="the transcript file")
+
+    remaining = kept(words, cut)
+    assert [w["word"] for w in remaining] == [words[0]["word"], *[w["word"] for w in words[3:]]]
+    if fmt == "txt":
+        assert text == " ".join(w["word"] for w in remaining)
+    else:
+        cues = [remaining[i : i + 8] for i in range(0, len(remaining), 8)]
+        assert text == "\n".join(
+            f"{n}\n{srt_time(cue[0]['start'])} --> {srt_time(cue[-1]['end'])}\n{' '.join(w['word'] for w in cue)}\n"
+            for n, cue in enumerate(cues, 1)
+        )
