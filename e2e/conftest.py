@@ -168,3 +168,18 @@ def open_media():
         return duration
 
     return opened
+
+
+SET_VALUE = """
+const [label, value] = arguments;
+const field = document.querySelector(`input[aria-label="${label}"], select[aria-label="${label}"]`);
+const choice = field instanceof HTMLSelectElement;
+Object.getOwnPropertyDescriptor((choice ? HTMLSelectElement : HTMLInputElement).prototype, 'value').set.call(field, value);
+field.dispatchEvent(new Event(choice ? 'change' : 'input', {bubbles: true}));
+"""
+
+
+@pytest.fixture
+def fill():
+    """Enters a value into the text field or choice list with that label, as typing or choosing would."""
+    return lambda app, label, value: app.execute(SET_VALUE, label, value)

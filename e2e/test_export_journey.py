@@ -8,13 +8,6 @@ import pytest
 from generated_media import ffmpeg, frame_luma, probe_duration, rms_db
 from ui import answer_file_dialog, click_text, state, wait_for
 
-CHOOSE = """
-const [label, value] = arguments;
-const select = document.querySelector(`select[aria-label="${label}"]`);
-Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, value);
-select.dispatchEvent(new Event('change', {bubbles: true}));
-"""
-
 
 def plain(word: str) -> str:
     return re.sub(r"[^a-z']", "", word.lower())
@@ -29,11 +22,11 @@ def open_export_panel(app) -> None:
         click_text(app, "button", "Export")
 
 
-def export_through_panel(app, output: Path, **choices: str) -> None:
+def export_through_panel(app, output: Path, choices: dict[str, str] | None = None, fill=None) -> None:
     """Opens the export panel, makes the choices, exports to `output` and waits for the run to end cleanly."""
     open_export_panel(app)
-    for label, value in choices.items():
-        app.execute(CHOOSE, label, value)
+    for label, value in (choices or {}).items():
+        fill(app, label, value)
     click_text(app, "button", "Export Video")
     answer_file_dialog("Save File", str(output))
     wait_for(lambda: state(app, "exportProgress", "isExporting") == {"exportProgress": 100, "isExporting": False},
@@ -109,11 +102,11 @@ def test_the_export_holds_exactly_the_cut_muted_lowered_and_sped_edit(
 
 
 @pytest.mark.parametrize("captions", ["burn-in", "sidecar"])
-def test_captions_show_the_kept_words(app, backend_service, spoken_media, open_media, tmp_path, captions):
+def test_captions_show_the_kept_words(app, backend_service, spoken_media, open_media, fill, tmp_path, captions):
     open_media(app, spoken_media["mp4"], spoken_media["words"])
     edit(app, spoken_media["words"])
     output = tmp_path / "captioned.mp4"
-    export_through_panel(app, output, Captions=captions)
+    export_through_panel(app, output, {"Captions": captions}, fill)
 
     sidecar = output.with_suffix(".srt")
     # The picture is a flat grey, so any spread of brightness in a frame is caption text.

@@ -8,13 +8,6 @@ import pytest
 
 from ui import answer_file_dialog, click_text, wait_for
 
-SET_INPUT = """
-const [label, text] = arguments;
-const input = document.querySelector(`input[aria-label="${label}"]`);
-Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
-input.dispatchEvent(new Event('input', {bubbles: true}));
-"""
-
 
 def webdriver_click(app, text: str) -> None:
     """A click the page counts as the user's own, as the clipboard requires."""
@@ -33,12 +26,12 @@ def pasted(app) -> str:
     return app.execute("return document.getElementById('paste-target').value")
 
 
-def test_markers_copy_as_chapter_lines(app, backend_service, spoken_media, open_media):
+def test_markers_copy_as_chapter_lines(app, backend_service, spoken_media, open_media, fill):
     open_media(app, spoken_media["wav"], spoken_media["words"])
     click_text(app, "button", "Chapter Marks")
     for time_s, label in [(4.25, "Thanks"), (0, "Intro"), (2.5, "")]:
         app.execute("window.quillcut.store.setCurrentTime(arguments[0])", time_s)
-        app.execute(SET_INPUT, "Marker label", label)
+        fill(app, "Marker label", label)
         click_text(app, "button", "Add")
 
     listed = app.execute("return [...document.querySelectorAll('[aria-label=\"Markers\"] li')].map((li) => li.textContent)")
@@ -58,8 +51,8 @@ def srt_time(t: float) -> str:
     return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
 
 
-@pytest.mark.parametrize("fmt, choice", [("txt", "txt"), ("srt", "srt")])
-def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_media, open_media, tmp_path, fmt, choice):
+@pytest.mark.parametrize("fmt", ["txt", "srt"])
+def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_media, open_media, fill, tmp_path, fmt):
     words = spoken_media["words"]
     open_media(app, spoken_media["mp4"], words)
     # Cuts the second and third words whole and only half of the fourth.
@@ -67,14 +60,7 @@ def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_med
     app.execute("window.quillcut.store.addCutRange(...arguments[0])", cut)
 
     click_text(app, "button", "Export")
-    app.execute(
-        """
-        const select = document.querySelector('select[aria-label="Transcript format"]');
-        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, arguments[0]);
-        select.dispatchEvent(new Event('change', {bubbles: true}));
-        """,
-        choice,
-    )
+    fill(app, "Transcript format", fmt)
     click_text(app, ".export-transcript button", "Export")
     target = tmp_path / f"words.{fmt}"
     answer_file_dialog("Save File", str(target))

@@ -4,13 +4,6 @@ import pytest
 
 from ui import click_text, state, wait_for
 
-SET_INPUT = """
-const [label, text] = arguments;
-const input = document.querySelector(`input[aria-label="${label}"]`);
-Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
-input.dispatchEvent(new Event('input', {bubbles: true}));
-"""
-
 
 def panel_text(app) -> str:
     return app.execute("return document.querySelector('.side-panel').textContent")
@@ -20,7 +13,7 @@ def spans(cuts, group=None):
     return [(c["start"], c["end"]) for c in cuts if c.get("trimGroupId") == group]
 
 
-def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_service, spoken_media, open_media):
+def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_service, spoken_media, open_media, fill):
     open_media(app, spoken_media["wav"], spoken_media["words"])
     # A cut of the user's own, which no pass may touch.
     app.execute("window.quillcut.store.addCutRange(0.02, 0.06)")
@@ -49,7 +42,7 @@ def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_serv
 
     click_text(app, "button", "Edit group")
     assert "Loaded trimgrp_1 for editing. Adjust settings and reapply." in panel_text(app)
-    app.execute(SET_INPUT, "Buffer after (ms, +shrink / -expand)", "0")
+    fill(app, "Buffer after (ms, +shrink / -expand)", "0")
     click_text(app, "button", "Reapply Group")
 
     again = state(app, "cutRanges")["cutRanges"]
