@@ -11,6 +11,8 @@ from pathlib import Path
 
 import pytest
 
+from webdriver import WebDriverError
+
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
 HESITATIONS = {"um", "uh"}
 OPENAI_KEY = "sk-journey-0123456789"
@@ -89,20 +91,23 @@ def talk(tmp_path_factory):
 @pytest.fixture
 def fresh_settings(app):
     """The app with its interface settings cleared before and after, as other journeys share its storage."""
-    app.execute("localStorage.clear(); return null")
-    app.execute("location.reload(); return null")
-    _wait_for(app, "return Boolean(window.quillcut && document.querySelector('.toolbar'))")
+    app.execute("localStorage.clear(); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return null")
+    _wait_for(app, "return !window.__beforeReload && Boolean(window.quillcut && document.querySelector('.toolbar'))")
     yield app
     app.execute("localStorage.clear(); return null")
 
 
 def _wait_for(app, script: str, *args, timeout: float = 20):
     deadline = time.monotonic() + timeout
-    while not (value := app.execute(script, *args)):
+    while True:
+        try:
+            if value := app.execute(script, *args):
+                return value
+        except WebDriverError:
+            pass  # the page is being reloaded
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for: {script}")
         time.sleep(0.1)
-    return value
 
 
 def _click(app, label: str, within: str = "body") -> None:
@@ -157,6 +162,12 @@ def _open_media(app, path) -> None:
               timeout=180)
 
 
+def _ai_answer(app, shown: str) -> None:
+    """Waits until the AI request ends, which shows either its result or its failure."""
+    _wait_for(app, "return document.querySelector(arguments[0] + ', .ai-error')", shown, timeout=60)
+    assert app.execute("return document.querySelector('.ai-error')?.textContent ?? null") is None
+
+
 def _state(app, expression: str):
     return app.execute(f"const s = window.quillcut.store.getState(); return {expression}")
 
@@ -171,7 +182,7 @@ def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_se
     app.execute("window.quillcut.aiSettings.setProviderConfig('ollama', {baseUrl: arguments[0]}); return null", provider.url)
     _click(app, "AI Tools")
     _click(app, "Detect Filler Words")
-    _wait_for(app, "return document.querySelectorAll('.ai-filler-row').length")
+    _ai_answer(app, ".ai-filler-row")
     assert app.execute("return document.querySelector('.ai-result p').textContent") == f"Found {len(hesitations)} filler words"
     assert provider.requests[-1]["path"] == "/api/chat"
 
@@ -193,7 +204,7 @@ def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_se
         OPENAI_KEY, provider.url,
     )
     _click(app, "Detect Filler Words")
-    _wait_for(app, "return document.querySelectorAll('.ai-filler-row').length")
+    _ai_answer(app, ".ai-filler-row")
     assert provider.requests[-1]["path"] == "/v1/chat/completions"
     assert provider.requests[-1]["headers"]["authorization"] == f"Bearer {OPENAI_KEY}"
 
@@ -210,14 +221,15 @@ def test_a_clip_suggestion_previews_and_exports_beside_the_media(fresh_settings,
     _click(app, "AI Tools")
     _click(app, "Create Clips")
     _click(app, "Find Best Clips")
-    _wait_for(app, "return document.querySelector('.ai-clip-card')")
+    _ai_answer(app, ".ai-clip-card")
     assert provider.requests[-1]["path"] == "/v1/messages"
     assert provider.requests[-1]["headers"]["x-api-key"] == CLAUDE_KEY
     clip = app.execute("return window.quillcut.aiSettings.getState().clipSuggestions[0]")
 
     _click(app, "Preview", ".ai-clip-card")
     _wait_for(app, "const m = document.querySelector('video, audio'); return m && !m.paused")
-    assert _state(app, "s.currentTime") == pytest.approx(clip["startTime"], abs=0.3)
+    # Playback goes on from the clip's start and is not stopped at its end.
+    assert clip["startTime"] - 0.3 <= _state(app, "s.currentTime") <= clip["startTime"] + 2
 
     _click(app, "Export", ".ai-clip-card")
     deadline = time.monotonic() + 60
@@ -225,7 +237,7 @@ def test_a_clip_suggestion_previews_and_exports_beside_the_media(fresh_settings,
         try:
             text = app.command("GET", "/alert/text")
             break
-        except Exception:
+        except WebDriverError:  # no alert yet
             assert time.monotonic() < deadline, "the export said nothing"
             time.sleep(0.2)
     app.command("POST", "/alert/accept")
