@@ -6,6 +6,7 @@ import { EditorStoreContext } from "../shell/editorContext";
 import type { HostBridge } from "../shell/hostBridge";
 import type { PanelProps } from "../shell/panelContent";
 import { click, render, type Rendered } from "../testing/render";
+import { typeInto } from "../tools/testTyping";
 import { ExportPanel } from "./ExportPanel";
 
 let view: Rendered;
@@ -91,6 +92,30 @@ describe("video export", () => {
     expect(view.container.textContent).toContain("Fast mode uses stream copy");
     act(() => video.addCutRange(1, 2));
     expect(view.container.textContent).toContain("Word-level cuts require re-encoding");
+  });
+});
+
+describe("background replacement", () => {
+  it.each([
+    ["color", false, "#00FF00", ""],
+    ["image", true, "/pics/beach.png", "/pics/beach.png"],
+  ])("with %s sends the value the user gave, not what the field shows", async (replacement, pick, shown, sent) => {
+    const fetchMock = vi.fn(async () => new Response("{}", { status: 200 }));
+    vi.stubGlobal("fetch", fetchMock);
+    const openFile = vi.fn(async () => "/pics/beach.png");
+    mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => "/out/x.mp4", openFile });
+    act(() => view.container.querySelector<HTMLInputElement>('label[title^="Remove or replace"] input')!.click());
+    typeInto(view.container.querySelector<HTMLSelectElement>('select[aria-label="Background replacement"]')!, replacement);
+    if (pick) {
+      click(view.button("Choose Image…"));
+      await settle();
+    }
+    const field = view.container.querySelector<HTMLInputElement>('input[aria-label^="Background"]')!;
+    expect(field.value).toBe(shown);
+    click(view.button("Export Video"));
+    await settle();
+    const body = JSON.parse((fetchMock.mock.calls[0] as unknown as [string, RequestInit])[1].body as string);
+    expect(body).toMatchObject({ remove_background: true, background_replacement: replacement, background_replacement_value: sent });
   });
 });
 
