@@ -1,0 +1,23 @@
+"""Reviewing zones in their panel: a preview plays the zone with its lead-in and lead-out and stops after it."""
+
+import pytest
+
+from ui import click_text, state, wait_for
+
+
+def test_a_preview_plays_the_padded_zone_and_stops_at_its_end(app, backend_service, spoken_media, open_media, fill):
+    open_media(app, spoken_media["wav"], spoken_media["words"])
+    app.execute("window.quillcut.store.addMuteRange(2, 2.5)")
+    click_text(app, "button", "Edit Zones")
+    fill(app, "Preview padding", "0.75")
+    assert "Mute Zones (1)" in app.execute("return document.querySelector('.side-panel').textContent")
+
+    app.execute("window.__times = []; window.quillcut.store.subscribe((s) => window.__times.push(s.currentTime))")
+    click_text(app, "button", "Preview zone")
+    media = "document.querySelector('audio, video')"
+    wait_for(lambda: app.execute(f"return {media}.paused"), timeout=15, what="the preview to stop")
+
+    times = app.execute("return window.__times")
+    assert times[0] == pytest.approx(1.25)
+    assert max(times) == pytest.approx(3.25, abs=1e-6)
+    assert app.execute(f"return {media}.currentTime") == pytest.approx(3.25)
