@@ -90,6 +90,22 @@ describe("the check", () => {
   });
 });
 
+describe("shuttle rate", () => {
+  it("multiplies the speed zone under the playhead and survives every check", () => {
+    const { media, engine } = setup({ speedRanges: [{ start: 8, end: 12, speed: 2 }] });
+    media.currentTime = 10;
+    engine.setRateScale(1.5);
+    expect(media.playbackRate).toBe(3);
+    engine.check();
+    expect(media.playbackRate).toBe(3);
+    media.currentTime = 20;
+    engine.check();
+    expect(media.playbackRate).toBe(1.5);
+    engine.unbind();
+    expect(media.playbackRate).toBe(1);
+  });
+});
+
 describe("events", () => {
   it("checks on every frame while playing and stops when paused", async () => {
     const { media, engine, reported, runFrame } = setup({ cutRanges: [{ start: 3, end: 4 }] });

@@ -59,6 +59,8 @@ const browserFrames: FrameScheduler = {
  */
 export class PlaybackEngine {
   private element: PlaybackElement | null = null;
+  // A shuttle rate from the shortcuts: it multiplies the speed zone under the playhead.
+  private rateScale = 1;
   private frame: number | null = null;
   private looping = false;
   private readonly listeners: [string, () => void][] = [
@@ -87,6 +89,7 @@ export class PlaybackEngine {
     for (const [type, listener] of this.listeners) this.element.removeEventListener(type, listener);
     this.element.playbackRate = 1;
     this.element = null;
+    this.rateScale = 1;
   }
 
   seekTo(t: number): void {
@@ -94,8 +97,15 @@ export class PlaybackEngine {
     if (!element) return;
     const { position } = applyCutJumps(t, this.store.zones().cutRanges);
     element.currentTime = position;
-    element.playbackRate = speedAt(position, this.store.zones().speedRanges);
+    element.playbackRate = speedAt(position, this.store.zones().speedRanges) * this.rateScale;
     this.store.setCurrentTime(position);
+  }
+
+  /** Sets the shuttle rate; every later check keeps it, times the speed zone of the moment. */
+  setRateScale(scale: number): void {
+    this.rateScale = scale;
+    const element = this.element;
+    if (element) element.playbackRate = speedAt(element.currentTime, this.store.zones().speedRanges) * scale;
   }
 
   togglePlay(): void {
@@ -117,7 +127,7 @@ export class PlaybackEngine {
     const { position, jumps } = applyCutJumps(element.currentTime, cutRanges);
     if (jumps > 0 && position !== element.currentTime) element.currentTime = position;
     element.muted = muteRanges.some((range) => inside(position, range));
-    const speed = speedAt(position, speedRanges);
+    const speed = speedAt(position, speedRanges) * this.rateScale;
     if (element.playbackRate !== speed) element.playbackRate = speed;
     this.store.setCurrentTime(position);
   }

@@ -25,6 +25,7 @@ function mountHelp() {
     store: storeWithMedia(10),
     player: () => null,
     seekTo: () => {},
+    setRateScale: () => {},
     openFile: () => {},
     save: () => {},
     toggleExport: () => {},

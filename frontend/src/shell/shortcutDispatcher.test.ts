@@ -31,6 +31,9 @@ function setup(options: { storage?: Storage; media?: boolean } = {}) {
     seekTo: vi.fn((t: number) => {
       player.currentTime = t;
     }),
+    setRateScale: vi.fn((rate: number) => {
+      player.playbackRate = rate;
+    }),
     openFile: vi.fn(),
     save: vi.fn(),
     toggleExport: vi.fn(),
@@ -141,12 +144,6 @@ describe("transport shortcuts", () => {
     expect(player.playbackRate).toBe(1.5);
   });
 
-  it("multiplies the shuttle rate by the speed zone under the playhead", () => {
-    const { store, key, player } = setup();
-    store.addSpeedRange(8, 12, 2);
-    key("l");
-    expect(player.playbackRate).toBe(3);
-  });
 
   it("does nothing to the player or marks while no media is loaded", () => {
     const { store, key, targets } = setup({ media: false });

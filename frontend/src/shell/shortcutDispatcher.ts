@@ -1,5 +1,4 @@
 import type { EditorStore } from "../core/editorStore";
-import { speedAt } from "../playback/playbackEngine";
 import { bindingFor, loadKeybindings, type Keybinding, type KeyPress } from "./keybindings";
 
 /** The part of the media element the transport shortcuts drive. */
@@ -15,6 +14,8 @@ export interface ShortcutTargets {
   player(): ShortcutPlayer | null;
   /** Moves the playhead the way the playback engine does (over cuts, keeping the store in step). */
   seekTo(seconds: number): void;
+  /** The shuttle rate; the playback engine multiplies it by the speed zone under the playhead. */
+  setRateScale(rate: number): void;
   openFile(): void;
   save(): void;
   toggleExport(): void;
@@ -72,7 +73,7 @@ export class ShortcutDispatcher {
     "speed-up": () =>
       this.withPlayer((player) => {
         this.shuttle = Math.min(SHUTTLE_MAX, this.shuttle + SHUTTLE_STEP);
-        this.setRate(player, Math.max(SLOWEST_FORWARD_RATE, this.shuttle));
+        this.setRate(Math.max(SLOWEST_FORWARD_RATE, this.shuttle));
         if (player.paused) this.play(player);
       }),
     "slow-down": () =>
@@ -82,7 +83,7 @@ export class ShortcutDispatcher {
           this.targets.seekTo(Math.max(0, player.currentTime - SHUTTLE_BACK_SECONDS));
           return;
         }
-        this.setRate(player, this.shuttle);
+        this.setRate(this.shuttle);
         if (player.paused) this.play(player);
       }),
     pause: () =>
@@ -125,9 +126,8 @@ export class ShortcutDispatcher {
     if (player) act(player);
   }
 
-  // A shuttle rate multiplies the speed zone under the playhead rather than replacing it.
-  private setRate(player: ShortcutPlayer, rate: number): void {
-    player.playbackRate = rate * speedAt(player.currentTime, this.targets.store.getState().speedRanges);
+  private setRate(rate: number): void {
+    this.targets.setRateScale(rate);
   }
 
   private play(player: ShortcutPlayer): void {

@@ -34,6 +34,7 @@ export function useShortcuts(store: EditorStore, playback: Playback, actions: Ma
       store,
       player: () => (store.getState().videoPath ? playback.media.current : null),
       seekTo: (seconds) => playback.engine.seekTo(seconds),
+      setRateScale: (rate) => playback.engine.setRateScale(rate),
       openFile: () => latest.current.openFile(),
       save: () => latest.current.save(),
       toggleExport: () => latest.current.toggleExport(),
