@@ -14,7 +14,7 @@ debian_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-gl libgl1-mesa-dri ffmpeg
   # the interface's typefaces
-  fonts-inter fonts-jetbrains-mono
+  fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji
   # Python environment
   python3 python3-venv
   # headless runs and end-to-end tests
