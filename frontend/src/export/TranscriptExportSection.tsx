@@ -32,7 +32,7 @@ export function TranscriptExportSection({ host, onError }: Props) {
   return (
     <section className="panel-field export-transcript">
       <h4>
-        <span aria-hidden="true">📄 </span>Export Transcript Only
+        <span aria-hidden="true">≡ </span>Export Transcript Only
       </h4>
       <p className="panel-note">Export the edited transcript as plain text or SRT without rendering video.</p>
       <Choice<TranscriptFormat> label="Transcript format" title="Transcript format" value={format} options={FORMATS} onChange={setFormat} />

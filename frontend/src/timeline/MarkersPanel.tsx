@@ -56,7 +56,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
       <PanelTitle icon="⚑" title="Timeline Markers">
         Drop markers at key points. Markers become YouTube-compatible chapters.
       </PanelTitle>
-      <div className="panel-row">
+      <div className="panel-field">
         <input
           className="panel-input"
           aria-label="Marker label"
@@ -134,7 +134,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
                       if (window.confirm("Delete this marker?")) store.removeTimelineMarker(marker.id);
                     }}
                   >
-                    🗑
+                    ✕
                   </button>
                 </>
               )}

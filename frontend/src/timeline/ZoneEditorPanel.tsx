@@ -111,7 +111,7 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
         title={`Delete ${kind} zone`}
         onClick={() => remove({ kind, id: zone.id })}
       >
-        🗑
+        ✕
       </button>
     </>
   );

@@ -20,7 +20,7 @@ export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {
 
   return (
     <div className="panel-stack">
-      <PanelTitle icon="🎞" title="Append Clips">
+      <PanelTitle icon="▤" title="Append Clips">
         Load additional video clips to append after the main video. Clips are concatenated in order during export.
       </PanelTitle>
       {clips.length === 0 ? (
@@ -32,7 +32,7 @@ export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {
             const last = index === clips.length - 1;
             return (
               <li key={clip.id} className="panel-list-item">
-                <span aria-hidden="true">🎞</span>
+                <span aria-hidden="true">▤</span>
                 <span className="grow">{clip.label}</span>
                 <span className="muted">#{index + 1}</span>
                 <button

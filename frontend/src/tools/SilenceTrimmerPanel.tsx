@@ -183,7 +183,7 @@ export function SilenceTrimmerPanel() {
                   ✎
                 </button>
                 <button type="button" className="icon-button" title="Delete all cuts from this group" aria-label="Delete group" onClick={() => remove(group.id)}>
-                  🗑
+                  ✕
                 </button>
               </li>
             ))}
