@@ -28,7 +28,7 @@ const SECTIONS = [
 ] as const satisfies readonly { kind: ZoneKind; list: keyof EditorState; heading: string; name: string }[];
 
 /** Removes a zone with the operation of its kind. */
-export function removeZone(store: EditorStore, { kind, id }: Selected): void {
+function removeZone(store: EditorStore, { kind, id }: Selected): void {
   if (kind === "cut") store.removeCutRange(id);
   else if (kind === "mute") store.removeMuteRange(id);
   else if (kind === "gain") store.removeGainRange(id);
