@@ -5,7 +5,7 @@ import { PanelTitle } from "../tools/controls";
 import { chapterText } from "./chapterText";
 import "./markers.css";
 
-export const MARKER_COLORS = [
+const MARKER_COLORS = [
   ["#6366f1", "Indigo"],
   ["#ef4444", "Red"],
   ["#22c55e", "Green"],
