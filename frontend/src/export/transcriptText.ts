@@ -4,7 +4,7 @@ import { siblingPath } from "./exportRequest";
 
 export type TranscriptFormat = "txt" | "srt";
 
-export const WORDS_PER_CUE = 8;
+const WORDS_PER_CUE = 8;
 
 /** The words no cut holds whole, in index order. */
 export function keptWords(words: readonly Word[], deletedIndices: readonly number[]): Word[] {

@@ -3,7 +3,7 @@ import type { Chapter } from "../core/documentModel";
 const twoDigits = (value: number) => String(value).padStart(2, "0");
 
 /** A chapter start as a video description lists it: M:SS padded to MM:SS, with hours only when there are any. */
-export function chapterTimestamp(t: number): string {
+function chapterTimestamp(t: number): string {
   const hours = Math.floor(t / 3600);
   const minutes = Math.floor((t % 3600) / 60);
   const seconds = Math.floor(t % 60);

@@ -2,7 +2,7 @@ import type { SilenceRange } from "../core/documentModel";
 import { postJson } from "../shell/serviceErrors";
 
 /** The message of a failed detection: status, the service's detail when it gave one, and a hint for a missing route. */
-export async function detectionFailure(response: Response): Promise<string> {
+async function detectionFailure(response: Response): Promise<string> {
   let message = `HTTP ${response.status} ${response.statusText}`;
   try {
     const detail: unknown = ((await response.json()) as { detail?: unknown } | null)?.detail;
