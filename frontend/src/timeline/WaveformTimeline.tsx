@@ -3,6 +3,7 @@ import { buildAdjustedTimeline, displayToSourceTime, sourceToDisplayTime } from 
 import type { ZoneKind } from "../core/documentModel";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../shell/editorContext";
+import { isFormControl } from "../shell/shortcutDispatcher";
 import { drawTimeline } from "./timelineDrawing";
 import {
   applyWheel,
@@ -37,10 +38,6 @@ const TOGGLES: { kind: ZoneKind; label: string; tooltip: string }[] = [
   { kind: "gain", label: "Gain", tooltip: "Toggle gain zones on the timeline — amber overlays show volume adjustments" },
   { kind: "speed", label: "Speed", tooltip: "Toggle speed zones on the timeline — emerald overlays show speed changes" },
 ];
-
-function inTextField(target: EventTarget | null): boolean {
-  return target instanceof HTMLElement && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
-}
 
 /** The waveform strip: zones, marks, markers and the playhead over the media's audio; an editing surface too. */
 export function WaveformTimeline(props: Props) {
@@ -207,7 +204,7 @@ export function WaveformTimeline(props: Props) {
   // Keys ahead of every other handler: Escape drops the selection, Delete removes the selected zone.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (inTextField(event.target)) return;
+      if (isFormControl(event.target)) return;
       if (event.key === "Escape") setSelected(null);
       if ((event.key === "Delete" || event.key === "Backspace") && selectedZone) {
         event.preventDefault();

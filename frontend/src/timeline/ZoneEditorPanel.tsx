@@ -27,14 +27,6 @@ const SECTIONS = [
   { kind: "speed", list: "speedRanges", heading: "Speed Adjust", name: "Speed" },
 ] as const satisfies readonly { kind: ZoneKind; list: keyof EditorState; heading: string; name: string }[];
 
-/** Removes a zone with the operation of its kind. */
-function removeZone(store: EditorStore, { kind, id }: Selected): void {
-  if (kind === "cut") store.removeCutRange(id);
-  else if (kind === "mute") store.removeMuteRange(id);
-  else if (kind === "gain") store.removeGainRange(id);
-  else store.removeSpeedRange(id);
-}
-
 export const gainLabel = (gainDb: number) => `${gainDb > 0 ? "+" : ""}${gainDb.toFixed(1)} dB`;
 
 /** Every cut, mute, gain and speed zone by kind: filter, preview, level and factor, global gain, delete. */
@@ -65,7 +57,7 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
 
   const remove = (zone: Selected) => {
     if (!window.confirm("Delete this zone?")) return;
-    removeZone(store, zone);
+    store.removeZone(zone.kind, zone.id);
     setPicked((current) => (current?.kind === zone.kind && current.id === zone.id ? null : current));
   };
 

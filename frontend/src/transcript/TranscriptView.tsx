@@ -4,6 +4,7 @@ import { softAssert } from "../core/softAssert";
 import type { IndexedSegment } from "../core/transcript";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../shell/editorContext";
+import { isFormControl } from "../shell/shortcutDispatcher";
 import { reTranscribeSelection } from "./reTranscribe";
 import { SearchBar } from "./SearchBar";
 import { SegmentItem, type WordView } from "./SegmentItem";
@@ -30,10 +31,6 @@ interface Props {
 
 const OVERSCAN_PX = 200;
 const FOLLOW_POLL_MS = 250;
-
-function inTextField(target: EventTarget | null): boolean {
-  return target instanceof HTMLElement && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
-}
 
 /** The zones of each kind that overlap a segment, so each drawn word scans only those. */
 function zonesNear(segment: IndexedSegment, zones: ZoneLists): ZoneLists {
@@ -219,7 +216,7 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
       if (event.key === "Escape") {
         event.preventDefault();
         setSearchOpen(false);
-      } else if (event.key === "Enter" && (!inTextField(event.target) || event.target === searchField.current)) {
+      } else if (event.key === "Enter" && (!isFormControl(event.target) || event.target === searchField.current)) {
         if (event.shiftKey) previousMatch();
         else nextMatch();
       }
