@@ -2,10 +2,12 @@
 
 import json
 import os
+import signal
 import subprocess
 import sys
 import time
 import urllib.request
+import warnings
 from pathlib import Path
 
 import pytest
@@ -29,19 +31,30 @@ def app_home(tmp_path_factory):
     return {"XDG_DATA_HOME": str(home / "data"), "XDG_CACHE_HOME": str(home / "cache")}
 
 
-@pytest.fixture(scope="session")
+@pytest.fixture
 def driver_url(app_home):
+    """A WebKitWebDriver for one test. It runs in a process group of its own with the apps it
+    starts, so a window that will not close ends with the test instead of holding the driver's
+    one session slot for every test after it."""
     if not os.environ.get("DISPLAY"):
         pytest.fail("the end-to-end tests need an X display; run them through make test")
     port = free_port()
     process = subprocess.Popen(
-        [DRIVER, f"--port={port}"], env={**os.environ, **app_home}, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE
+        [DRIVER, f"--port={port}"],
+        env={**os.environ, **app_home},
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE,
+        start_new_session=True,
     )
     url = f"http://127.0.0.1:{port}"
     wait_until_answers(f"{url}/status", process)
     yield url
-    process.terminate()
-    process.wait(timeout=10)
+    os.killpg(process.pid, signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait(timeout=10)
 
 
 def start_app(driver_url: str, app_binary: Path) -> Session:
@@ -78,7 +91,11 @@ def app(driver_url, app_binary, app_home):
     (Path(app_home["XDG_DATA_HOME"]) / "com.quillcut.app" / "autosave.json").unlink(missing_ok=True)
     session = start_app(driver_url, app_binary)
     yield session
-    session.close()
+    try:
+        session.close()
+    except OSError as failure:
+        # The driver fixture ends the app with its process group; the test's own checks stand.
+        warnings.warn(f"the app window did not close: {failure}")
 
 
 SERVICE_URL = "http://127.0.0.1:8000"
