@@ -4,13 +4,12 @@ processing service and a loopback server speaking the Ollama, OpenAI and Claude 
 import json
 import re
 import subprocess
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 import pytest
 
+from test_support.loopback_server import LoopbackServer
 from webdriver import WebDriverError
 
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
@@ -23,38 +22,23 @@ def _plain(word: str) -> str:
     return re.sub(r"[^a-z]", "", word.lower())
 
 
-class FakeProvider:
+class FakeProvider(LoopbackServer):
     """Answers like a language model that knows what hesitations are, in each provider's own API."""
 
     def __init__(self):
         self.requests: list[dict] = []
-        owner = self
+        super().__init__(self._handle)
 
-        class Handler(BaseHTTPRequestHandler):
-            def do_POST(self):
-                body = json.loads(self.rfile.read(int(self.headers.get("Content-Length") or 0)))
-                owner.requests.append({"path": self.path, "headers": {k.lower(): v for k, v in self.headers.items()}, "body": body})
-                prompt = body["messages"][-1]["content"]
-                text = json.dumps(owner.answer(prompt))
-                if self.path == "/api/chat":
-                    reply = {"message": {"role": "assistant", "content": text}, "done": True}
-                elif self.path == "/v1/chat/completions":
-                    reply = {"choices": [{"index": 0, "message": {"role": "assistant", "content": text}}]}
-                else:
-                    reply = {"content": [{"type": "text", "text": text}]}
-                data = json.dumps(reply).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True).start()
+    def _handle(self, method, path, headers, body):
+        if method != "POST":
+            return 501, {"error": "unsupported method"}
+        self.requests.append({"path": path, "headers": {k.lower(): v for k, v in headers.items()}, "body": body})
+        text = json.dumps(self.answer(body["messages"][-1]["content"]))
+        if path == "/api/chat":
+            return 200, {"message": {"role": "assistant", "content": text}, "done": True}
+        if path == "/v1/chat/completions":
+            return 200, {"choices": [{"index": 0, "message": {"role": "assistant", "content": text}}]}
+        return 200, {"content": [{"type": "text", "text": text}]}
 
     @staticmethod
     def answer(prompt: str) -> dict:
@@ -71,8 +55,7 @@ class FakeProvider:
 def provider():
     fake = FakeProvider()
     yield fake
-    fake.server.shutdown()
-    fake.server.server_close()
+    fake.close()
 
 
 @pytest.fixture(scope="module")

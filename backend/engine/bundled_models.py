@@ -31,10 +31,10 @@ def _model_files(packages: tuple[str, ...]) -> dict[str, list[Path]] | None:
     """Each model file with its pieces in order, or None when a package is not installed."""
     pieces: dict[str, list[tuple[int, Path]]] = {}
     for package in packages:
-        spec = importlib.util.find_spec(package)
-        if spec is None or not spec.submodule_search_locations:
+        found = importlib.util.find_spec(package)
+        if found is None or not found.submodule_search_locations:
             return None
-        root = Path(next(iter(spec.submodule_search_locations)))
+        root = Path(next(iter(found.submodule_search_locations)))
         for path in root.rglob("*"):
             if not path.is_file() or path.suffix in (".py", ".pyc"):
                 continue

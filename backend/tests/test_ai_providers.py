@@ -1,58 +1,36 @@
 """The provider clients against small loopback servers that answer as Ollama, OpenAI and Claude do."""
 
 import json
-import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import pytest
 
 from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
 from script_runs import host_command, run_script
+from test_support.loopback_server import LoopbackServer
 from test_support.processes import free_port
 
 SCRIPT = "ai_provider.py"
 KEY = "sk-test-0123456789"
 
 
-class FakeProvider:
+class FakeProvider(LoopbackServer):
     """A loopback server that records each request and answers with the reply set for its path."""
 
     def __init__(self):
         self.replies: dict[str, tuple[int, object]] = {}
         self.requests: list[dict] = []
-        owner = self
+        super().__init__(self._handle)
 
-        class Handler(BaseHTTPRequestHandler):
-            def _answer(self):
-                length = int(self.headers.get("Content-Length") or 0)
-                body = self.rfile.read(length) if length else b""
-                owner.requests.append(
-                    {"method": self.command, "path": self.path, "headers": self.headers, "body": json.loads(body or b"null")}
-                )
-                status, reply = owner.replies.get(self.path, (404, {"error": "no such route"}))
-                data = reply if isinstance(reply, bytes) else json.dumps(reply).encode()
-                self.send_response(status)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
-
-            do_GET = do_POST = _answer
-
-            def log_message(self, *args):
-                pass
-
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True).start()
+    def _handle(self, method, path, headers, body):
+        self.requests.append({"method": method, "path": path, "headers": headers, "body": body})
+        return self.replies.get(path, (404, {"error": "no such route"}))
 
 
 @pytest.fixture
 def server():
     fake = FakeProvider()
     yield fake
-    fake.server.shutdown()
-    fake.server.server_close()
+    fake.close()
 
 
 # Each provider's real request path, success answer, and what must be in the request it gets.

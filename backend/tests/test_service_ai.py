@@ -16,8 +16,7 @@ WORDS = ["So", "um,", "I", "think", "uh", "we", "like", "ship", "it."]
 def provider():
     fake = FakeProvider()
     yield fake
-    fake.server.shutdown()
-    fake.server.server_close()
+    fake.close()
 
 
 @pytest.fixture(scope="module")
