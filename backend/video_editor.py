@@ -6,9 +6,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from engine.media import media_info  # noqa: E402 - the engine is found through the path set above
-from engine.render import RenderJob, parse_spans, render, stream_copy  # noqa: E402
+from engine.export import ExportJob, export  # noqa: E402 - the engine is found through the path set above
+from engine.media import media_info  # noqa: E402
 from engine.script import ScriptError, main, optional  # noqa: E402
+from engine.spans import parse_spans  # noqa: E402
+from engine.stream_copy import copy_spans  # noqa: E402
 
 
 def _spans(keep_segments: str):
@@ -23,7 +25,7 @@ def get_video_info(input_path: str) -> dict:
 
 
 def export_stream_copy(input_path: str, output_path: str, keep_segments: str) -> dict:
-    return {"output_path": str(stream_copy(Path(input_path), Path(output_path), _spans(keep_segments)))}
+    return {"output_path": str(copy_spans(Path(input_path), Path(output_path), _spans(keep_segments)))}
 
 
 def export_reencode(input_path: str, output_path: str, keep_segments: str, resolution: str, format_hint: str) -> dict:
@@ -34,7 +36,7 @@ def export_reencode_with_subs(
     input_path: str, output_path: str, keep_segments: str, subtitle_path: str, resolution: str, format_hint: str
 ) -> dict:
     subtitles = optional(subtitle_path)
-    job = RenderJob(
+    job = ExportJob(
         source=Path(input_path),
         output=Path(output_path),
         keep=_spans(keep_segments),
@@ -42,7 +44,7 @@ def export_reencode_with_subs(
         resolution=optional(resolution),
         subtitles=Path(subtitles) if subtitles else None,
     )
-    return {"output_path": str(render(job))}
+    return {"output_path": str(export(job))}
 
 
 if __name__ == "__main__":

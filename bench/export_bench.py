@@ -4,13 +4,15 @@ service's memory while it exports an hour."""
 import os
 import tempfile
 import threading
+from collections.abc import Callable
 from pathlib import Path
 
 from long_media import MEDIA, ffmpeg, report, running_service, seconds, speech_hours
 from service_http import post
 
 from engine.export import ExportJob, export
-from engine.render import FORMATS, Span
+from engine.formats import FORMATS
+from engine.spans import Span
 
 SOURCE_SECONDS = 240
 
@@ -44,6 +46,12 @@ def hand_written(source: Path, keep: tuple[Span, ...], output: Path) -> None:
 
 def ours(source: Path, keep: tuple[Span, ...], output: Path) -> None:
     export(ExportJob(source, output, keep, resolution=None))
+
+
+def best_of_pairs(first: Callable[[], object], second: Callable[[], object], rounds: int = 2) -> tuple[float, float]:
+    """The fastest of a few alternating runs of each, so that a busy moment of the machine counts for neither."""
+    timings = [(seconds(first), seconds(second)) for _ in range(rounds)]
+    return min(t[0] for t in timings), min(t[1] for t in timings)
 
 
 def _processes() -> dict[int, tuple[str, int, int]]:
@@ -91,11 +99,9 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         out = Path(folder)
         keep = evenly(200, 160)
-        baseline = seconds(lambda: hand_written(source, keep, out / "hand.mp4"))
-        time_200 = seconds(lambda: ours(source, keep, out / "ours.mp4"))
+        time_200, baseline = best_of_pairs(lambda: ours(source, keep, out / "ours.mp4"), lambda: hand_written(source, keep, out / "hand.mp4"))
         report("export: 200 cuts vs hand-written trim and concat command", time_200, baseline, "<= 1.1x")
-        one_cut = seconds(lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
-        time_1000 = seconds(lambda: ours(source, evenly(1000, 160), out / "many.mp4"))
+        time_1000, one_cut = best_of_pairs(lambda: ours(source, evenly(1000, 160), out / "many.mp4"), lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
         report("export: 1000 cuts vs one cut, same kept time", time_1000, one_cut, "<= 1.05x")
 
         hour = speech_hours(1)

@@ -19,9 +19,10 @@ from engine.captions import Cue, build_cues, write_srt
 from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, inputs, picture_size, total_length
 from engine.ffmpeg import failure_reason, start_ffmpeg
 from engine.media import MediaInfo, media_info
+from engine.formats import FORMATS, RESOLUTIONS
 from engine.outputs import atomic_output, write_text_atomically
-from engine.render import FORMATS, RESOLUTIONS, Span, normalise
 from engine.script import ScriptError
+from engine.spans import Span, normalise
 from engine.timeline import SpeedRange, on_frame, output_time, pieces
 
 # A keep list this close to the whole media cuts nothing a viewer could notice.
@@ -59,6 +60,8 @@ class ExportJob:
     music: Music | None = None
     background: Replacement | None = None
     """What replaces the background behind the speaker; None keeps the picture as it is."""
+    subtitles: Path | None = None
+    """A subtitle file (SRT, WebVTT or ASS) timed in source seconds, burnt into the picture."""
 
 
 def sidecar_path(output: Path) -> Path:
@@ -75,7 +78,7 @@ def needs_reencode(job: ExportJob, keep: Sequence[Span], duration: float) -> boo
         _whole(keep, duration) and not job.mutes and not job.gains and not job.global_gain_db
         and all(r.speed == 1 for r in job.speeds) and not job.enhance and job.loudness_target is None
         and job.captions != "burn-in" and not (job.zoom and job.zoom.factor > 1) and not job.clips and not job.music
-        and job.background is None
+        and job.background is None and job.subtitles is None
     )
 
 
@@ -109,7 +112,7 @@ def _clip(path: Path) -> AppendedClip:
         raise ScriptError(f"The appended clip has neither picture nor sound: {path}")
     if info.duration <= 0:
         raise ScriptError(f"The length of the appended clip cannot be read: {path}")
-    return AppendedClip(path, info.video_stream is not None, info.audio_stream is not None, info.duration)
+    return AppendedClip(path, info.video_stream is not None, info.audio_channels, info.duration)
 
 
 def _captions(job: ExportJob, plan: GraphPlan) -> str:
@@ -127,8 +130,11 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
     audio = f"0:{info.audio_stream}" if info.audio_stream is not None else None
     if not video and not audio:
         raise ScriptError(f"{job.source} has no sound{'' if not chosen.video else ' or pictures'} to write as {job.format}")
-    if job.music and media_info(job.music.path).audio_stream is None:
-        raise ScriptError(f"The background music has no sound: {job.music.path}")
+    music = job.music
+    if music:
+        music = replace(music, channels=media_info(music.path).audio_channels)
+        if not music.channels:
+            raise ScriptError(f"The background music has no sound: {music.path}")
     speeds = job.speeds
     if video:
         # Picture and sound are cut on frame boundaries so that every kept piece lasts as long in
@@ -141,6 +147,8 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
         duration=info.duration,
         video=video,
         audio=audio,
+        layout="mono" if info.audio_channels == 1 else "stereo",
+        channels=info.audio_channels,
         size=picture_size(info.width, info.height, RESOLUTIONS.get(job.resolution or "")) if video else (0, 0),
         fps=info.fps or 25.0,
         mutes=job.mutes,
@@ -148,7 +156,7 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
         global_gain_db=job.global_gain_db,
         zoom=job.zoom,
         clips=tuple(_clip(path) for path in job.clips),
-        music=job.music,
+        music=music,
         cleanup=speech_cleanup_filters(measure_noise_floor(job.source)) if job.enhance and audio else None,
     )
 
@@ -164,6 +172,11 @@ def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress:
         measured = _integrated_loudness(logged)
         if measured > SILENT_LUFS:
             plan = replace(plan, final_gain_db=job.loudness_target - measured)
+    if job.subtitles is not None and plan.video:
+        # Copied under a plain name so the filter graph needs no escaping of the user's path.
+        name = "source" + "".join(c for c in job.subtitles.suffix.lower() if c.isalnum() or c == ".")
+        shutil.copyfile(job.subtitles, work / name)
+        plan = replace(plan, source_subtitles=name)
     if job.captions == "burn-in" and plan.video:
         (work / "captions.srt").write_text(_captions(job, plan), encoding="utf-8")
         plan = replace(plan, subtitles="captions.srt")
@@ -210,6 +223,12 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
     """Renders the job into its output file and gives the output's path."""
     if job.format not in FORMATS:
         raise ScriptError(f'Unknown output format "{job.format}"; the formats are: {", ".join(FORMATS)}')
+    if job.resolution is not None and job.resolution not in RESOLUTIONS:
+        raise ScriptError(f'Unknown resolution "{job.resolution}"; the resolutions are: {", ".join(RESOLUTIONS)}')
+    if job.subtitles is not None and not job.subtitles.is_file():
+        raise ScriptError(f"No such subtitle file: {job.subtitles}")
+    # Absolute, so that ffmpeg (run in a working folder of its own) never reads a name with a colon as a protocol.
+    job = replace(job, source=job.source.absolute(), output=job.output.absolute())
     info = media_info(job.source)
     keep = normalise(job.keep, info.duration)
     with atomic_output(job.output) as target, tempfile.TemporaryDirectory(prefix="quillcut-export-") as folder:

@@ -3,19 +3,25 @@
 Gain and mute zones act on the source's sound in source time, before it is cut. The source is then
 split once at every cut and speed change (segment/asegment), each kept piece is retimed for its
 speed and given a short fade wherever it meets a cut so a joint never clicks, and the pieces are
-joined. Zoom, size and burnt-in captions act on the joined picture in output time; appended clips
-follow the main part; enhancement, background music and the loudness gain act on the whole sound.
+joined: every frame and sample passes through the graph once however many cuts there are, and
+sound is cut to the sample. Captions timed to the source are burnt in before the cuts; zoom, size
+and captions timed to the output act on the joined picture; appended clips follow the main part;
+enhancement, background music and the loudness gain act on the whole sound.
+
+ffmpeg looks through every filter of a graph for the next one to run, once per step of every
+frame, so a graph's cost grows with its number of filters times its frames: a kept piece of sound
+gets no filter it can do without (its timestamps are renumbered once, after the join).
 """
 
 from dataclasses import dataclass
 from pathlib import Path
 
-from engine.render import Span, split_points
+from engine.spans import Span, split_points
 from engine.timeline import Piece, output_length
 
 # Long enough that a cut through a loud wave never clicks, short enough to be inaudible as a fade.
 JOINT_FADE = 0.005
-AUDIO_FORMAT = "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo"
+SAMPLE_RATE = 48000
 AUDIO_FRAME = 9600
 ZONE_FRAME = 480
 
@@ -38,13 +44,15 @@ class Music:
     ducking_db: float
     attack_ms: float
     release_ms: float
+    channels: int = 2
 
 
 @dataclass(frozen=True)
 class AppendedClip:
     path: Path
     has_video: bool
-    has_audio: bool
+    channels: int
+    """Sound channels; 0 for a clip without sound."""
     duration: float
 
 
@@ -57,6 +65,10 @@ class GraphPlan:
     """The source's picture stream ("0:1"), None when the output has no picture."""
     audio: str | None
     """The source's sound stream, None when it has none."""
+    layout: str = "stereo"
+    """The output's channel layout, "mono" or "stereo"."""
+    channels: int = 2
+    """The source's sound channels."""
     size: tuple[int, int] = (0, 0)
     fps: float = 25.0
     mutes: tuple[Span, ...] = ()
@@ -65,6 +77,8 @@ class GraphPlan:
     zoom: Zoom | None = None
     subtitles: str | None = None
     """A subtitle file timed to the output, named relative to ffmpeg's working folder."""
+    source_subtitles: str | None = None
+    """A subtitle file timed to the source, burnt in before the cuts; named like `subtitles`."""
     clips: tuple[AppendedClip, ...] = ()
     music: Music | None = None
     cleanup: str | None = None
@@ -97,19 +111,26 @@ def _tempo(speed: float) -> list[str]:
     return steps + ([f"atempo={_number(speed)}"] if speed != 1 else [])
 
 
+def audio_format(channels: int, layout: str) -> str:
+    """Filters bringing sound of `channels` to the output's format; mono is spread to stereo at full level."""
+    spread = "pan=stereo|c0=c0|c1=c0," if channels == 1 and layout == "stereo" else ""
+    return f"{spread}aformat=sample_fmts=fltp:sample_rates={SAMPLE_RATE}:channel_layouts={layout}"
+
+
 def _piece_audio(piece: Piece) -> list[str]:
-    filters = ["asetpts=PTS-STARTPTS", *_tempo(piece.speed)]
+    """A piece keeps its source timestamps (atempo counts on from its first one), so its fades are placed by them."""
+    filters = _tempo(piece.speed)
     fade = min(JOINT_FADE, piece.length / 2)
     if piece.fade_in:
-        filters.append(f"afade=t=in:d={_number(fade)}")
+        filters.append(f"afade=t=in:st={_number(piece.start)}:d={_number(fade)}")
     if piece.fade_out:
-        filters.append(f"afade=t=out:st={_number(piece.length - fade)}:d={_number(fade)}")
-    return filters
+        filters.append(f"afade=t=out:st={_number(piece.start + piece.length - fade)}:d={_number(fade)}")
+    return filters or ["anull"]
 
 
 def _source_audio(plan: GraphPlan) -> list[str]:
     """Gain and mute zones in source time, before anything is cut away."""
-    filters = [AUDIO_FORMAT]
+    filters = [audio_format(plan.channels, plan.layout)]
     if plan.gains or plan.mutes:
         # A zone switches on whole frames; frames of 10 ms keep its edges that close, whatever the decoder gives.
         filters.append(f"asetnsamples=n={ZONE_FRAME}:p=0")
@@ -134,7 +155,8 @@ def _kept(plan: GraphPlan, kind: str, pad: str, piece_filters, chains: list[str]
     filters = dict(zip(kept, map(piece_filters, plan.timeline)))
     for i in range(len(cuts) + 1):
         chains.append(f"[{kind}{i}]{','.join(filters[i])}[{kind}k{i}]" if i in filters else f"[{kind}{i}]{prefix}nullsink")
-    streams = "v=1:a=0" if kind == "v" else "v=0:a=1"
+    # Joined sound is one run of samples, numbered afresh; pictures were renumbered piece by piece.
+    streams = "v=1:a=0" if kind == "v" else "v=0:a=1,asetpts=N/SR/TB"
     chains.append("".join(f"[{kind}k{i}]" for i in kept) + f"concat=n={len(kept)}:{streams}[{kind}joined]")
     return f"{kind}joined"
 
@@ -145,7 +167,7 @@ def _main_sound(plan: GraphPlan, chains: list[str]) -> str | None:
         return _kept(plan, "a", "asource", _piece_audio, chains)
     if plan.clips or plan.music:
         # The additions need a sound track to follow or to mix into.
-        chains.append(f"anullsrc=r=48000:cl=stereo,atrim=duration={_number(output_length(plan.timeline))}[ajoined]")
+        chains.append(f"anullsrc=r={SAMPLE_RATE}:cl={plan.layout},atrim=duration={_number(output_length(plan.timeline))}[ajoined]")
         return "ajoined"
     return None
 
@@ -183,9 +205,9 @@ def _clip_picture(plan: GraphPlan, clip: AppendedClip, number: int) -> str:
     return f"color=c=black:s={width}x{height}:r={_number(plan.fps)},{fitted}[cv{number}]"
 
 
-def _clip_sound(clip: AppendedClip, number: int) -> str:
+def _clip_sound(clip: AppendedClip, number: int, layout: str) -> str:
     """The clip's sound, or silence, exactly as long as the clip so that picture and sound stay together."""
-    source = f"[{number + 1}:a:0]{AUDIO_FORMAT}" if clip.has_audio else "anullsrc=r=48000:cl=stereo"
+    source = f"[{number + 1}:a:0]{audio_format(clip.channels, layout)}" if clip.channels else f"anullsrc=r={SAMPLE_RATE}:cl={layout}"
     return f"{source},apad,atrim=duration={_number(clip.duration)}[ca{number}]"
 
 
@@ -196,7 +218,7 @@ def _sound(plan: GraphPlan, sound: str, chains: list[str]) -> str:
         sound = "aclean"
     if plan.music:
         m = plan.music
-        chains.append(f"[{len(plan.clips) + 1}:a:0]{AUDIO_FORMAT},volume={_number(m.volume_db)}dB[music]")
+        chains.append(f"[{len(plan.clips) + 1}:a:0]{audio_format(m.channels, plan.layout)},volume={_number(m.volume_db)}dB[music]")
         if m.ducking:
             # The compressor's dry/wet mix bounds the reduction: with the wet part nearly silenced
             # under speech, what is left is (1 - mix) of the music, that is the ducking amount.
@@ -231,7 +253,12 @@ class Graphs:
 def build(plan: GraphPlan) -> Graphs:
     picture: list[str] = []
     sound: list[str] = []
-    video = _kept(plan, "v", plan.video, lambda p: [f"setpts=(PTS-STARTPTS)/{_number(p.speed)}"], picture) if plan.video else None
+    video = plan.video
+    if video and plan.source_subtitles:
+        picture.append(f"[{video}]subtitles=filename={plan.source_subtitles}[vsubtitled]")
+        video = "vsubtitled"
+    if video:
+        video = _kept(plan, "v", video, lambda p: [f"setpts=(PTS-STARTPTS)/{_number(p.speed)}"], picture)
     audio = _main_sound(plan, sound)
     if video:
         picture.append(f"[{video}]{','.join(_picture(plan))}[vmain]")
@@ -241,7 +268,7 @@ def build(plan: GraphPlan) -> Graphs:
             picture += [_clip_picture(plan, clip, n) for n, clip in enumerate(plan.clips)]
             picture.append(f"[{video}]" + "".join(f"[cv{n}]" for n in range(len(plan.clips))) + f"concat=n={len(plan.clips) + 1}:v=1:a=0[vall]")
             video = "vall"
-        sound += [_clip_sound(clip, n) for n, clip in enumerate(plan.clips)]
+        sound += [_clip_sound(clip, n, plan.layout) for n, clip in enumerate(plan.clips)]
         sound.append(f"[{audio}]" + "".join(f"[ca{n}]" for n in range(len(plan.clips))) + f"concat=n={len(plan.clips) + 1}:v=0:a=1[aall]")
         audio = "aall"
     if audio:

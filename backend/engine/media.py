@@ -27,6 +27,8 @@ class MediaInfo:
     """ffmpeg's index of the picture stream, None without pictures."""
     audio_stream: int | None
     """ffmpeg's index of the first sound stream, None without sound."""
+    audio_channels: int
+    """Channels of that sound stream; 0 without sound."""
     video_start: float
     """When the first frame is shown, in seconds from the start of the media."""
 
@@ -71,5 +73,6 @@ def media_info(path: str | Path) -> MediaInfo:
         fps=round(_rate(video.get("avg_frame_rate")) or _rate(video.get("r_frame_rate")), 3),
         video_stream=video.get("index"),
         audio_stream=sounds[0].get("index") if sounds else None,
+        audio_channels=int(sounds[0].get("channels", 0)) if sounds else 0,
         video_start=max(_number(video.get("start_time")) - _number(container.get("start_time")), 0.0),
     )

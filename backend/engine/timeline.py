@@ -8,7 +8,7 @@ pieces one after the other.
 from collections.abc import Sequence
 from dataclasses import dataclass
 
-from engine.render import Span
+from engine.spans import Span
 
 
 @dataclass(frozen=True)

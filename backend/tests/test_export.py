@@ -6,7 +6,7 @@ import pytest
 
 from engine.background import Replacement
 from engine.export import ExportJob, export
-from engine.render import Span
+from engine.spans import Span
 from engine.script import ScriptError
 from engine.timeline import Piece, SpeedRange, output_time, pieces
 from generated_media import ffmpeg, frame_luma, probe_duration

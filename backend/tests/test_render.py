@@ -1,11 +1,11 @@
-"""Media information and exports of kept spans, checked on generated media with ffprobe and by content.
+"""Media information and the scripts' exports of kept spans, checked on generated media with ffprobe and by content.
 
 The "clock" source tells the time in every frame and every beep: the top half of the picture
 shows the frame's number in eight black or white blocks (binary, which survives lossy coding), and
 the bottom half flashes white exactly while a 1 kHz beep sounds (from 0.52 to 0.64 s after each
 whole second). An output is in order when the clock only
 moves forward, holds the right spans when every clock reading lies in one, and is in sync when
-every flash starts with its beep.
+every flash starts with its beep. Cuts in a video fall on the frame boundary nearest to them.
 """
 
 import json
@@ -20,7 +20,9 @@ from script_runs import run_script
 from engine.ffmpeg import decode_audio
 from engine.media import media_info
 from engine.recognition import recogniser
-from engine.render import RenderJob, Span, frame_spans, normalise, parse_spans, render, split_points, stream_copy
+from engine.export import ExportJob, export
+from engine.spans import Span, normalise, parse_spans, split_points
+from engine.timeline import on_frame
 from engine.script import ScriptError
 
 FPS = 25
@@ -68,8 +70,18 @@ def flash_onsets(times, flashes):
     return times[1:][flashes[1:] & ~flashes[:-1]]
 
 
+def render(source, output, spans, **options):
+    return export(ExportJob(source, output, tuple(Span(*s) for s in spans), resolution=None, **options))
+
+
+def on_frames(spans):
+    """The spans a video export keeps: their bounds on the nearest frame boundaries, merged where they meet."""
+    return [(s.start, s.end) for s in normalise([Span(on_frame(a, FPS), on_frame(b, FPS)) for a, b in spans], 10)]
+
+
 def assert_exact_and_in_sync(output, spans):
     """The output lasts as long as the spans, at a steady frame rate, and each flash starts with its beep."""
+    spans = on_frames(spans)
     times, readings, flashes = frames(output)
     beeps, sound = beep_onsets(output)
     kept = sum(end - start for start, end in spans)
@@ -79,7 +91,7 @@ def assert_exact_and_in_sync(output, spans):
     flashed = flash_onsets(times, flashes)
     assert len(flashed) == len(beeps) > 0
     assert np.abs(flashed - beeps).max() < 0.05
-    return times, readings
+    return times, readings, spans
 
 
 # --- spans, split points and frame alignment -------------------------------------------------
@@ -134,18 +146,6 @@ def test_split_points_name_every_kept_part(spans, duration, cuts, kept):
     assert split_points(tuple(Span(*s) for s in spans), duration) == (cuts, kept)
 
 
-@pytest.mark.parametrize("start", [0.0, 0.013, 0.02, 0.5, 3.999])
-@pytest.mark.parametrize("length", [0.01, 0.047, 0.5, 1.0, 2.02])
-def test_picture_spans_fall_between_frames_and_never_outlast_the_sound(start, length):
-    (framed,) = frame_spans((Span(start, start + length),), FPS)
-    for bound in (framed.start, framed.end):
-        assert bound == 0 or (bound * FPS) % 1 == pytest.approx(0.5)
-    frame_count = sum(framed.start <= j / FPS < framed.end for j in range(200))
-    assert frame_count <= length * FPS + 1e-9
-    assert frame_count >= length * FPS - 1
-    assert framed.start <= start + 1 / FPS and framed.end <= start + length + 1 / FPS
-
-
 # --- media information ------------------------------------------------------------------------
 
 
@@ -189,7 +189,7 @@ def test_reencode_keeps_the_spans_in_order_and_in_sync(clock, tmp_path):
     done = run_script("video_editor.py", "export_reencode", str(clock), str(output), keep, "720p", "mp4")
     assert done.returncode == 0, done.stderr
     assert json.loads(done.stdout) == {"output_path": str(output)}
-    times, readings = assert_exact_and_in_sync(output, spans)
+    times, readings, spans = assert_exact_and_in_sync(output, spans)
     # Each frame shows the source moment it stands for, give or take a frame.
     offsets = np.cumsum([0] + [end - start for start, end in spans])
     part = np.searchsorted(offsets, times, side="right") - 1
@@ -198,38 +198,53 @@ def test_reencode_keeps_the_spans_in_order_and_in_sync(clock, tmp_path):
 
 
 def test_many_cuts_stay_exact_and_in_sync_to_the_end(clock, tmp_path):
-    # Short spans clear of the beeps, and every other second one whole beep: any drift of picture
-    # against sound, or any padding at the cuts, adds up by the last beeps.
-    spans = [(k + o, k + o + 0.047) for k in range(9) for o in (0.013, 0.087, 0.161, 0.235, 0.309, 0.383, 0.757, 0.831, 0.905)]
+    # Two-frame spans clear of the beeps, and every other second one whole beep: any drift of
+    # picture against sound, or any padding at the cuts, adds up by the last beeps.
+    spans = [(k + o, k + o + 0.08) for k in range(9) for o in (0.013, 0.133, 0.253, 0.373, 0.733, 0.853)]
     spans += [(k + 0.45, k + 0.72) for k in range(0, 10, 2)]
-    output = render(RenderJob(clock, tmp_path / "many.mp4", tuple(Span(*s) for s in spans)))
-    assert_exact_and_in_sync(output, sorted(spans))
+    output = render(clock, tmp_path / "many.mp4", spans)
+    assert len(on_frames(spans)) > 40
+    assert_exact_and_in_sync(output, spans)
 
 
 def test_spans_after_the_last_frame_still_render(tmp_path):
     # The sound outlasts the picture by 11 ms; the last spans have no frame of their own.
     ffmpeg("-f", "lavfi", "-i", "color=black:s=64x48:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1.011:r=48000",
            "-c:v", "libx264", "-c:a", "pcm_s16le", str(tmp_path / "longer sound.mov"))
-    spans = (Span(0.2, 0.5), Span(1.001, 1.004), Span(1.006, 1.009))
-    output = render(RenderJob(tmp_path / "longer sound.mov", tmp_path / "out.wav", spans, format="wav"))
+    spans = [(0.2, 0.5), (1.001, 1.004), (1.006, 1.009)]
+    output = render(tmp_path / "longer sound.mov", tmp_path / "out.wav", spans, format="wav")
     assert probe_duration(output) == pytest.approx(0.306, abs=0.001)
-    video = render(RenderJob(tmp_path / "longer sound.mov", tmp_path / "out.mp4", spans))
+    video = render(tmp_path / "longer sound.mov", tmp_path / "out.mp4", spans)
     assert probe_duration(video, "a:0") == pytest.approx(0.306, abs=0.03)
 
 
-def test_wav_export_is_sample_exact(tmp_path):
+def test_wav_export_is_sample_exact_and_fades_at_the_joints(tmp_path):
     source = tmp_path / "noise.wav"
     ffmpeg("-f", "lavfi", "-i", "anoisesrc=d=3:r=48000:seed=7", "-c:a", "pcm_s16le", str(source))
     spans = [(0.1, 0.73), (1.00001, 1.5), (2.2, 3.0)]
-    output = render(RenderJob(source, tmp_path / "cut.wav", tuple(Span(*s) for s in spans), format="wav"))
+    output = render(source, tmp_path / "cut.wav", spans, format="wav")
 
     def samples(path):
         with wave.open(str(path)) as file:
-            return np.frombuffer(file.readframes(file.getnframes()), "<i2")
+            assert file.getnchannels() == 1
+            return np.frombuffer(file.readframes(file.getnframes()), "<i2").astype(float)
 
-    original = samples(source)
-    expected = np.concatenate([original[round(s * 48000) : round(e * 48000)] for s, e in spans])
-    assert np.array_equal(samples(output), expected)
+    original, cut = samples(source), samples(output)
+    parts = [original[round(s * 48000) : round(e * 48000)] for s, e in spans]
+    expected = np.concatenate(parts)
+    assert len(cut) == len(expected)
+    # 5 ms fades where the source was cut (not at the end of the media), the samples exact elsewhere.
+    fade = 240
+    joints = np.cumsum([0] + [len(p) for p in parts])
+    faded = np.zeros(len(cut), bool)
+    for start, end in zip(joints[:-1], joints[1:]):
+        faded[start : start + fade] = True
+        if end < len(cut):
+            faded[end - fade : end] = True
+    assert np.array_equal(cut[~faded], expected[~faded])
+    assert np.all(np.abs(cut[faded]) <= np.abs(expected[faded]) + 1)
+    for joint in joints[1:-1]:
+        assert abs(cut[joint - 1]) < 0.05 * np.abs(expected).max() and abs(cut[joint]) < 0.05 * np.abs(expected).max()
 
 
 @pytest.fixture(scope="module")
@@ -250,7 +265,7 @@ def portrait(tmp_path_factory):
 )
 def test_formats_and_resolutions(clock, portrait, audio_files, tmp_path, source, format, resolution, codecs, size):
     path = {"clock": clock, "portrait": portrait, "tone": audio_files / "tone.wav"}[source]
-    output = render(RenderJob(path, tmp_path / "out.any", (Span(1, 1.6), Span(2.5, 3)), format=format, resolution=resolution))
+    output = export(ExportJob(path, tmp_path / "out.any", (Span(1, 1.6), Span(2.5, 3)), format=format, resolution=resolution))
     streams = json.loads(
         subprocess.run(
             ["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "json", str(output)],
@@ -341,7 +356,7 @@ def test_removed_words_are_gone_when_the_export_is_transcribed_again(tmp_path):
     heard = [w.word.strip(",.").lower() for w in words]
     removed = words[heard.index("tomorrow")]
     keep = (Span(0, removed.start), Span(removed.end, probe_duration(speech)))
-    output = render(RenderJob(speech, tmp_path / "edited.wav", keep, format="wav"))
+    output = export(ExportJob(speech, tmp_path / "edited.wav", keep, format="wav"))
     again = [w.word.strip(",.").lower() for w in recogniser("base").transcribe(output).words]
     assert "tomorrow" not in again
     assert {"remember", "morning", "breakfast"} <= set(again)

@@ -62,6 +62,17 @@ def test_cuts_mute_gain_and_speed_are_applied_in_source_time(service_url, media,
     assert boosted - plain == pytest.approx(6, abs=1)
 
 
+@pytest.mark.parametrize("format", ["mp4", "wav"])
+def test_a_mono_source_keeps_its_level_and_a_gain_adds_to_it(service_url, media, tmp_path, format):
+    output = tmp_path / f"levels.{format}"
+    answer = _export(service_url, media["talk.mp4"], output, [(0, 4)], format=format,
+                     gain_ranges=[{"start": 2, "end": 4, "gain_db": 6}])
+    assert answer.status == 200, answer.body
+    source = rms_db(media["talk.mp4"], 0.5, 1)
+    assert rms_db(output, 0.5, 1) == pytest.approx(source, abs=0.5)
+    assert rms_db(output, 2.5, 1) == pytest.approx(source + 6, abs=0.5)
+
+
 def test_many_cuts_keep_picture_and_sound_together(service_url, media, tmp_path):
     output = tmp_path / "choppy.mp4"
     keep = [(i * 0.157, i * 0.157 + 0.113) for i in range(50)]

@@ -8,7 +8,7 @@ from pydantic import BaseModel, Field, model_validator
 from engine.background import Replacement
 from engine.export import ExportJob, export
 from engine.export_graph import Music, Zoom
-from engine.render import Span
+from engine.spans import Span
 from engine.timeline import SpeedRange
 from service.paths import existing_file, output_file
 from service.progress import ExportProgress

@@ -1,0 +1,29 @@
+"""The output formats and sizes an export can be written in."""
+
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class OutputFormat:
+    muxer: str
+    video: tuple[str, ...]
+    """Video encoder options; empty when the format holds sound only."""
+    audio: tuple[str, ...]
+    extra: tuple[str, ...] = ()
+
+
+_H264 = ("-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p")
+_AAC = ("-c:a", "aac", "-b:a", "192k")
+FORMATS = {
+    "mp4": OutputFormat("mp4", _H264, _AAC, ("-movflags", "+faststart")),
+    "mov": OutputFormat("mov", _H264, _AAC, ("-movflags", "+faststart")),
+    "webm": OutputFormat(
+        "webm",
+        ("-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "yuv420p"),
+        ("-c:a", "libopus", "-b:a", "128k"),
+    ),
+    "wav": OutputFormat("wav", (), ("-c:a", "pcm_s16le")),
+}
+
+# The height of a landscape picture, or the width of a portrait one.
+RESOLUTIONS = {"720p": 720, "1080p": 1080, "4k": 2160}

@@ -1,0 +1,62 @@
+"""Kept spans of a source: read from their JSON form, ordered and merged, and where they split a stream."""
+
+import math
+from collections.abc import Iterable
+from dataclasses import dataclass
+from typing import Any
+
+from engine.script import ScriptError
+
+
+@dataclass(frozen=True)
+class Span:
+    start: float
+    """Seconds from the start of the source."""
+    end: float
+
+
+def parse_spans(value: Any) -> tuple[Span, ...]:
+    """Spans from their JSON form, a list of {start, end} in seconds."""
+    if not isinstance(value, list):
+        raise ScriptError("Keep segments must be a list of {start, end} in seconds")
+    spans = []
+    for item in value:
+        bounds = (item.get("start"), item.get("end")) if isinstance(item, dict) else (None, None)
+        if not all(isinstance(b, (int, float)) and not isinstance(b, bool) and math.isfinite(b) for b in bounds):
+            raise ScriptError(f"A keep segment needs a numeric start and end in seconds, got {item!r}")
+        spans.append(Span(float(bounds[0]), float(bounds[1])))
+    return tuple(spans)
+
+
+def normalise(spans: Iterable[Span], duration: float) -> tuple[Span, ...]:
+    """The spans inside the media, ordered, with overlapping and touching spans merged and empty ones dropped."""
+    limit = duration if duration > 0 else math.inf
+    clipped = sorted((max(s.start, 0.0), min(s.end, limit)) for s in spans)
+    merged: list[list[float]] = []
+    for start, end in clipped:
+        if end <= start:
+            continue
+        if merged and start <= merged[-1][1]:
+            merged[-1][1] = max(merged[-1][1], end)
+        else:
+            merged.append([start, end])
+    if not merged:
+        raise ScriptError("Nothing to export: the keep segments hold no time inside the media")
+    return tuple(Span(start, end) for start, end in merged)
+
+
+def split_points(spans: tuple[Span, ...], duration: float) -> tuple[list[float], list[int]]:
+    """Where to split a stream for ordered, separate spans, and which part holds each span."""
+    cuts: list[float] = []
+    kept: list[int] = []
+    position = 0.0
+    for index, span in enumerate(spans):
+        if span.start > position:
+            cuts.append(span.start)
+        kept.append(len(cuts))
+        # Only the last span may run to the end uncut: spans that fall past the end of the
+        # picture (empty ones, after frame alignment) still need a part each.
+        if index < len(spans) - 1 or duration <= 0 or span.end < duration:
+            cuts.append(span.end)
+        position = span.end
+    return cuts, kept
