@@ -9,8 +9,11 @@ and captions timed to the output act on the joined picture; appended clips follo
 enhancement, background music and the loudness gain act on the whole sound.
 
 ffmpeg looks through every filter of a graph for the next one to run, once per step of every
-frame, so a graph's cost grows with its number of filters times its frames: a kept piece of sound
-gets no filter it can do without (its timestamps are renumbered once, after the join).
+frame, so a graph's cost grows with its number of filters times its frames. The picture, whose
+cuts fall between frames, is therefore kept and retimed by two filters whose expressions look up
+a frame's piece by bisection, however many pieces there are; sound, cut to the sample, needs a
+split, but a kept piece of it gets no filter it can do without (its timestamps are renumbered
+once, after the join).
 """
 
 from dataclasses import dataclass
@@ -145,26 +148,59 @@ def _source_audio(plan: GraphPlan) -> list[str]:
     return filters + [f"asetnsamples=n={AUDIO_FRAME}:p=0"]
 
 
-def _kept(plan: GraphPlan, kind: str, pad: str, piece_filters, chains: list[str]) -> str:
-    """Cuts one stream into its pieces, retimes the kept ones and joins them; gives the joined pad."""
+def _kept_sound(plan: GraphPlan, pad: str, chains: list[str]) -> str:
+    """Cuts the sound into its pieces, retimes and fades the kept ones and joins them; gives the joined pad."""
     cuts, kept = split_points(tuple(Span(p.start, p.end) for p in plan.timeline), plan.duration)
-    prefix = "a" if kind == "a" else ""
-    parts = "".join(f"[{kind}{i}]" for i in range(len(cuts) + 1))
+    parts = "".join(f"[a{i}]" for i in range(len(cuts) + 1))
     times = "|".join(_number(cut) for cut in cuts)
-    chains.append(f"[{pad}]{prefix}segment=timestamps={times}{parts}" if cuts else f"[{pad}]{prefix}null{parts}")
-    filters = dict(zip(kept, map(piece_filters, plan.timeline)))
+    chains.append(f"[{pad}]asegment=timestamps={times}{parts}" if cuts else f"[{pad}]anull{parts}")
+    filters = dict(zip(kept, map(_piece_audio, plan.timeline)))
     for i in range(len(cuts) + 1):
-        chains.append(f"[{kind}{i}]{','.join(filters[i])}[{kind}k{i}]" if i in filters else f"[{kind}{i}]{prefix}nullsink")
-    # Joined sound is one run of samples, numbered afresh; pictures were renumbered piece by piece.
-    streams = "v=1:a=0" if kind == "v" else "v=0:a=1,asetpts=N/SR/TB"
-    chains.append("".join(f"[{kind}k{i}]" for i in kept) + f"concat=n={len(kept)}:{streams}[{kind}joined]")
-    return f"{kind}joined"
+        chains.append(f"[a{i}]{','.join(filters[i])}[ak{i}]" if i in filters else f"[a{i}]anullsink")
+    # The joined sound is one run of samples, numbered afresh.
+    chains.append("".join(f"[ak{i}]" for i in kept) + f"concat=n={len(kept)}:v=0:a=1,asetpts=N/SR/TB[ajoined]")
+    return "ajoined"
+
+
+# Frame times and piece bounds both come to the microsecond; half of one keeps the comparisons
+# exactly those of splitting a stream at the bounds.
+_TIME_MARGIN = 5e-7
+
+
+def piece_lookup(timeline: tuple[Piece, ...], time: str, leaf, otherwise: str = "0") -> str:
+    """An ffmpeg expression worth `leaf(k, piece)` for a `time` inside piece k, `otherwise` outside every piece.
+
+    The pieces are ordered, so the expression bisects them: a frame costs a few comparisons
+    however many pieces there are.
+    """
+    def within(first: int, after: int) -> str:
+        if after - first == 1:
+            piece = timeline[first]
+            bounds = f"gte({time},{_number(piece.start - _TIME_MARGIN)})*lt({time},{_number(piece.end - _TIME_MARGIN)})"
+            return f"if({bounds},{leaf(first, piece)},{otherwise})"
+        middle = (first + after) // 2
+        return f"if(lt({time},{_number(timeline[middle].start - _TIME_MARGIN)}),{within(first, middle)},{within(middle, after)})"
+
+    return within(0, len(timeline))
+
+
+def _kept_picture(plan: GraphPlan, pad: str, chains: list[str]) -> str:
+    """Keeps the frames inside the pieces and gives each its time in the output; gives the pad of the result."""
+    starts = [0.0]
+    for piece in plan.timeline:
+        starts.append(starts[-1] + piece.length)
+    keep = piece_lookup(plan.timeline, "t", lambda k, piece: "1")
+    retime = piece_lookup(plan.timeline, "T", lambda k, piece: f"({_number(starts[k])}+(T-{_number(piece.start)})/{_number(piece.speed)})/TB")
+    # The last frame is held to the end of the sound, and a frame rate's rounding never outlasts it.
+    steady = f"fps={_number(plan.fps)},tpad=stop_mode=clone:stop=1,trim=duration={_number(starts[-1])}"
+    chains.append(f"[{pad}]select='{keep}',setpts='{retime}',{steady}[vjoined]")
+    return "vjoined"
 
 
 def _main_sound(plan: GraphPlan, chains: list[str]) -> str | None:
     if plan.audio:
         chains.append(f"[{plan.audio}]{','.join(_source_audio(plan))}[asource]")
-        return _kept(plan, "a", "asource", _piece_audio, chains)
+        return _kept_sound(plan, "asource", chains)
     if plan.clips or plan.music:
         # The additions need a sound track to follow or to mix into.
         chains.append(f"anullsrc=r={SAMPLE_RATE}:cl={plan.layout},atrim=duration={_number(output_length(plan.timeline))}[ajoined]")
@@ -174,7 +210,7 @@ def _main_sound(plan: GraphPlan, chains: list[str]) -> str | None:
 
 def _picture(plan: GraphPlan) -> list[str]:
     width, height = plan.size
-    filters = [f"fps={_number(plan.fps)}"]
+    filters = []
     if plan.zoom and plan.zoom.factor > 1:
         z, x, y = plan.zoom.factor, plan.zoom.pan_x, plan.zoom.pan_y
         filters.append(f"crop=w=iw/{_number(z)}:h=ih/{_number(z)}:x=(iw-iw/{_number(z)})*{_number((1 + x) / 2)}"
@@ -258,7 +294,7 @@ def build(plan: GraphPlan) -> Graphs:
         picture.append(f"[{video}]subtitles=filename={plan.source_subtitles}[vsubtitled]")
         video = "vsubtitled"
     if video:
-        video = _kept(plan, "v", video, lambda p: [f"setpts=(PTS-STARTPTS)/{_number(p.speed)}"], picture)
+        video = _kept_picture(plan, video, picture)
     audio = _main_sound(plan, sound)
     if video:
         picture.append(f"[{video}]{','.join(_picture(plan))}[vmain]")

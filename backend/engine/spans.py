@@ -54,8 +54,8 @@ def split_points(spans: tuple[Span, ...], duration: float) -> tuple[list[float],
         if span.start > position:
             cuts.append(span.start)
         kept.append(len(cuts))
-        # Only the last span may run to the end uncut: spans that fall past the end of the
-        # picture (empty ones, after frame alignment) still need a part each.
+        # Only the last span may run to the end uncut: spans past the end of a stream that is
+        # shorter than the media still need a part each.
         if index < len(spans) - 1 or duration <= 0 or span.end < duration:
             cuts.append(span.end)
         position = span.end
