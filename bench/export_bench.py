@@ -4,10 +4,9 @@ service's memory while it exports an hour."""
 import os
 import tempfile
 import threading
-from collections.abc import Callable
 from pathlib import Path
 
-from long_media import MEDIA, ffmpeg, report, running_service, seconds, speech_hours
+from long_media import MEDIA, best_of_pairs, ffmpeg, report, running_service, speech_hours
 from service_http import post
 
 from engine.export import ExportJob, export
@@ -46,12 +45,6 @@ def hand_written(source: Path, keep: tuple[Span, ...], output: Path) -> None:
 
 def ours(source: Path, keep: tuple[Span, ...], output: Path) -> None:
     export(ExportJob(source, output, keep, resolution=None))
-
-
-def best_of_pairs(first: Callable[[], object], second: Callable[[], object], rounds: int = 2) -> tuple[float, float]:
-    """The fastest of a few alternating runs of each, so that a busy moment of the machine counts for neither."""
-    timings = [(seconds(first), seconds(second)) for _ in range(rounds)]
-    return min(t[0] for t in timings), min(t[1] for t in timings)
 
 
 def _processes() -> dict[int, tuple[str, int, int]]:

@@ -47,5 +47,11 @@ def seconds(action: Callable[[], object]) -> float:
     return time.perf_counter() - start
 
 
+def best_of_pairs(first: Callable[[], object], second: Callable[[], object], rounds: int = 3) -> tuple[float, float]:
+    """The fastest of a few alternating runs of each, so that a busy moment of the machine counts for neither."""
+    timings = [(seconds(first), seconds(second)) for _ in range(rounds)]
+    return min(t[0] for t in timings), min(t[1] for t in timings)
+
+
 def report(name: str, ours: float, baseline: float, target: str) -> None:
     print(f"{name}: {ours:.3f} s against {baseline:.3f} s, ratio {ours / baseline:.2f}x (target {target})")

@@ -10,8 +10,10 @@ import struct
 import subprocess
 import tempfile
 from collections.abc import Iterator
+from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
+from typing import BinaryIO
 
 import numpy as np
 
@@ -38,34 +40,62 @@ class Analysis:
     waveform_path: Path
 
 
-def _audio_track(media: Path) -> tuple[int, float | None]:
-    """Sample rate and duration of the first audio track."""
+def _audio_duration(media: Path) -> float | None:
+    """Duration of the first audio track, when the file says; fails when there is no audio track."""
     info = probe(media)
     stream = next((s for s in info.get("streams", []) if s.get("codec_type") == "audio"), None)
     if stream is None:
         raise ScriptError(f"The file has no audio track: {media}")
-    rate = int(stream.get("sample_rate") or 0)
-    if rate <= 0:
-        raise ScriptError(f"The audio track has no sample rate: {media}")
     duration = stream.get("duration") or info.get("format", {}).get("duration")
-    return rate, float(duration) if duration else None
+    return float(duration) if duration else None
 
 
-def decode_mono(media: Path, sample_rate: int) -> Iterator[np.ndarray]:
-    """The first audio track as 16-bit mono samples, streamed from ffmpeg in chunks."""
-    args = ["-i", str(media), "-map", "0:a:0", "-vn", "-ac", "1", "-ar", str(sample_rate), "-f", "s16le", "-acodec", "pcm_s16le", "pipe:1"]
-    chunk_bytes = sample_rate * CHUNK_SECONDS * 2
+def _wav_rate(stream: BinaryIO) -> int:
+    """Reads a WAV header up to its samples and gives their rate; fails on anything else."""
+    riff = stream.read(12)
+    if len(riff) < 12 or riff[:4] != b"RIFF" or riff[8:] != b"WAVE":
+        raise ScriptError("ffmpeg gave no audio")
+    rate = 0
+    while (chunk := stream.read(8)) and len(chunk) == 8:
+        name, size = chunk[:4], struct.unpack("<I", chunk[4:])[0]
+        if name == b"data":
+            if rate <= 0:
+                raise ScriptError("The audio track has no sample rate")
+            return rate
+        body = stream.read(size + size % 2)
+        if name == b"fmt ":
+            rate = struct.unpack_from("<I", body, 4)[0]
+    raise ScriptError("ffmpeg gave no audio")
+
+
+@contextlib.contextmanager
+def decode_mono(media: Path) -> Iterator[tuple[int, Iterator[np.ndarray]]]:
+    """The first audio track at its own rate: the rate, and the 16-bit mono samples in chunks.
+
+    The rate comes from the WAV header ffmpeg writes, so it is the rate of the samples themselves.
+    """
+    # Without flushing every packet, ffmpeg writes the pipe in blocks instead of a call per packet.
+    args = ["-i", str(media), "-map", "0:a:0", "-vn", "-ac", "1", "-f", "wav", "-acodec", "pcm_s16le", "-flush_packets", "0", "pipe:1"]
     with tempfile.TemporaryFile() as errors:
         process = start_ffmpeg(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
         # An hour of sound is hundreds of megabytes through the pipe; a larger pipe means far fewer
         # switches between ffmpeg and this process.
         with contextlib.suppress(OSError):
             fcntl.fcntl(process.stdout.fileno(), fcntl.F_SETPIPE_SZ, PIPE_BYTES)
+
+        def chunks(size: int) -> Iterator[np.ndarray]:
+            while chunk := process.stdout.read(size):
+                yield np.frombuffer(chunk[: len(chunk) // 2 * 2], dtype="<i2")
+
         finished = False
         try:
-            while chunk := process.stdout.read(chunk_bytes):
-                yield np.frombuffer(chunk[: len(chunk) // 2 * 2], dtype="<i2")
-            finished = True
+            try:
+                rate = _wav_rate(process.stdout)
+            except ScriptError:
+                rate = 0
+            if rate:
+                yield rate, chunks(rate * CHUNK_SECONDS * 2)
+                finished = True
         finally:
             process.stdout.close()
             if not finished:
@@ -74,21 +104,30 @@ def decode_mono(media: Path, sample_rate: int) -> Iterator[np.ndarray]:
         if process.returncode != 0:
             errors.seek(0)
             raise ScriptError(f"Could not decode the audio of {media}: {failure_reason(errors.read())}")
+        if not rate:
+            raise ScriptError(f"Could not decode the audio of {media}: ffmpeg gave no audio")
 
 
 def _decode_pass(media: Path) -> tuple[Levels, np.ndarray, int]:
     """Levels, waveform peaks and waveform rate, from one decode."""
-    rate, duration = _audio_track(media)
-    level_window = window_for(rate, LEVEL_RATE)
-    wave_window = waveform_window(rate, duration, level_window)
-    levels = StreamingGroup(level_window)
-    direct = StreamingGroup(wave_window) if wave_window < level_window else None
-    frames = 0
-    for samples in decode_mono(media, rate):
-        frames += len(samples)
-        levels.feed(samples, samples)
-        if direct is not None:
-            direct.feed(samples, samples)
+    with ThreadPoolExecutor(max_workers=1) as pool:
+        # The file is probed while ffmpeg starts decoding it.
+        known = pool.submit(_audio_duration, media)
+        try:
+            with decode_mono(media) as (rate, chunks):
+                level_window = window_for(rate, LEVEL_RATE)
+                wave_window = waveform_window(rate, known.result(), level_window)
+                levels = StreamingGroup(level_window)
+                direct = StreamingGroup(wave_window) if wave_window < level_window else None
+                frames = 0
+                for samples in chunks:
+                    frames += len(samples)
+                    levels.feed(samples, samples)
+                    if direct is not None:
+                        direct.feed(samples, samples)
+        except ScriptError:
+            known.result()  # a file without audio says so rather than how ffmpeg failed on it
+            raise
     maxima, minima = levels.finish()
     if direct is not None:
         peaks = signed_peaks(*direct.finish())
