@@ -6,6 +6,7 @@ settings, without decoding again. Both are cached by the media's path, size and 
 
 import contextlib
 import fcntl
+import os
 import struct
 import subprocess
 import tempfile
@@ -19,7 +20,7 @@ import numpy as np
 
 from engine.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.levels import Levels, StreamingGroup, group, signed_peaks, window_for
-from engine.media_cache import cache_root, key_lock, media_key, write_atomically
+from engine.media_cache import cache_root, key_lock, media_key, prune, write_atomically
 from engine.script import ScriptError
 from engine.waveform import waveform_window, wav_bytes
 
@@ -28,6 +29,8 @@ LEVEL_RATE = 1000
 # Decoded in whole seconds, so every window, which divides the sample rate, ends inside a chunk.
 CHUNK_SECONDS = 4
 PIPE_BYTES = 1 << 20
+# An hour of media leaves about 15 MB here: the analyses of some seventy hours.
+CACHE_LIMIT_BYTES = 1 << 30
 _LEVELS_HEADER = struct.Struct("<4sIIQ")
 _LEVELS_MAGIC = b"QLV1"
 
@@ -158,8 +161,13 @@ def analyse(media: Path) -> Analysis:
     analysis = Analysis(folder / f"{key}.levels", folder / f"{key}.wav")
     with key_lock(key):
         if analysis.levels_path.is_file() and analysis.waveform_path.is_file():
+            with contextlib.suppress(OSError):
+                # Marked as used, so that the cache lets go of what was opened longest ago first.
+                os.utime(analysis.levels_path)
+                os.utime(analysis.waveform_path)
             return analysis
         levels, peaks, wave_rate = _decode_pass(media)
         write_atomically(analysis.waveform_path, wav_bytes(peaks, wave_rate))
         write_atomically(analysis.levels_path, _levels_bytes(levels))
+    prune(folder, CACHE_LIMIT_BYTES, keep={analysis.levels_path, analysis.waveform_path})
     return analysis

@@ -1,7 +1,8 @@
 """Rendering an edit into its output file: one ffmpeg pass, a loudness measure before it when asked.
 
 The output appears whole or not at all, and a sidecar caption file only beside a finished output.
-Progress is reported from ffmpeg's own progress lines as a fraction of the output's length.
+Progress is reported from ffmpeg's own progress lines as a fraction of the output's length; a
+progress callback that raises stops the export there, leaving nothing behind.
 """
 
 import re
@@ -88,10 +89,15 @@ def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progres
     with tempfile.TemporaryFile() as log:
         process = start_ffmpeg(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
         with process:
-            for line in process.stdout:
-                key, _, value = line.strip().partition("=")
-                if key == "out_time_us" and value.isdigit() and seconds > 0:
-                    progress(min(int(value) / 1e6 / seconds, 1.0))
+            try:
+                for line in process.stdout:
+                    key, _, value = line.strip().partition("=")
+                    if key == "out_time_us" and value.isdigit() and seconds > 0:
+                        progress(min(int(value) / 1e6 / seconds, 1.0))
+            except BaseException:
+                # A progress report may stop the export (the caller gave up): ffmpeg stops with it.
+                process.kill()
+                raise
         log.seek(0)
         logged = log.read()
     if process.returncode != 0:

@@ -1,5 +1,6 @@
 """Files derived from media, kept in the user's cache directory and found again by the media's identity."""
 
+import contextlib
 import hashlib
 import os
 import tempfile
@@ -28,6 +29,24 @@ def key_lock(key: str) -> threading.Lock:
     """One lock per key, so that two requests for the same media derive it once."""
     with _locks_guard:
         return _locks.setdefault(key, threading.Lock())
+
+
+def prune(folder: Path, limit_bytes: int, keep: set[Path]) -> None:
+    """Deletes the least recently used files of the folder until it holds at most `limit_bytes`; `keep` stays."""
+    files = []
+    for path in folder.iterdir():
+        with contextlib.suppress(OSError):
+            state = path.stat()
+            if path.is_file() and not path.name.startswith(".partial-"):
+                files.append((state.st_mtime, state.st_size, path))
+    total = sum(size for _, size, _ in files)
+    for _, size, path in sorted(files):
+        if total <= limit_bytes:
+            break
+        if path not in keep:
+            with contextlib.suppress(OSError):
+                path.unlink()
+            total -= size
 
 
 def write_atomically(target: Path, data: bytes) -> None:

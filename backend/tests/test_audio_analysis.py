@@ -62,6 +62,27 @@ def test_media_is_decoded_once_until_it_changes(tmp_path, monkeypatch):
     assert len(decodes) == 2
 
 
+def test_the_cache_lets_go_of_the_analyses_used_longest_ago(tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path / "cache"))
+    tone = (np.sin(np.arange(16000) / 5) * 20000).astype(np.int16)
+    media = [write_wav(tmp_path / f"tone{n}.wav", tone, 16000) for n in range(3)]
+    first = audio_analysis.analyse(media[0])
+    entry = first.levels_path.stat().st_size + first.waveform_path.stat().st_size
+    monkeypatch.setattr(audio_analysis, "CACHE_LIMIT_BYTES", 2 * entry)
+    for path in first.levels_path, first.waveform_path:
+        os.utime(path, (1, 1))
+    second = audio_analysis.analyse(media[1])
+    for path in second.levels_path, second.waveform_path:
+        os.utime(path, (2, 2))
+    audio_analysis.analyse(media[0])  # used again: now the most recent
+    third = audio_analysis.analyse(media[2])
+
+    def cached(analysis):
+        return analysis.levels_path.is_file() and analysis.waveform_path.is_file()
+
+    assert (cached(first), cached(second), cached(third)) == (True, False, True)
+
+
 @pytest.mark.parametrize(("sample", "silence_db", "silent"), [
     (16383, 20 * np.log10(16384 / 32768), True), (16384, 20 * np.log10(16384 / 32768), False),
     (-16384, 20 * np.log10(16384 / 32768), False), (32767, 0, True), (-32768, 0, False), (1, -120, False), (0, -120, True),

@@ -1,8 +1,11 @@
 """Exports through the running service, measured with ffprobe and ffmpeg's meters."""
 
+import http.client
+import json
 import subprocess
 import threading
 import time
+from urllib.parse import urlsplit
 
 import pytest
 
@@ -201,6 +204,23 @@ def test_progress_rises_while_an_export_runs(service_url, media, tmp_path):
     assert any(0 < p < 100 for p in running)
     assert running == sorted(running)
     assert get(service_url, "/export/progress").json() == {"running": False, "progress": 100.0}
+
+
+def test_an_export_whose_request_is_dropped_stops_and_leaves_nothing(service_url, media, tmp_path):
+    body = {"input_path": str(media["talk.mp4"]), "output_path": str(tmp_path / "slow.webm"), "format": "webm",
+            "resolution": "4k", "mode": "reencode", "keep_segments": [{"start": 0, "end": 10}]}
+    connection = http.client.HTTPConnection(urlsplit(service_url).netloc, timeout=60)
+    connection.request("POST", "/export", json.dumps(body), {"Content-Type": "application/json"})
+    deadline = time.monotonic() + 30
+    while not (get(service_url, "/export/progress").json()["progress"] > 0):
+        assert time.monotonic() < deadline, "the export never started"
+        time.sleep(0.05)
+    connection.close()
+    dropped = time.monotonic()
+    while get(service_url, "/export/progress").json()["running"]:
+        assert time.monotonic() - dropped < 5, "the export went on rendering"
+        time.sleep(0.1)
+    _only(tmp_path)
 
 
 @pytest.mark.parametrize(("change", "status", "words"), [

@@ -1,18 +1,24 @@
 """POST /export renders the edit and answers once the output is complete; GET /export/progress polls it."""
 
+import asyncio
+import threading
 from typing import Literal
 
-from fastapi import APIRouter
+from fastapi import APIRouter, Request
+from fastapi.concurrency import run_in_threadpool
 from pydantic import BaseModel, Field, model_validator
 
 from engine.background import Replacement
 from engine.export import ExportJob, export
 from engine.export_graph import Music, Zoom
+from engine.script import ScriptError
 from engine.spans import Span
 from engine.timeline import SpeedRange
 from service.paths import existing_file, output_file
 from service.progress import ExportProgress
 
+# Seconds between looks at whether the editor still waits for the export.
+DISCONNECT_CHECK = 0.5
 router = APIRouter(prefix="/export")
 progress = ExportProgress()
 
@@ -120,14 +126,28 @@ def job_of(request: ExportRequest) -> ExportJob:
 
 
 @router.post("")
-def export_media(request: ExportRequest) -> dict:
-    job = job_of(request)
+async def export_media(request: ExportRequest, connection: Request) -> dict:
+    job = await run_in_threadpool(job_of, request)
     export_id = progress.start()
+    abandoned = threading.Event()
+
+    def report(fraction: float) -> None:
+        if abandoned.is_set():
+            raise ScriptError("The export was stopped: the editor closed the request")
+        progress.update(export_id, fraction)
+
+    rendering = asyncio.ensure_future(run_in_threadpool(export, job, report))
     succeeded = False
     try:
-        output = export(job, lambda fraction: progress.update(export_id, fraction))
+        # Nobody waits for an export whose request was dropped; rendering it to the end would only
+        # keep the processor busy and write a file no one asked for any more.
+        while not (await asyncio.wait({rendering}, timeout=DISCONNECT_CHECK))[0]:
+            if await connection.is_disconnected():
+                abandoned.set()
+        output = await rendering
         succeeded = True
     finally:
+        abandoned.set()
         progress.finish(export_id, succeeded)
     return {"output_path": str(output)}
 
