@@ -162,12 +162,13 @@ def _kept_sound(plan: GraphPlan, pad: str, chains: list[str]) -> str:
     return "ajoined"
 
 
-# Frame times and piece bounds both come to the microsecond; half of one keeps the comparisons
-# exactly those of splitting a stream at the bounds.
-_TIME_MARGIN = 5e-7
+def _bound(seconds: float) -> str:
+    """A piece bound less half a microsecond: frame times and bounds both come to the microsecond,
+    so comparisons with it are exactly those of splitting a stream at the bound."""
+    return f"{seconds - 5e-7:.7f}"
 
 
-def piece_lookup(timeline: tuple[Piece, ...], time: str, leaf, otherwise: str = "0") -> str:
+def _piece_lookup(timeline: tuple[Piece, ...], time: str, leaf, otherwise: str = "0") -> str:
     """An ffmpeg expression worth `leaf(k, piece)` for a `time` inside piece k, `otherwise` outside every piece.
 
     The pieces are ordered, so the expression bisects them: a frame costs a few comparisons
@@ -176,10 +177,10 @@ def piece_lookup(timeline: tuple[Piece, ...], time: str, leaf, otherwise: str = 
     def within(first: int, after: int) -> str:
         if after - first == 1:
             piece = timeline[first]
-            bounds = f"gte({time},{_number(piece.start - _TIME_MARGIN)})*lt({time},{_number(piece.end - _TIME_MARGIN)})"
+            bounds = f"gte({time},{_bound(piece.start)})*lt({time},{_bound(piece.end)})"
             return f"if({bounds},{leaf(first, piece)},{otherwise})"
         middle = (first + after) // 2
-        return f"if(lt({time},{_number(timeline[middle].start - _TIME_MARGIN)}),{within(first, middle)},{within(middle, after)})"
+        return f"if(lt({time},{_bound(timeline[middle].start)}),{within(first, middle)},{within(middle, after)})"
 
     return within(0, len(timeline))
 
@@ -189,8 +190,8 @@ def _kept_picture(plan: GraphPlan, pad: str, chains: list[str]) -> str:
     starts = [0.0]
     for piece in plan.timeline:
         starts.append(starts[-1] + piece.length)
-    keep = piece_lookup(plan.timeline, "t", lambda k, piece: "1")
-    retime = piece_lookup(plan.timeline, "T", lambda k, piece: f"({_number(starts[k])}+(T-{_number(piece.start)})/{_number(piece.speed)})/TB")
+    keep = _piece_lookup(plan.timeline, "t", lambda k, piece: "1")
+    retime = _piece_lookup(plan.timeline, "T", lambda k, piece: f"({_number(starts[k])}+(T-{_number(piece.start)})/{_number(piece.speed)})/TB")
     # The last frame is held to the end of the sound, and a frame rate's rounding never outlasts it.
     steady = f"fps={_number(plan.fps)},tpad=stop_mode=clone:stop=1,trim=duration={_number(starts[-1])}"
     chains.append(f"[{pad}]select='{keep}',setpts='{retime}',{steady}[vjoined]")
