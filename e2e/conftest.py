@@ -5,6 +5,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.request
 import warnings
@@ -39,22 +40,23 @@ def driver_url(app_home):
     if not os.environ.get("DISPLAY"):
         pytest.fail("the end-to-end tests need an X display; run them through make test")
     port = free_port()
-    process = subprocess.Popen(
-        [DRIVER, f"--port={port}"],
-        env={**os.environ, **app_home},
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.PIPE,
-        start_new_session=True,
-    )
-    url = f"http://127.0.0.1:{port}"
-    wait_until_answers(f"{url}/status", process)
-    yield url
-    os.killpg(process.pid, signal.SIGTERM)
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait(timeout=10)
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen(
+            [DRIVER, f"--port={port}"],
+            env={**os.environ, **app_home},
+            stdout=subprocess.DEVNULL,
+            stderr=log,
+            start_new_session=True,
+        )
+        url = f"http://127.0.0.1:{port}"
+        wait_until_answers(f"{url}/status", process, log=log)
+        yield url
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait(timeout=10)
 
 
 def start_app(driver_url: str, app_binary: Path) -> Session:
@@ -111,16 +113,17 @@ def backend_service(app_home):
         return
     except OSError:
         pass
-    process = subprocess.Popen(
-        [str(ROOT / ".venv" / "bin" / "python"), "-m", "service", "--port", "8000"],
-        env={**os.environ, **app_home, "PYTHONPATH": str(ROOT / "backend")},
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.PIPE,
-    )
-    wait_until_answers(f"{SERVICE_URL}/health", process, timeout=60)
-    yield SERVICE_URL
-    process.terminate()
-    process.wait(timeout=10)
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen(
+            [str(ROOT / ".venv" / "bin" / "python"), "-m", "service", "--port", "8000"],
+            env={**os.environ, **app_home, "PYTHONPATH": str(ROOT / "backend")},
+            stdout=subprocess.DEVNULL,
+            stderr=log,
+        )
+        wait_until_answers(f"{SERVICE_URL}/health", process, timeout=60, log=log)
+        yield SERVICE_URL
+        process.terminate()
+        process.wait(timeout=10)
 
 
 # Spoken media for the editing journeys: espeak-ng phrases between pauses of known edges.

@@ -4,6 +4,7 @@ import socket
 import subprocess
 import time
 import urllib.request
+from typing import BinaryIO
 
 
 def free_port() -> int:
@@ -12,8 +13,13 @@ def free_port() -> int:
         return probe.getsockname()[1]
 
 
-def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20) -> None:
-    """Returns once `url` answers; kills the process and fails if it exits or the time runs out."""
+def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20, log: BinaryIO | None = None) -> None:
+    """Returns once `url` answers; kills the process and fails, with what it logged, if it exits or the time runs out.
+
+    A server's standard error goes to a file (`log`), never to a pipe: nobody reads a pipe while
+    the tests run, and once it is full the server, and every child that inherited it, stops at
+    its next line of log.
+    """
     deadline = time.monotonic() + timeout
     while True:
         try:
@@ -22,6 +28,10 @@ def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20)
         except OSError:
             if process.poll() is not None or time.monotonic() > deadline:
                 process.kill()
-                _, errors = process.communicate()
-                raise RuntimeError(f"{process.args[0]} did not answer at {url}: {(errors or b'').decode()}")
+                process.wait()
+                errors = b""
+                if log is not None:
+                    log.seek(0)
+                    errors = log.read()
+                raise RuntimeError(f"{process.args[0]} did not answer at {url}: {errors.decode(errors='replace')}")
             time.sleep(0.1)

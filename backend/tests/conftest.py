@@ -3,6 +3,7 @@
 import os
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -16,14 +17,15 @@ BACKEND = Path(__file__).resolve().parents[1]
 def service_url():
     """Base address of a service process started for this test session."""
     port = free_port()
-    process = subprocess.Popen(
-        [sys.executable, "-m", "service", "--port", str(port)],
-        env={**os.environ, "PYTHONPATH": str(BACKEND)},
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.PIPE,
-    )
-    url = f"http://127.0.0.1:{port}"
-    wait_until_answers(f"{url}/health", process)
-    yield url
-    process.terminate()
-    process.wait(timeout=10)
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen(
+            [sys.executable, "-m", "service", "--port", str(port)],
+            env={**os.environ, "PYTHONPATH": str(BACKEND)},
+            stdout=subprocess.DEVNULL,
+            stderr=log,
+        )
+        url = f"http://127.0.0.1:{port}"
+        wait_until_answers(f"{url}/health", process, log=log)
+        yield url
+        process.terminate()
+        process.wait(timeout=10)

@@ -69,7 +69,7 @@ def running_service(extra_env: dict[str, str]) -> Iterator[tuple[str, list[bytes
         )
         url = f"http://127.0.0.1:{port}"
         try:
-            wait_until_answers(f"{url}/health", process)
+            wait_until_answers(f"{url}/health", process, log=output)
             yield url, log
         finally:
             process.terminate()
