@@ -54,21 +54,19 @@ def _audio_duration(media: Path) -> float | None:
 
 
 def _wav_rate(stream: BinaryIO) -> int:
-    """Reads a WAV header up to its samples and gives their rate; fails on anything else."""
+    """Reads a WAV header up to its samples and gives their rate; 0 when the stream holds no such header."""
     riff = stream.read(12)
     if len(riff) < 12 or riff[:4] != b"RIFF" or riff[8:] != b"WAVE":
-        raise ScriptError("ffmpeg gave no audio")
+        return 0
     rate = 0
     while (chunk := stream.read(8)) and len(chunk) == 8:
         name, size = chunk[:4], struct.unpack("<I", chunk[4:])[0]
         if name == b"data":
-            if rate <= 0:
-                raise ScriptError("The audio track has no sample rate")
             return rate
         body = stream.read(size + size % 2)
-        if name == b"fmt ":
+        if name == b"fmt " and len(body) >= 8:
             rate = struct.unpack_from("<I", body, 4)[0]
-    raise ScriptError("ffmpeg gave no audio")
+    return 0
 
 
 @contextlib.contextmanager
@@ -92,10 +90,7 @@ def decode_mono(media: Path) -> Iterator[tuple[int, Iterator[np.ndarray]]]:
 
         finished = False
         try:
-            try:
-                rate = _wav_rate(process.stdout)
-            except ScriptError:
-                rate = 0
+            rate = _wav_rate(process.stdout)
             if rate:
                 yield rate, chunks(rate * CHUNK_SECONDS * 2)
                 finished = True

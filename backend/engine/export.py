@@ -153,7 +153,6 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
         duration=info.duration,
         video=video,
         audio=audio,
-        layout="mono" if info.audio_channels == 1 else "stereo",
         channels=info.audio_channels,
         size=picture_size(info.width, info.height, RESOLUTIONS.get(job.resolution or "")) if video else (0, 0),
         fps=info.fps or 25.0,

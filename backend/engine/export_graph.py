@@ -1,10 +1,10 @@
 """The ffmpeg filter graphs of an export: every kept piece, zone and addition in one ffmpeg run.
 
-Gain and mute zones act on the source's sound in source time, before it is cut. The source is then
-split once at every cut and speed change (segment/asegment), each kept piece is retimed for its
-speed and given a short fade wherever it meets a cut so a joint never clicks, and the pieces are
-joined: every frame and sample passes through the graph once however many cuts there are, and
-sound is cut to the sample. Captions timed to the source are burnt in before the cuts; zoom, size
+Gain and mute zones act on the source's sound in source time, before it is cut. The sound is then
+split once at every cut and speed change (asegment), each kept piece is retimed for its speed and
+given a short fade wherever it meets a cut so a joint never clicks, and the pieces are joined:
+every sample passes through the graph once however many cuts there are, and sound is cut to the
+sample. The picture keeps the frames of the same pieces, retimed to the same output times. Captions timed to the source are burnt in before the cuts; zoom, size
 and captions timed to the output act on the joined picture; appended clips follow the main part;
 enhancement, background music and the loudness gain act on the whole sound.
 
@@ -17,6 +17,7 @@ once, after the join).
 """
 
 from dataclasses import dataclass
+from itertools import accumulate
 from pathlib import Path
 
 from engine.spans import Span, split_points
@@ -68,8 +69,6 @@ class GraphPlan:
     """The source's picture stream ("0:1"), None when the output has no picture."""
     audio: str | None
     """The source's sound stream, None when it has none."""
-    layout: str = "stereo"
-    """The output's channel layout, "mono" or "stereo"."""
     channels: int = 2
     """The source's sound channels."""
     size: tuple[int, int] = (0, 0)
@@ -90,6 +89,11 @@ class GraphPlan:
     """The gain that brings the result to its loudness target."""
     measure_loudness: bool = False
     """Ends the sound with a loudness meter, whose summary ffmpeg logs at the end."""
+
+    @property
+    def layout(self) -> str:
+        """The output's channel layout: a mono source stays mono."""
+        return "mono" if self.channels == 1 else "stereo"
 
 
 def picture_size(width: int, height: int, resolution: int | None) -> tuple[int, int]:
@@ -168,8 +172,8 @@ def _bound(seconds: float) -> str:
     return f"{seconds - 5e-7:.7f}"
 
 
-def _piece_lookup(timeline: tuple[Piece, ...], time: str, leaf, otherwise: str = "0") -> str:
-    """An ffmpeg expression worth `leaf(k, piece)` for a `time` inside piece k, `otherwise` outside every piece.
+def _piece_lookup(timeline: tuple[Piece, ...], time: str, leaf) -> str:
+    """An ffmpeg expression worth `leaf(k, piece)` for a `time` inside piece k, 0 outside every piece.
 
     The pieces are ordered, so the expression bisects them: a frame costs a few comparisons
     however many pieces there are.
@@ -178,7 +182,7 @@ def _piece_lookup(timeline: tuple[Piece, ...], time: str, leaf, otherwise: str =
         if after - first == 1:
             piece = timeline[first]
             bounds = f"gte({time},{_bound(piece.start)})*lt({time},{_bound(piece.end)})"
-            return f"if({bounds},{leaf(first, piece)},{otherwise})"
+            return f"if({bounds},{leaf(first, piece)},0)"
         middle = (first + after) // 2
         return f"if(lt({time},{_bound(timeline[middle].start)}),{within(first, middle)},{within(middle, after)})"
 
@@ -187,9 +191,7 @@ def _piece_lookup(timeline: tuple[Piece, ...], time: str, leaf, otherwise: str =
 
 def _kept_picture(plan: GraphPlan, pad: str, chains: list[str]) -> str:
     """Keeps the frames inside the pieces and gives each its time in the output; gives the pad of the result."""
-    starts = [0.0]
-    for piece in plan.timeline:
-        starts.append(starts[-1] + piece.length)
+    starts = list(accumulate((piece.length for piece in plan.timeline), initial=0.0))
     keep = _piece_lookup(plan.timeline, "t", lambda k, piece: "1")
     retime = _piece_lookup(plan.timeline, "T", lambda k, piece: f"({_number(starts[k])}+(T-{_number(piece.start)})/{_number(piece.speed)})/TB")
     # The last frame is held to the end of the sound, and a frame rate's rounding never outlasts it.
