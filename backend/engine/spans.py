@@ -28,21 +28,44 @@ def parse_spans(value: Any) -> tuple[Span, ...]:
     return tuple(spans)
 
 
-def normalise(spans: Iterable[Span], duration: float) -> tuple[Span, ...]:
+def merged(spans: Iterable[Span], duration: float) -> tuple[Span, ...]:
     """The spans inside the media, ordered, with overlapping and touching spans merged and empty ones dropped."""
     limit = duration if duration > 0 else math.inf
     clipped = sorted((max(s.start, 0.0), min(s.end, limit)) for s in spans)
-    merged: list[list[float]] = []
+    joined: list[list[float]] = []
     for start, end in clipped:
         if end <= start:
             continue
-        if merged and start <= merged[-1][1]:
-            merged[-1][1] = max(merged[-1][1], end)
+        if joined and start <= joined[-1][1]:
+            joined[-1][1] = max(joined[-1][1], end)
         else:
-            merged.append([start, end])
-    if not merged:
+            joined.append([start, end])
+    return tuple(Span(start, end) for start, end in joined)
+
+
+def normalise(spans: Iterable[Span], duration: float) -> tuple[Span, ...]:
+    """The spans `merged`, refusing a list that keeps no time of the media."""
+    result = merged(spans, duration)
+    if not result:
         raise ScriptError("Nothing to export: the keep segments hold no time inside the media")
-    return tuple(Span(start, end) for start, end in merged)
+    return result
+
+
+def kept_spans(cuts: Iterable[Span], duration: float) -> tuple[Span, ...]:
+    """What an edit keeps: the media from 0 to its duration less every cut.
+
+    Preview, export, captions and chapters all take their times from this one rule, so what
+    plays is what is written.
+    """
+    kept: list[Span] = []
+    position = 0.0
+    for cut in merged(cuts, duration):
+        if cut.start > position:
+            kept.append(Span(position, cut.start))
+        position = cut.end
+    if position < duration:
+        kept.append(Span(position, duration))
+    return tuple(kept)
 
 
 def split_points(spans: tuple[Span, ...], duration: float) -> tuple[list[float], list[int]]:
