@@ -65,10 +65,16 @@ def checked(entries: list, words: dict[int, str]) -> list[Filler]:
 
 def detect(words: Sequence[tuple[int, str]], custom: str, ask: Callable[[str, str], str]) -> list[Filler]:
     """Filler words among `words` (index, text); `ask`(system prompt, prompt) gives the model's text."""
-    found: dict[int, Filler] = {}
+    found = []
     for first in range(0, len(words), BATCH_WORDS):
         batch = list(words[first:first + BATCH_WORDS])
-        answer = ask(SYSTEM_PROMPT, prompt(batch, custom))
-        for filler in checked(json_object(answer, "fillerWords"), dict(batch)):
-            found.setdefault(filler.index, filler)
-    return sorted(found.values(), key=lambda filler: filler.index)
+        found.append(checked(json_object(ask(SYSTEM_PROMPT, prompt(batch, custom)), "fillerWords"), dict(batch)))
+    return merged(*found)
+
+
+def merged(*found: Sequence[Filler]) -> list[Filler]:
+    """One entry per word from several detections, the earlier detection's reason kept, in transcript order."""
+    entries: dict[int, Filler] = {}
+    for filler in (filler for detection in found for filler in detection):
+        entries.setdefault(filler.index, filler)
+    return sorted(entries.values(), key=lambda filler: filler.index)

@@ -48,14 +48,14 @@ def test_fillers_are_checked_against_the_words(service, provider):
                {"index": 6, "word": "like", "reason": "padding"}, {"index": 3, "word": "um", "reason": "wrong word"},
                {"index": 42, "word": "um", "reason": "past the end"}, {"index": "7", "word": "ship", "reason": "text index"}]
     _model_says(provider, "Here you are:\n```json\n" + json.dumps({"fillerWords": entries}) + "\n```")
-    answer = _fillers(service, provider, custom_filler_words="basically, ship")
+    answer = _fillers(service, provider, custom_filler_words="basically, frankly")
     assert answer.status == 200
     assert answer.json() == {"fillerWords": [
         {"index": 1, "word": "um,", "reason": "hesitation"}, {"index": 4, "word": "uh", "reason": "hesitation"},
         {"index": 6, "word": "like", "reason": "padding"}, {"index": 7, "word": "ship", "reason": "text index"}]}
     (sent,) = provider.requests
     assert sent["body"]["model"] == "gpt-test"
-    assert "basically, ship" in sent["body"]["messages"][-1]["content"]
+    assert "basically, frankly" in sent["body"]["messages"][-1]["content"]
 
 
 def test_ollama_is_asked_at_the_given_address_without_a_key(service, provider):

@@ -1,16 +1,21 @@
 """The AI tools: filler words, clip suggestions and the Ollama model list. Failures answer {"error": ...}."""
 
 import os
+import re
 from typing import Literal
 
 from fastapi import APIRouter, HTTPException
 from pydantic import BaseModel, Field
 
-from engine import clips, fillers
+from engine import clips, filler_rules, fillers
 from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
 from engine.model_answers import MalformedAnswer
 
 router = APIRouter(prefix="/ai")
+
+# The provider failures that mean there is no provider to ask (none reachable, or no key given),
+# rather than one that answered wrongly.
+_NO_PROVIDER = re.compile(r"^Could not reach |needs an API key$")
 
 
 class ProviderChoice(BaseModel):
@@ -19,10 +24,14 @@ class ProviderChoice(BaseModel):
     api_key: str | None = Field(default=None, repr=False)
     base_url: str | None = None
 
-    def ask(self, system_prompt: str, prompt: str) -> str:
+    def ask_provider(self, system_prompt: str, prompt: str) -> str:
+        """The model's text; a provider's failure is raised as it is."""
         settings = ProviderSettings(self.provider, self.model or None, self.api_key or None, self.base_url or None)
+        return complete(settings, CompletionRequest(prompt, system_prompt=system_prompt))
+
+    def ask(self, system_prompt: str, prompt: str) -> str:
         try:
-            return complete(settings, CompletionRequest(prompt, system_prompt=system_prompt))
+            return self.ask_provider(system_prompt, prompt)
         except ProviderError as failure:
             raise HTTPException(502, str(failure)) from None
 
@@ -33,6 +42,8 @@ class NumberedWord(BaseModel):
 
 
 class FillerRequest(ProviderChoice):
+    # Hesitations and repetitions are found without a provider; one is asked only when named.
+    provider: Literal["ollama", "openai", "claude"] | None = None
     transcript: str = ""
     words: list[NumberedWord] = Field(min_length=1)
     custom_filler_words: str = ""
@@ -58,9 +69,21 @@ def _model_answer(work):
 
 @router.post("/filler-removal")
 def filler_removal(request: FillerRequest) -> dict:
+    """Fillers found offline, with those a named provider adds; a provider that is not there is
+    reported beside the offline result, so the tab works without one (issue 14)."""
     numbered = [(word.index, word.word) for word in request.words]
-    found = _model_answer(lambda: fillers.detect(numbered, request.custom_filler_words, request.ask))
-    return {"fillerWords": [{"index": f.index, "word": f.word, "reason": f.reason} for f in found]}
+    found = filler_rules.detect(numbered, request.custom_filler_words)
+    answer: dict = {}
+    if request.provider:
+        try:
+            found = fillers.merged(found, fillers.detect(numbered, request.custom_filler_words, request.ask_provider))
+        except ProviderError as failure:
+            if not _NO_PROVIDER.search(str(failure)):
+                raise HTTPException(502, str(failure)) from None
+            answer["providerUnavailable"] = str(failure)
+        except MalformedAnswer as failure:
+            raise HTTPException(502, str(failure)) from None
+    return {"fillerWords": [{"index": f.index, "word": f.word, "reason": f.reason} for f in found], **answer}
 
 
 @router.post("/create-clip")

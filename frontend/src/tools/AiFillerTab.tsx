@@ -6,8 +6,26 @@ import { useAiSettings, useAiSettingsStore } from "./aiSettingsContext";
 
 const EXAMPLES = ["um", "uh", "like", "you know"].map((w) => `"${w}"`).join(", ");
 
-/** Detects filler words through the AI provider and turns them into cuts on request. */
-export function AiFillerTab({ error, setError }: ErrorProps) {
+/**
+ * Says what a result found offline lacks, when no AI provider could be asked, and where to set one up;
+ * the reason (a server not running, a missing key) is in the tooltip rather than a connection error.
+ */
+function ProviderNeeded({ reason, openSettings }: { reason: string; openSettings(): void }) {
+  return (
+    <div className="ai-provider-needed" title={reason}>
+      <p className="muted">
+        Hesitations and repeated words were found without an AI provider. To also find "like" and "you know", set up a
+        provider in Settings.
+      </p>
+      <button type="button" className="button-secondary" title="Choose and set up an AI provider" onClick={openSettings}>
+        Open Settings
+      </button>
+    </div>
+  );
+}
+
+/** Detects filler words, offline and through the AI provider when there is one, and turns them into cuts on request. */
+export function AiFillerTab({ error, setError, openSettings }: ErrorProps & { openSettings(): void }) {
   const editor = useEditorStore();
   const ai = useAiSettingsStore();
   const hasWords = useEditor((s) => s.words.length > 0);
@@ -43,6 +61,9 @@ export function AiFillerTab({ error, setError }: ErrorProps) {
         onClick={() => void detect()}
       />
       <AiErrorBox error={error} onRetry={() => void detect()} />
+      {typeof result?.providerUnavailable === "string" && (
+        <ProviderNeeded reason={result.providerUnavailable} openSettings={openSettings} />
+      )}
       {result && fillers.length > 0 && (
         <div className="ai-result">
           <p>Found {fillers.length} filler words</p>

@@ -30,13 +30,14 @@ function mount(editor: EditorStore, answers: (() => Response | Promise<Response>
     engine: { seekTo: vi.fn(), togglePlay: vi.fn() },
   } as unknown as Playback;
   const reprocess = vi.fn();
+  const openPanel = vi.fn();
   const tree = () => (
     <EditorStoreContext.Provider value={editor}>
       <AiSettingsContext.Provider value={ai}>
         <PlaybackContext.Provider value={playback}>
           <AiToolsPanel
             host={{} as HostBridge}
-            openPanel={() => {}}
+            openPanel={openPanel}
             reprocess={reprocess}
             transcriptionModel="base"
             setTranscriptionModel={() => {}}
@@ -46,7 +47,7 @@ function mount(editor: EditorStore, answers: (() => Response | Promise<Response>
     </EditorStoreContext.Provider>
   );
   view = render(tree());
-  return { ai, playback, fetchMock, reprocess, remount: () => (view.unmount(), (view = render(tree()))) };
+  return { ai, playback, fetchMock, reprocess, openPanel, remount: () => (view.unmount(), (view = render(tree()))) };
 }
 
 const tab = (caption: string) => click([...view.container.querySelectorAll(".ai-tab")].find((t) => t.textContent?.includes(caption))!);
@@ -81,6 +82,28 @@ describe("AI tools panel", () => {
     click(view.button("Apply All"));
     expect(editor.getState().cutRanges.map((c) => c.start)).toEqual([5, 2]);
     expect(view.container.querySelector(".ai-filler-row")).toBeNull();
+  });
+
+  it("without a provider lists what was found offline and points to Settings instead of a connection error", async () => {
+    const editor = storeWithMedia(20, evenWords(10));
+    const { openPanel } = mount(editor, [
+      () =>
+        json(200, {
+          fillerWords: [{ index: 4, word: "um", reason: "hesitation" }],
+          providerUnavailable: "Could not reach Ollama at http://localhost:11434/api/chat: [Errno 111] Connection refused",
+        }),
+    ]);
+    click(view.button("Detect Filler Words"));
+    await settle();
+    expect(view.container.querySelector(".ai-error")).toBeNull();
+    const note = view.container.querySelector<HTMLElement>(".ai-provider-needed")!;
+    expect(note.textContent).toContain('To also find "like" and "you know", set up a provider in Settings.');
+    expect(note.title).toContain("Connection refused");
+    click(view.button("Open Settings"));
+    expect(openPanel).toHaveBeenCalledWith("settings");
+    click(view.button("Apply All"));
+    expect(editor.getState().cutRanges.map((c) => c.start)).toEqual([4]);
+    expect(view.container.querySelector(".ai-provider-needed")).toBeNull();
   });
 
   it("says so when nothing was found and offers no Apply All", async () => {

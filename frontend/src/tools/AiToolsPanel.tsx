@@ -39,7 +39,7 @@ export function AiToolsPanel(props: PanelProps) {
         ))}
       </div>
       <div className="ai-tab-content">
-        {tab === "filler" && <AiFillerTab error={error} setError={setError} />}
+        {tab === "filler" && <AiFillerTab error={error} setError={setError} openSettings={() => props.openPanel("settings")} />}
         {tab === "clips" && <AiClipsTab error={error} setError={setError} />}
         {tab === "reprocess" && (
           <AiReprocessTab

@@ -20,6 +20,8 @@ export interface FillerWord {
 
 export interface FillerResult {
   fillerWords: FillerWord[];
+  /** Why no AI provider could be asked; the words were then found offline only. */
+  providerUnavailable?: string;
 }
 
 export interface ClipSuggestion {
