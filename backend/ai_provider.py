@@ -1,4 +1,10 @@
-"""Language-model requests: the models of an Ollama server, and one prompt answered by Ollama, OpenAI or Claude."""
+"""Language-model requests: the models of an Ollama server, and one prompt answered by Ollama, OpenAI or Claude.
+
+The API key comes from the environment variable QUILLCUT_API_KEY, never from the argument list,
+which every local user can read while the script runs.
+"""
+
+import os
 
 from engine.ai_providers import CompletionRequest, ProviderSettings
 from engine.ai_providers import complete as complete_prompt
@@ -6,6 +12,7 @@ from engine.ai_providers import list_ollama_models as ollama_models
 from engine.script import ScriptError, main, optional
 
 DEFAULT_TEMPERATURE = 0.3
+API_KEY_VARIABLE = "QUILLCUT_API_KEY"
 
 
 def list_ollama_models(base_url: str) -> dict:
@@ -20,11 +27,11 @@ def _temperature(text: str) -> float:
         raise ScriptError(f"temperature must be a number, got {given!r}") from None
 
 
-def complete(prompt: str, provider: str, model: str, api_key: str, base_url: str, system_prompt: str, temperature: str) -> dict:
+def complete(prompt: str, provider: str, model: str, base_url: str, system_prompt: str, temperature: str) -> dict:
     settings = ProviderSettings(
         provider=provider,
         model=optional(model) or None,
-        api_key=optional(api_key) or None,
+        api_key=os.environ.get(API_KEY_VARIABLE),
         base_url=optional(base_url) or None,
     )
     request = CompletionRequest(prompt=prompt, system_prompt=optional(system_prompt) or None, temperature=_temperature(temperature))

@@ -42,9 +42,13 @@ class ProviderSettings:
     model: str | None = None
     """The model's name; the provider's usual default when not given."""
     api_key: str | None = field(default=None, repr=False)
-    """Needed by OpenAI and Claude; never shown."""
+    """Needed by OpenAI and Claude; never shown. Trimmed here, where it enters, as a pasted key often
+    carries a space or tab that the header must not (issue 19)."""
     base_url: str | None = None
     """The server's address; each provider's public (or local, for Ollama) address when not given."""
+
+    def __post_init__(self) -> None:
+        object.__setattr__(self, "api_key", (self.api_key or "").strip() or None)
 
 
 @dataclass(frozen=True)
@@ -58,8 +62,11 @@ class CompletionRequest:
     """Upper bound of the answer's length; only Claude's API requires it."""
 
 
-def _redact(text: str, key: str | None) -> str:
-    return text.replace(key, "[API key]") if key else text
+def redact(text: str, secrets: tuple[str, ...]) -> str:
+    """`text` with every secret cut out, longest first so a header value holding the key goes whole."""
+    for secret in sorted(filter(None, secrets), key=len, reverse=True):
+        text = text.replace(secret, "[API key]")
+    return text
 
 
 def _base(url: str | None, default: str, name: str) -> str:
@@ -86,8 +93,8 @@ def _provider_message(body: bytes) -> str | None:
     return message if isinstance(message, str) else None
 
 
-def _exchange(name: str, url: str, body: dict | None, headers: dict[str, str], key: str | None, timeout: float) -> Any:
-    """One JSON request; every failure becomes a ProviderError without the key in it."""
+def _exchange(name: str, url: str, body: dict | None, headers: dict[str, str], timeout: float) -> Any:
+    """One JSON request; every failure becomes a ProviderError (the caller cuts the secrets out)."""
     data = None if body is None else json.dumps(body).encode("utf-8")
     request = urllib.request.Request(url, data=data, headers={"Content-Type": "application/json", **headers})
     try:
@@ -95,25 +102,25 @@ def _exchange(name: str, url: str, body: dict | None, headers: dict[str, str], k
             answer = response.read()
     except urllib.error.HTTPError as failure:
         reason = _provider_message(failure.read()) or failure.reason
-        raise ProviderError(_redact(f"{name} error ({failure.code}): {reason}", key)) from None
+        raise ProviderError(f"{name} error ({failure.code}): {reason}") from None
     except (urllib.error.URLError, http.client.HTTPException, OSError, ValueError) as failure:
         reason = getattr(failure, "reason", failure)
-        raise ProviderError(_redact(f"Could not reach {name} at {url}: {reason}", key)) from None
+        raise ProviderError(f"Could not reach {name} at {url}: {reason}") from None
     try:
         parsed = json.loads(answer)
     except ValueError:
-        raise ProviderError(_redact(f"{name} answered something that is not JSON: {answer[:200]!r}", key)) from None
+        raise ProviderError(f"{name} answered something that is not JSON: {answer[:200]!r}") from None
     if isinstance(parsed, dict) and parsed.get("error"):
-        raise ProviderError(_redact(f"{name} error: {_provider_message(answer)}", key))
+        raise ProviderError(f"{name} error: {_provider_message(answer)}")
     return parsed
 
 
 def _key_headers(name: str, key: str | None, header: str, prefix: str = "") -> dict[str, str]:
-    if not key or not key.strip():
+    if not key:
         raise ProviderError(f"{name} needs an API key")
-    if any(ord(char) < 32 or ord(char) == 127 for char in key.strip()):
+    if any(ord(char) < 32 or ord(char) == 127 for char in key):
         raise ProviderError(f"The {name} API key holds characters that cannot be sent")
-    return {header: prefix + key.strip()}
+    return {header: prefix + key}
 
 
 def _messages(request: CompletionRequest, with_system: bool) -> list[dict[str, str]]:
@@ -140,7 +147,7 @@ def _ollama(settings: ProviderSettings, model: str, request: CompletionRequest, 
         "stream": False,
         "options": {"temperature": request.temperature},
     }
-    answer = _exchange("Ollama", f"{base}/api/chat", body, {}, None, timeout)
+    answer = _exchange("Ollama", f"{base}/api/chat", body, {}, timeout)
     return _pick(answer, "Ollama", "message", "content")
 
 
@@ -148,7 +155,7 @@ def _openai(settings: ProviderSettings, model: str, request: CompletionRequest, 
     headers = _key_headers("OpenAI", settings.api_key, "Authorization", "Bearer ")
     base = _base(settings.base_url, OPENAI_URL, "OpenAI")
     body = {"model": model, "messages": _messages(request, with_system=True), "temperature": request.temperature}
-    answer = _exchange("OpenAI", f"{base}/chat/completions", body, headers, settings.api_key, timeout)
+    answer = _exchange("OpenAI", f"{base}/chat/completions", body, headers, timeout)
     text = _pick(answer, "OpenAI", "choices", 0, "message", "content")
     if not isinstance(text, str):
         raise ProviderError(f"OpenAI gave no answer text: {_pick(answer, 'OpenAI', 'choices', 0, 'message')}")
@@ -166,7 +173,7 @@ def _claude(settings: ProviderSettings, model: str, request: CompletionRequest, 
     }
     if request.system_prompt:
         body["system"] = request.system_prompt
-    answer = _exchange("Claude", f"{base}/v1/messages", body, headers, settings.api_key, timeout)
+    answer = _exchange("Claude", f"{base}/v1/messages", body, headers, timeout)
     blocks = _pick(answer, "Claude", "content")
     texts = [block["text"] for block in blocks if isinstance(block, dict) and block.get("type") == "text"]
     if not texts:
@@ -185,12 +192,18 @@ def complete(settings: ProviderSettings, request: CompletionRequest, timeout: fl
     if not math.isfinite(request.temperature):
         raise ProviderError(f"The temperature must be a number, got {request.temperature}")
     model = settings.model or DEFAULT_MODELS[provider]
-    return _CLIENTS[provider](settings, model, request, timeout)
+    try:
+        return _CLIENTS[provider](settings, model, request, timeout)
+    except ProviderError as failure:
+        # Every failure path, including the ones that quote the provider's answer, passes here: a
+        # provider or proxy may echo the key or the whole header back (issue 19).
+        secrets = (settings.api_key or "", f"Bearer {settings.api_key}" if settings.api_key else "")
+        raise ProviderError(redact(str(failure), secrets)) from None
 
 
 def list_ollama_models(base_url: str | None = None, timeout: float = LISTING_TIMEOUT_SECONDS) -> list[str]:
     """The names of the models an Ollama server holds, as it lists them."""
     base = _base(base_url, DEFAULT_OLLAMA_URL, "Ollama")
-    answer = _exchange("Ollama", f"{base}/api/tags", None, {}, None, timeout)
+    answer = _exchange("Ollama", f"{base}/api/tags", None, {}, timeout)
     models = _pick(answer, "Ollama", "models")
     return [model["name"] for model in models if isinstance(model, dict) and isinstance(model.get("name"), str)]

@@ -92,6 +92,30 @@ def test_provider_failures_carry_the_provider_message_and_never_the_key(server, 
     assert KEY not in str(raised.value)
 
 
+# A key as pasted: plain, with spaces around it, with a trailing tab.
+PASTED_KEYS = [KEY, f"  {KEY}  ", f"{KEY}\t"]
+# Answers that quote what the provider was sent: an error body, an answer of an unexpected form, an
+# answer without text, and a proxy that echoes the whole header back.
+ECHOES = [
+    ("openai", 401, {"error": {"message": f"Incorrect API key provided: {KEY}."}}),
+    ("openai", 200, {"choices": [], "echo": KEY}),
+    ("openai", 200, {"choices": [{"message": {"content": None, "note": f"Bearer {KEY}"}}]}),
+    ("claude", 200, {"content": [], "echo": {"x-api-key": KEY}}),
+    ("claude", 400, b"header x-api-key: " + KEY.encode() + b"\t is not allowed"),
+]
+
+
+@pytest.mark.parametrize("pasted", PASTED_KEYS, ids=["plain", "spaced", "tabbed"])
+@pytest.mark.parametrize(("provider", "status", "reply"), ECHOES)
+def test_no_failure_text_holds_the_key_however_it_was_pasted(server, pasted, provider, status, reply):
+    server.replies[PROVIDERS[provider][0]] = (status, reply)
+    with pytest.raises(ProviderError) as raised:
+        complete(ProviderSettings(provider, api_key=pasted, base_url=server.url), CompletionRequest("hi"))
+    assert KEY not in str(raised.value) and "[API key]" in str(raised.value)
+    sent = server.requests[0]["headers"]
+    assert sent.get("x-api-key", sent.get("Authorization", "").removeprefix("Bearer ")) == KEY
+
+
 @pytest.mark.parametrize(
     ("settings", "reason"),
     [
@@ -122,14 +146,16 @@ def test_ollama_models_are_listed_by_name(server):
 
 
 
-def test_script_answers_one_json_object_or_the_provider_reason(server):
+def test_script_takes_the_key_from_its_environment_and_answers_one_json_object_or_the_reason(server, monkeypatch):
     server.replies["/chat/completions"] = (200, PROVIDERS["openai"][1])
-    done = run_script(SCRIPT, "complete", "hi", "openai", "null", KEY, server.url, "null", "0.3")
+    monkeypatch.setenv("QUILLCUT_API_KEY", KEY)
+    done = run_script(SCRIPT, "complete", "hi", "openai", "null", server.url, "null", "0.3")
     assert (done.returncode, json.loads(done.stdout)) == (0, {"response": "um, uh"})
     assert server.requests[0]["body"]["model"] == "gpt-4o" and server.requests[0]["body"]["temperature"] == 0.3
 
     server.replies["/chat/completions"] = (401, {"error": {"message": f"Incorrect API key provided: {KEY}"}})
-    failed = run_script(SCRIPT, "complete", "hi", "openai", "gpt-4o", KEY, server.url, "null", "1")
+    monkeypatch.setenv("QUILLCUT_API_KEY", f" {KEY}\t")
+    failed = run_script(SCRIPT, "complete", "hi", "openai", "gpt-4o", server.url, "null", "1")
     assert (failed.returncode, failed.stdout) == (1, "")
     assert "OpenAI error (401): Incorrect API key provided" in failed.stderr and KEY not in failed.stderr
 

@@ -9,6 +9,8 @@ namespace quillcut::ai_provider {
 namespace {
 
 constexpr const char* kScript = "ai_provider.py";
+// The script reads the API key from here; an argument would show it to every local user.
+constexpr const char* kApiKeyVariable = "QUILLCUT_API_KEY";
 
 }  // namespace
 
@@ -28,8 +30,9 @@ Result<std::vector<std::string>> list_ollama_models(const paths::Surroundings& f
 Result<std::string> complete(const paths::Surroundings& from, const Completion& request) {
   return read_output(run_backend_function(from, kScript, "complete",
                                           {request.prompt, request.provider, or_null(request.model),
-                                           or_null(request.api_key), or_null(request.base_url),
-                                           or_null(request.system_prompt), shortest_decimal(request.temperature)}),
+                                           or_null(request.base_url), or_null(request.system_prompt),
+                                           shortest_decimal(request.temperature)},
+                                          {{kApiKeyVariable, request.api_key.value_or("")}}),
                      [](const Json& record) { return field(record, "response", as_text); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/result.h"
@@ -14,11 +15,16 @@ struct ChildExit {
   std::string err;
 };
 
+// Variables set for a child in addition to (or in place of) the inherited ones.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Runs `argv[0]` with the argument list `argv` directly, never through a shell. The child
-// inherits the environment and working directory, reads an empty, closed standard input,
-// and has both outputs captured in full. Waits without a time limit. The error is the
-// system's reason why the process could not be started.
-Result<ChildExit> run_child(const std::vector<std::string>& argv);
+// inherits the environment (plus `extra`) and working directory, reads an empty, closed
+// standard input, and has both outputs captured. It is killed if the host dies first. Waits
+// for its exit without a time limit; outputs still held open by a process it left behind are
+// read for a short grace period only. The error is the system's reason why the process could
+// not be started.
+Result<ChildExit> run_child(const std::vector<std::string>& argv, const Environment& extra = {});
 
 bool exited_successfully(int wait_status);
 

@@ -2,7 +2,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <spawn.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "command_harness.h"
 #include "modules/child_process.h"
@@ -99,6 +104,45 @@ TEST_F(CommandLine, KeepsTheKeyInTheSecretService) {
   EXPECT_EQ(session.wait_status, 0) << session.err;
   EXPECT_EQ(session.out, "\"sk-secret\"\n64\n") << "the key is 32 bytes in hexadecimal";
   EXPECT_FALSE(fs::exists(data_dir() / "protection.key"));
+}
+
+// True once `check` holds, looked at every 50 ms for at most 30 s.
+bool eventually(const std::function<bool()>& check) {
+  for (int tries = 0; tries < 600; ++tries) {
+    if (check()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A process that is gone, or a zombie nobody reaped, no longer runs.
+bool running(pid_t pid) {
+  const std::string stat = testing::slurp("/proc/" + std::to_string(pid) + "/stat");
+  const auto state = stat.rfind(") ");
+  return state != std::string::npos && stat[state + 2] != 'Z';
+}
+
+TEST_F(CommandLine, AScriptDiesWithAHostThatIsKilled) {
+  const fs::path root = temp_.path() / "root";
+  const fs::path pid_file = temp_.path() / "script.pid";
+  temp_.write(root / "backend" / "audio_cleaner.py",
+              "import os, time\nopen(" + Json(pid_file.string()).dump() + ", 'w').write(str(os.getpid()))\n"
+              "time.sleep(60)\n");
+  const std::string variable = std::string(paths::kResourceDirVariable) + "=" + root.string();
+  const std::string args = Json{{"inputPath", "a"}, {"outputPath", "b"}}.dump();
+  std::vector<std::string> argv{"/usr/bin/env", variable, QUILLCUT_BINARY, "--command", "clean_audio", args};
+  std::vector<char*> raw;
+  for (std::string& arg : argv) raw.push_back(arg.data());
+  raw.push_back(nullptr);
+  pid_t host_pid = 0;
+  ASSERT_EQ(posix_spawn(&host_pid, raw[0], nullptr, nullptr, raw.data(), environ), 0);
+
+  ASSERT_TRUE(eventually([&] { return !testing::slurp(pid_file).empty(); })) << "the script started";
+  const pid_t script = std::stoi(testing::slurp(pid_file));
+  kill(host_pid, SIGKILL);
+  waitpid(host_pid, nullptr, 0);
+  EXPECT_TRUE(eventually([&] { return !running(script); })) << "the script outlived the host";
+  if (running(script)) kill(script, SIGKILL);
 }
 
 }  // namespace

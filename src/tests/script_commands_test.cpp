@@ -114,12 +114,12 @@ const Case kCases[] = {
      "\"/c.srt\""},
     {"completion with only prompt and provider", "ai_complete", {{"prompt", "Say hi"}, {"provider", "ollama"}},
      "backend/ai_provider.py", R"({"response": "hi"})",
-     {"complete", "Say hi", "ollama", "null", "null", "null", "null", "0.3"}, "\"hi\""},
+     {"complete", "Say hi", "ollama", "null", "null", "null", "0.3"}, "\"hi\""},
     {"completion with everything", "ai_complete",
      {{"prompt", "p"}, {"provider", "openai"}, {"model", "gpt"}, {"apiKey", "sk"}, {"baseUrl", "http://h"},
       {"systemPrompt", "be brief"}, {"temperature", 1}},
      "backend/ai_provider.py", R"({"response": ""})",
-     {"complete", "p", "openai", "gpt", "sk", "http://h", "be brief", "1"}, "\"\""},
+     {"complete", "p", "openai", "gpt", "http://h", "be brief", "1"}, "\"\""},
     {"Ollama models at the default address", "list_ollama_models", {{"baseUrl", nullptr}}, "backend/ai_provider.py",
      R"({"models": ["llama3", "qwen"]})", {"list_ollama_models", "http://localhost:11434"}, R"(["llama3","qwen"])"},
     {"Ollama models at a given address", "list_ollama_models", {{"baseUrl", "http://box:1"}},
@@ -135,6 +135,17 @@ TEST(ScriptCommands, RunTheirScriptFunctionAndAnswerItsRecord) {
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(project.arguments(), c.arguments);
   }
+}
+
+// The argument list of a running process is readable by every local user; its environment is not.
+TEST(ScriptCommands, TheApiKeyReachesTheScriptThroughItsEnvironmentOnly) {
+  FakeProject project;
+  project.script("backend/ai_provider.py", "print(json.dumps({'response': os.environ['QUILLCUT_API_KEY']}))");
+  EXPECT_EQ(project.call("ai_complete", {{"prompt", "p"}, {"provider", "openai"}, {"apiKey", "sk-private"}}),
+            "\"sk-private\"");
+  EXPECT_EQ(project.arguments().dump().find("sk-private"), std::string::npos);
+  EXPECT_EQ(project.call("ai_complete", {{"prompt", "p"}, {"provider", "ollama"}}), "\"\"")
+      << "no key given: none inherited either";
 }
 
 TEST(ScriptCommands, AnAvailabilityCheckThatFailsIsAnError) {

@@ -31,7 +31,10 @@ TEST(ScriptRunner, ReadsTheOutputOfTheScript) {
       {"a mistyped field", "print('{\"output_path\": 3}')",
        "error: Failed to parse JSON: field `output_path`: invalid type: integer `3`, expected a string"},
       {"valid JSON but a failure status", "print('{\"output_path\": \"/o.wav\"}'); sys.stderr.write(' no codec\\n'); sys.exit(1)",
-       "error: Python script failed:  no codec\n"},
+       "error: Python script failed: no codec"},
+      {"a traceback answers its last line", "raise ValueError('the codec is missing')",
+       "error: Python script failed: ValueError: the codec is missing"},
+      {"a failure that says nothing answers its exit status", "sys.exit(4)", "error: Python script failed: exit status: 4"},
       {"bytes that are not UTF-8", "sys.stdout.buffer.write(b'{\"output_path\": \"/o\\xff.wav\"}')",
        "\"/o\xEF\xBF\xBD.wav\""},
       {"stderr that is not UTF-8", "sys.stderr.buffer.write(b'bad \\xfe'); sys.exit(3)",
@@ -73,6 +76,20 @@ TEST(ScriptRunner, NamesWhatKeptTheScriptFromRunning) {
   project.script("backend/audio_cleaner.py", "print('{}')");
   EXPECT_EQ(project.call("clean_audio", {{"inputPath", "a"}, {"outputPath", "b"}}),
             "error: Failed to run Python script: Permission denied (os error 13)");
+}
+
+// A script that leaves a process behind holding its output must still be answered when it exits.
+TEST(ScriptRunner, AnswersWhenTheScriptExitsThoughAGrandchildHoldsItsOutput) {
+  FakeProject project;
+  const auto ended = project.root() / "grandchild-ended";
+  project.script("backend/audio_cleaner.py",
+                 "import subprocess\n"
+                 "held = subprocess.Popen(['sh', '-c', 'sleep 60; touch " + ended.string() + "'])\n"
+                 "open(" + Json((project.root() / "grandchild.pid").string()).dump() + ", 'w').write(str(held.pid))\n"
+                 "print('{\"output_path\": \"/o.wav\"}')\n");
+  EXPECT_EQ(project.call("clean_audio", {{"inputPath", "a"}, {"outputPath", "b"}}), "\"/o.wav\"");
+  EXPECT_FALSE(std::filesystem::exists(ended)) << "the answer did not wait for the grandchild";
+  kill(std::stoi(testing::slurp(project.root() / "grandchild.pid")), SIGKILL);
 }
 
 TEST(ScriptRunner, ExitStatusText) {
