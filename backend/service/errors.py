@@ -1,5 +1,6 @@
 """Every failure answered as JSON with one text: `detail` for general endpoints, `error` for the AI ones."""
 
+import errno
 import logging
 
 from fastapi import FastAPI, Request
@@ -46,6 +47,14 @@ def install_error_handlers(app: FastAPI) -> None:
     @app.exception_handler(ScriptError)
     async def processing_failure(request: Request, failure: ScriptError) -> JSONResponse:
         return error_response(request.url.path, 422, str(failure))
+
+    @app.exception_handler(OSError)
+    async def system_failure(request: Request, failure: OSError) -> JSONResponse:
+        if failure.errno in (errno.ENOSPC, errno.EDQUOT):
+            # A full disk is the machine's state, not a fault of ours: said plainly, not logged as a crash.
+            log.warning("Disk full in %s: %s", request.url.path, failure)
+            return error_response(request.url.path, 507, f"Not enough disk space to finish: {failure.strerror}")
+        return await unexpected(request, failure)
 
     @app.exception_handler(Exception)
     async def unexpected(request: Request, failure: Exception) -> JSONResponse:

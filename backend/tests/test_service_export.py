@@ -118,6 +118,36 @@ def test_fast_mode_copies_without_cuts_and_reencodes_with_them(service_url, medi
     assert [(s["width"], s["height"]) for s in streams(cut) if s["codec_type"] == "video"] == [(320, 240)]
 
 
+def _chapters(path):
+    found = subprocess.run(["ffprobe", "-v", "error", "-show_chapters", "-of", "json", str(path)],
+                           capture_output=True, text=True, check=True)
+    return [(float(c["start_time"]), float(c["end_time"]), c["tags"]["title"]) for c in json.loads(found.stdout)["chapters"]]
+
+
+@pytest.mark.parametrize(("format", "mode"), [("mp4", "reencode"), ("webm", "reencode"), ("mp4", "fast")])
+def test_markers_become_chapters_at_their_output_times(service_url, media, tmp_path, format, mode):
+    output = tmp_path / f"chaptered.{format}"
+    # Kept 0-2 s and 4-10 s, the last 2 s of them at double speed: the output lasts 7 s.
+    keep = [(0, 2), (4, 10)] if mode == "reencode" else [(0, 10)]
+    speeds = [{"start": 8, "end": 10, "speed": 2}] if mode == "reencode" else []
+    chapters = [{"start": 1, "title": "Intro = hello; #1"}, {"start": 3, "title": "Cut away"}, {"start": 9, "title": "Fast"}]
+    answer = _export(service_url, media["talk.mp4"], output, keep, format=format, mode=mode, speed_ranges=speeds, chapters=chapters)
+    assert answer.status == 200, answer.body
+    found = _chapters(output)
+    expected = [(0, 2, "Intro = hello; #1"), (2, 6.5, "Cut away"), (6.5, 7, "Fast")] if mode == "reencode" else \
+        [(0, 3, "Intro = hello; #1"), (3, 9, "Cut away"), (9, 10, "Fast")]
+    assert [title for *_, title in found] == [title for *_, title in expected]
+    for (start, end, _), (want_start, want_end, _) in zip(found, expected):
+        assert start == pytest.approx(want_start, abs=FRAME) and end == pytest.approx(want_end, abs=2 * FRAME)
+
+
+def test_a_source_s_own_chapters_are_not_carried_into_an_edit(service_url, media, tmp_path):
+    chaptered, output = tmp_path / "source.mp4", tmp_path / "edited.mp4"
+    assert _export(service_url, media["talk.mp4"], chaptered, [(0, 10)], chapters=[{"start": 5, "title": "Old"}]).status == 200
+    assert _export(service_url, chaptered, output, [(0, 2), (6, 10)]).status == 200
+    assert _chapters(output) == []
+
+
 CAPTION_WORDS = [{"word": "gone", "start": 0.2, "end": 0.6, "confidence": 1}, {"word": "HELLO", "start": 3.0, "end": 4.0, "confidence": 1}]
 
 
@@ -227,7 +257,8 @@ def test_an_export_whose_request_is_dropped_stops_and_leaves_nothing(service_url
     ({"keep_segments": None}, 422, "keep_segments: Field required"),
     ({"input_path": "/nonexistent/talk.mp4"}, 404, "No such media file"),
     ({"output_path": "out.mp4"}, 400, "must be absolute"),
-    ({"output_path": "/sys/out.mp4"}, 400, "The output folder is not writable: /sys"),
+    ({"output_path": "/sys/out.mp4"}, 403, "is a system file"),
+    ({"output_path": "/proc/out.mp4"}, 403, "is a system file"),
     ({"output_path": "/nonexistent-folder/out.mp4"}, 400, "The output folder does not exist"),
     ({"keep_segments": []}, 422, "Nothing to export"),
     ({"keep_segments": [{"start": 3, "end": 1}]}, 422, "keep_segments.0: Value error, end (1.0) must be after start (3.0)"),

@@ -60,7 +60,7 @@ def test_content_types_of_video_and_audio(service_url, tmp_path, suffix, content
 
 
 @pytest.mark.parametrize(("path", "status", "words"), [
-    ("relative/clip.mp4", 400, "absolute"), ("/nonexistent/clip.mp4", 404, "No such"), ("/tmp", 400, "not a file")])
+    ("relative/clip.mp4", 400, "absolute"), ("/nonexistent/clip.mp4", 404, "No such"), ("/tmp", 400, "not a regular file")])
 def test_bad_paths_get_a_clear_detail(service_url, path, status, words):
     answer = get(service_url, "/file", path=path)
     assert answer.status == status

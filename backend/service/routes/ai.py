@@ -5,11 +5,12 @@ import re
 from typing import Literal
 
 from fastapi import APIRouter, HTTPException
-from pydantic import BaseModel, Field
+from pydantic import Field
 
 from engine import clips, filler_rules, fillers
 from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
 from engine.model_answers import MalformedAnswer
+from service.request_model import RequestModel
 
 router = APIRouter(prefix="/ai")
 
@@ -18,7 +19,7 @@ router = APIRouter(prefix="/ai")
 _NO_PROVIDER = re.compile(r"^Could not reach |needs an API key$")
 
 
-class ProviderChoice(BaseModel):
+class ProviderChoice(RequestModel):
     provider: Literal["ollama", "openai", "claude"]
     model: str | None = None
     api_key: str | None = Field(default=None, repr=False)
@@ -36,7 +37,7 @@ class ProviderChoice(BaseModel):
             raise HTTPException(502, str(failure)) from None
 
 
-class NumberedWord(BaseModel):
+class NumberedWord(RequestModel):
     index: int
     word: str
 

@@ -3,16 +3,17 @@
 from fastapi import APIRouter
 from fastapi.concurrency import run_in_threadpool
 from fastapi.responses import FileResponse
-from pydantic import BaseModel, Field
+from pydantic import Field
 
 from engine.audio_analysis import analyse, load_levels
 from engine.silence import pauses
 from service.paths import existing_file
+from service.request_model import RequestModel
 
 router = APIRouter(prefix="/audio")
 
 
-class SilenceRequest(BaseModel):
+class SilenceRequest(RequestModel):
     input_path: str
     min_silence_ms: float = Field(gt=0)
     silence_db: float = Field(le=0)

@@ -6,9 +6,10 @@ from typing import Literal
 
 from fastapi import APIRouter, Request
 from fastapi.concurrency import run_in_threadpool
-from pydantic import BaseModel, Field, model_validator
+from pydantic import Field, model_validator
 
 from engine.background import Replacement
+from engine.chapters import Chapter
 from engine.export import ExportJob, export
 from engine.export_graph import Music, Zoom
 from engine.script import ScriptError
@@ -16,6 +17,7 @@ from engine.spans import Span
 from engine.timeline import SpeedRange
 from service.paths import existing_file, output_file
 from service.progress import ExportProgress
+from service.request_model import RequestModel
 
 # Seconds between looks at whether the editor still waits for the export.
 DISCONNECT_CHECK = 0.5
@@ -23,7 +25,7 @@ router = APIRouter(prefix="/export")
 progress = ExportProgress()
 
 
-class TimeRange(BaseModel):
+class TimeRange(RequestModel):
     start: float = Field(allow_inf_nan=False)
     end: float = Field(allow_inf_nan=False)
 
@@ -45,20 +47,26 @@ class SpeedZone(TimeRange):
     speed: float = Field(gt=0.05, le=16)
 
 
-class CaptionWord(BaseModel):
+class CaptionWord(RequestModel):
     word: str
     start: float
     end: float
 
 
-class ZoomSetting(BaseModel):
+class ChapterMark(RequestModel):
+    start: float = Field(allow_inf_nan=False, ge=0)
+    """Source seconds."""
+    title: str
+
+
+class ZoomSetting(RequestModel):
     enabled: bool = True
     zoomFactor: float = Field(1.25, ge=1, le=10)
     panX: float = Field(0, ge=-1, le=1)
     panY: float = Field(0, ge=-1, le=1)
 
 
-class MusicSetting(BaseModel):
+class MusicSetting(RequestModel):
     path: str
     volumeDb: float = Field(-10, ge=-60, le=24)
     duckingEnabled: bool = True
@@ -67,7 +75,7 @@ class MusicSetting(BaseModel):
     duckingReleaseMs: float = Field(200, gt=0, le=9000)
 
 
-class ExportRequest(BaseModel):
+class ExportRequest(RequestModel):
     input_path: str
     output_path: str
     keep_segments: list[TimeRange]
@@ -90,6 +98,7 @@ class ExportRequest(BaseModel):
     remove_background: bool = False
     background_replacement: str = "blur"
     background_replacement_value: str = ""
+    chapters: list[ChapterMark] = []
 
 
 def job_of(request: ExportRequest) -> ExportJob:
@@ -122,6 +131,7 @@ def job_of(request: ExportRequest) -> ExportJob:
                     music.duckingAttackMs, music.duckingReleaseMs) if music and music_file else None,
         background=Replacement.checked(request.background_replacement or "blur", request.background_replacement_value)
         if request.remove_background else None,
+        chapters=tuple(Chapter(c.start, c.title) for c in request.chapters),
     )
 
 
