@@ -11,6 +11,7 @@ import pytest
 from generated_media import ffmpeg, probe_duration
 
 from engine.recognition import recogniser
+from engine.transcription_run import TranscriptionRun
 
 ROOT = Path(__file__).resolve().parents[2]
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
@@ -63,7 +64,7 @@ def test_hesitations_stay_in_the_words(transcript):
 def test_a_span_answers_its_words_in_source_seconds(speech, transcript):
     times = {plain(w["word"]): w for w in transcript["words"]}
     start, end = times["start"]["start"] - 0.1, times["meeting"]["end"] + 0.1
-    words = recogniser("base").transcribe(speech, span=(start, end)).words
+    words = TranscriptionRun(recogniser("base")).transcribe(speech, span=(start, end)).words
     spoken = [plain(w.word) for w in words]
     assert "meeting" in spoken and "budget" not in spoken and "thinking" not in spoken
     assert all(start <= w.start <= w.end <= end for w in words)
@@ -75,7 +76,7 @@ def test_no_words_are_made_up_after_the_speech_ends(tmp_path):
     # Whisper used to fill the short last window of this file with sentences never spoken.
     speech = tmp_path / "garden.wav"
     subprocess.run(["espeak-ng", "-v", "en-us", "-s", "140", "-w", str(speech), "Remember to water the garden tomorrow morning before breakfast."], check=True)
-    spoken = [plain(w.word) for w in recogniser("base").transcribe(speech).words]
+    spoken = [plain(w.word) for w in TranscriptionRun(recogniser("base")).transcribe(speech).words]
     assert spoken[-1] == "breakfast" and len(spoken) == 9
 
 

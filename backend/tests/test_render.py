@@ -20,8 +20,9 @@ from script_runs import run_script
 from engine.ffmpeg import decode_audio
 from engine.media import media_info
 from engine.recognition import recogniser
+from engine.transcription_run import TranscriptionRun
 from engine.export import ExportJob, export
-from engine.spans import Span, normalise, parse_spans, split_points
+from engine.spans import Span, kept_spans, merged, normalise, parse_spans, split_points, to_the_end
 from engine.timeline import on_frame
 from engine.script import ScriptError
 
@@ -110,6 +111,36 @@ def assert_exact_and_in_sync(output, spans):
 )
 def test_spans_are_ordered_merged_and_clipped(spans, duration, expected):
     assert normalise([Span(*s) for s in spans], duration) == tuple(Span(*s) for s in expected)
+
+
+@pytest.mark.parametrize(
+    ("cuts", "duration", "kept"),
+    [
+        ([], 10, [(0, 10)]),
+        ([(2, 3), (1, 2.5)], 10, [(0, 1), (3, 10)]),
+        ([(2, 3), (3, 4)], 10, [(0, 2), (4, 10)]),
+        ([(1, 8), (2, 3)], 10, [(0, 1), (8, 10)]),
+        ([(-1, 1), (9, 12)], 10, [(1, 9)]),
+        ([(4, 4), (6, 5)], 10, [(0, 10)]),
+        ([(0, 10)], 10, []),
+        ([(1, 2)], 0, []),
+    ],
+    ids=["no cuts", "overlapping", "adjacent", "nested", "out of range", "empty", "everything", "empty media"],
+)
+def test_the_edit_keeps_the_media_less_the_union_of_the_cuts(cuts, duration, kept):
+    result = kept_spans([Span(*c) for c in cuts], duration)
+    assert result == tuple(Span(*s) for s in kept)
+    cut_total = sum(s.end - s.start for s in merged([Span(*c) for c in cuts], duration)) if duration > 0 else 0
+    assert sum(s.end - s.start for s in result) + cut_total == pytest.approx(max(duration, 0))
+
+
+@pytest.mark.parametrize(
+    ("spans", "kept"),
+    [([(0, 9.97)], [(0, 10)]), ([(0, 2), (3, 9.9)], [(0, 2), (3, 9.9)]), ([(0, 10)], [(0, 10)])],
+    ids=["a last span just short of the end runs to it", "a real cut at the end stays", "already whole"],
+)
+def test_a_last_span_just_short_of_the_end_runs_to_it(spans, kept):
+    assert to_the_end(tuple(Span(*s) for s in spans), 10) == tuple(Span(*s) for s in kept)
 
 
 def test_spans_with_no_time_inside_the_media_are_refused():
@@ -208,14 +239,15 @@ def test_many_cuts_stay_exact_and_in_sync_to_the_end(clock, tmp_path):
 
 
 def test_spans_after_the_last_frame_still_render(tmp_path):
-    # The sound outlasts the picture by 11 ms; the last spans have no frame of their own.
+    # The sound outlasts the picture by 11 ms; the last spans have no frame of their own. The last one
+    # stops 2 ms short of the end, which is the end as far as the editor can tell: it runs to it.
     ffmpeg("-f", "lavfi", "-i", "color=black:s=64x48:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1.011:r=48000",
            "-c:v", "libx264", "-c:a", "pcm_s16le", str(tmp_path / "longer sound.mov"))
     spans = [(0.2, 0.5), (1.001, 1.004), (1.006, 1.009)]
     output = render(tmp_path / "longer sound.mov", tmp_path / "out.wav", spans, format="wav")
-    assert probe_duration(output) == pytest.approx(0.306, abs=0.001)
+    assert probe_duration(output) == pytest.approx(0.308, abs=0.001)
     video = render(tmp_path / "longer sound.mov", tmp_path / "out.mp4", spans)
-    assert probe_duration(video, "a:0") == pytest.approx(0.306, abs=0.03)
+    assert probe_duration(video, "a:0") == pytest.approx(0.308, abs=0.03)
 
 
 def test_wav_export_is_sample_exact_and_fades_at_the_joints(tmp_path):
@@ -352,11 +384,11 @@ def test_removed_words_are_gone_when_the_export_is_transcribed_again(tmp_path):
     speech = tmp_path / "garden.wav"
     sentence = "Remember to water the garden tomorrow morning before breakfast."
     subprocess.run(["espeak-ng", "-v", "en-us", "-s", "140", "-w", str(speech), sentence], check=True)
-    words = recogniser("base").transcribe(speech).words
+    words = TranscriptionRun(recogniser("base")).transcribe(speech).words
     heard = [w.word.strip(",.").lower() for w in words]
     removed = words[heard.index("tomorrow")]
     keep = (Span(0, removed.start), Span(removed.end, probe_duration(speech)))
     output = export(ExportJob(speech, tmp_path / "edited.wav", keep, format="wav"))
-    again = [w.word.strip(",.").lower() for w in recogniser("base").transcribe(output).words]
+    again = [w.word.strip(",.").lower() for w in TranscriptionRun(recogniser("base")).transcribe(output).words]
     assert "tomorrow" not in again
     assert {"remember", "morning", "breakfast"} <= set(again)

@@ -29,7 +29,8 @@ def transcribe_segment(request: SegmentRequest) -> dict:
     media = existing_file(request.file_path)
     # Loaded on first use: the recogniser's libraries take seconds to import and most sessions never need them.
     from engine.recognition import recogniser
+    from engine.transcription_run import TranscriptionRun
 
     with _one_at_a_time:
-        transcript = recogniser(MODEL).transcribe(media, span=(request.start, request.end))
+        transcript = TranscriptionRun(recogniser(MODEL)).transcribe(media, span=(request.start, request.end))
     return {"words": transcript.as_record()["words"]}

@@ -1,0 +1,87 @@
+"""Real recorded speech shipped by the pocketsphinx-testdata package: read sentences and spoken
+commands by several speakers, with their transcripts, and files built from them with known word edges."""
+
+import re
+import subprocess
+from pathlib import Path
+
+import numpy as np
+
+from engine.envelope import levels, sound_threshold
+from generated_media import write_wav
+
+DATA = Path("/usr/share/pocketsphinx/test/data")
+RATE = 16000
+_FRAME = 0.01
+_PARTING = 0.1
+
+
+def _transcripts(listing: Path) -> dict[str, str]:
+    found = {}
+    for line in listing.read_text().splitlines():
+        match = re.match(r"\s*(?:<s>)?\s*(.*?)\s*(?:</s>)?\s*\((.+)\)\s*$", line)
+        if match:
+            found[match[2]] = match[1]
+    return found
+
+
+def recordings() -> list[tuple[Path, str]]:
+    """Each recording with what is said in it, in lower case without punctuation."""
+    found = []
+    for folder in ("cards", "librivox"):
+        texts = _transcripts(DATA / folder / ("cards.transcription" if folder == "cards" else "transcription"))
+        found += [(DATA / folder / f"{name}.wav", text) for name, text in sorted(texts.items())]
+    return found
+
+
+def samples(path: Path) -> np.ndarray:
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", str(path), "-ac", "1",
+                           "-ar", str(RATE), "-f", "f32le", "-"], capture_output=True, check=True)
+    return np.frombuffer(done.stdout, dtype=np.float32)
+
+
+def islands(audio: np.ndarray) -> list[np.ndarray]:
+    """The stretches of sound of a recording that pauses of at least 0.1 s part, cut where the sound begins and ends."""
+    frame_levels = levels(audio, RATE, _FRAME)
+    sound = np.flatnonzero(frame_levels >= sound_threshold(frame_levels))
+    if not len(sound):
+        return []
+    breaks = np.flatnonzero(np.diff(sound) > _PARTING / _FRAME)
+    firsts, lasts = np.concatenate(([sound[0]], sound[breaks + 1])), np.concatenate((sound[breaks], [sound[-1]]))
+    size = round(_FRAME * RATE)
+    return [audio[a * size:(b + 1) * size] for a, b in zip(firsts, lasts) if (b - a + 1) * _FRAME >= 0.12]
+
+
+def placed(path: Path, noise_db: float = -65.0) -> tuple[Path, list[tuple[float, float]], str]:
+    """Every stretch of every recording placed at known times, parted by 0.5 to 1.1 s of low noise.
+
+    Answers the file, each stretch's true (start, end) in seconds, and the words said in the file.
+    """
+    generator = np.random.default_rng(7)
+    pieces, truths, position, texts = [], [], 0, []
+    for recording, text in recordings():
+        texts.append(text)
+        for island in islands(samples(recording)):
+            gap = round(generator.uniform(0.5, 1.1) * RATE)
+            pieces += [np.zeros(gap, dtype=np.float32), island]
+            truths.append(((position + gap) / RATE, (position + gap + len(island)) / RATE))
+            position += gap + len(island)
+    pieces.append(np.zeros(RATE, dtype=np.float32))
+    audio = np.concatenate(pieces)
+    audio = audio + generator.normal(0, 10 ** (noise_db / 20), len(audio)).astype(np.float32)
+    return write_wav(path, np.clip(audio * 32767, -32768, 32767), RATE), truths, " ".join(texts)
+
+
+def plain_words(text: str) -> list[str]:
+    return re.sub(r"[^a-z' ]", " ", text.lower().replace("-", " ")).split()
+
+
+def word_error_rate(reference: str, hypothesis: str) -> float:
+    """Word-level edit distance over the reference's length."""
+    ref, hyp = plain_words(reference), plain_words(hypothesis)
+    row = list(range(len(hyp) + 1))
+    for i, r in enumerate(ref, 1):
+        previous, row[0] = row[0], i
+        for j, h in enumerate(hyp, 1):
+            previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + (r != h))
+    return row[-1] / max(1, len(ref))

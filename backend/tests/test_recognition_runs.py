@@ -1,0 +1,134 @@
+"""Whole transcriptions of real recorded speech: the same every run, nothing lost or doubled where
+decoding pieces meet or at the end of the file, edges on the sound, and a stopped run that continues."""
+
+import json
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+from engine.envelope import levels, sound_threshold
+from engine.recognition import recogniser
+from engine.transcription_checkpoints import Checkpoints
+from engine.transcription_run import TranscriptionRun
+from generated_media import write_wav
+from recorded_speech import DATA, RATE, placed, plain_words, recordings, samples, word_error_rate
+
+ROOT = Path(__file__).resolve().parents[2]
+pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
+SPANNING = "had he married a more a amiable woman he might have been made still more respectable than he was"
+
+
+def ending_on_sound(audio: np.ndarray) -> np.ndarray:
+    frame_levels = levels(audio, RATE, 0.01)
+    last = np.flatnonzero(frame_levels >= sound_threshold(frame_levels))[-1]
+    return audio[: (last + 1) * RATE // 100]
+
+
+@pytest.fixture(scope="module")
+def across_the_window(tmp_path_factory):
+    """Read sentences parted by short pauses, one running from 25 s to 31 s, the last one ending with the file."""
+    said = dict((path.stem, (path, text)) for path, text in recordings())
+    order = ["sense_and_sensibility_01_austen_64kb-0870", "sense_and_sensibility_01_austen_64kb-0880",
+             "sense_and_sensibility_01_austen_64kb-0890", "005", "001", "002", "003",
+             "sense_and_sensibility_01_austen_64kb-0920", "sense_and_sensibility_01_austen_64kb-0930"]
+    pause = np.zeros(int(0.3 * RATE), dtype=np.float32)
+    pieces = [part for name in order for part in (samples(said[name][0]), pause)][:-1]
+    pieces[-1] = ending_on_sound(pieces[-1])
+    audio = np.concatenate(pieces)
+    spanning = sum(len(p) for p in pieces[:14]) / RATE
+    assert spanning < 29 < spanning + 5
+    path = write_wav(tmp_path_factory.mktemp("window") / "read.wav", audio * 32767, RATE)
+    return path, " ".join(said[name][1] for name in order)
+
+
+@pytest.fixture(scope="module")
+def whole_run(across_the_window):
+    return TranscriptionRun(recogniser("base")).transcribe(across_the_window[0])
+
+
+def test_a_sentence_across_the_window_keeps_every_word_once_and_the_last_word_is_there(across_the_window, whole_run):
+    path, said = across_the_window
+    heard = " ".join(w.word for w in whole_run.words)
+    assert word_error_rate(said, heard) <= 0.1, heard
+    words = plain_words(heard)
+    for word in ("married", "amiable", "respectable", "still", "woman"):
+        assert words.count(word) == plain_words(said).count(word), heard
+    assert words[-1] == "himself"
+    assert [w.start for w in whole_run.words] == sorted(w.start for w in whole_run.words)
+    assert all(w.start <= w.end for w in whole_run.words)
+
+
+def test_five_runs_give_the_same_transcript():
+    said = [path for path, _ in recordings() if path.stem.endswith(("0880", "0890"))]
+    audio = np.concatenate([samples(path) for path in said])
+    path = write_wav(Path(os.environ.get("TMPDIR", "/tmp")) / f"five-runs-{os.getpid()}.wav", audio * 32767, RATE)
+    try:
+        runs = [TranscriptionRun(recogniser("base")).transcribe(path).as_record() for _ in range(5)]
+    finally:
+        path.unlink()
+    assert all(run == runs[0] for run in runs[1:])
+    assert "ill-disposed" in [w["word"].strip(".,") for w in runs[0]["words"]]
+
+
+def test_word_edges_of_placed_recorded_words_are_within_20_ms(tmp_path):
+    path, truths, _ = placed(tmp_path / "placed.wav")
+    words = TranscriptionRun(recogniser("base")).transcribe(path).words
+    starts, ends = [], []
+    for start, end in truths:
+        inside = [w for w in words if start - 0.3 <= (w.start + w.end) / 2 <= end + 0.3]
+        assert inside, f"nothing recognised at {start:.2f} s"
+        starts.append(abs(inside[0].start - start))
+        ends.append(abs(inside[-1].end - end))
+    assert np.median(starts) <= 0.02 and np.median(ends) <= 0.02
+    assert np.percentile(starts, 95) <= 0.05 and np.percentile(ends, 95) <= 0.05
+    # No word starts in the digital silence before the first one.
+    assert words[0].start >= truths[0][0] - 0.005
+
+
+def run_script(media: Path, cache: Path, stop_after_words: bool) -> tuple[list[dict], dict | None]:
+    """Runs transcribe.py reading its progress lines; stops it once it has finished some words, if asked."""
+    read, write = os.pipe()
+    env = {**os.environ, "XDG_CACHE_HOME": str(cache), "QUILLCUT_PROGRESS_FD": str(write)}
+    process = subprocess.Popen([sys.executable, str(ROOT / "transcribe.py"), str(media), "base"], env=env, pass_fds=(write,),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    os.close(write)
+    lines = []
+    with os.fdopen(read) as progress:
+        for line in progress:
+            lines.append(json.loads(line))
+            if stop_after_words and lines[-1].get("words"):
+                process.kill()
+                break
+    out, _ = process.communicate()
+    return lines, (json.loads(out) if process.returncode == 0 else None)
+
+
+def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, whole_run, tmp_path):
+    os.environ.setdefault("HF_HOME", str(Path.home() / ".cache" / "huggingface"))
+    path, _ = across_the_window
+    first, unfinished = run_script(path, tmp_path, stop_after_words=True)
+    assert unfinished is None and [line["stage"] for line in first[:1]] == ["loading"]
+    kept = sum(len(line.get("words", [])) for line in first)
+    second, result = run_script(path, tmp_path, stop_after_words=False)
+    progress = [line for line in second if line["stage"] == "transcribing"]
+    # It starts where the first run stopped, with the words that run kept, and moves on to the end.
+    assert progress[0]["done"] > 0 and len(progress[0]["words"]) == kept
+    assert [p["done"] for p in progress] == sorted(p["done"] for p in progress)
+    assert progress[-1]["done"] == progress[-1]["duration"]
+    assert result == whole_run.as_record()
+
+
+def test_checkpoints_keep_the_whole_lines_of_a_run_killed_while_writing(tmp_path):
+    store = Checkpoints(tmp_path)
+    from engine.transcription_checkpoints import Piece
+    from engine.transcript import Word
+    store.add("run", Piece(100, "en", (Word("one", 0.0, 0.5, 0.9),)))
+    with (tmp_path / "run.jsonl").open("a") as file:
+        file.write('{"end": 200, "lang')
+    assert [p.end for p in store.finished("run")] == [100]
+    store.add("run", Piece(300, "en", ()))
+    assert [p.end for p in store.finished("run")] == [100, 300]
