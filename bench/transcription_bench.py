@@ -1,50 +1,97 @@
-"""transcribe.py against a bare faster-whisper call on the same speech and model, with the same
-decoding options, each in its own process as the host runs it; with the real-time factor and what
-word timestamps cost."""
+"""Transcription on real recorded speech placed at known times (pocketsphinx-testdata): word edges of
+the raw recogniser against the refined ones; real-time factor and word error rate of the decoding
+set-ups side by side; and the memory that streaming a 3-hour file into pieces takes."""
 
+import resource
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
-from long_media import ROOT, ffmpeg, report, seconds, speech_hours
+import numpy as np
+from long_media import speech_hours
 
+from engine.editor_words import editor_words
 from engine.models import hub_cache
-from engine.recognition import VERBATIM_PROMPT, obtain_model
+from engine.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser, obtain_model
+from engine.transcription_run import TranscriptionRun, _pieces, _samples
+from recorded_speech import placed, word_error_rate
 
-SPEECH_SECONDS = 60
 MODEL = "base"
-BARE = """
-import os, sys
+
+
+def edge_errors(words, truths) -> tuple[np.ndarray, np.ndarray]:
+    starts, ends = [], []
+    for start, end in truths:
+        inside = [w for w in words if start - 0.3 <= (w.start + w.end) / 2 <= end + 0.3]
+        if inside:
+            starts.append(inside[0].start - start)
+            ends.append(inside[-1].end - end)
+    return np.array(starts), np.array(ends)
+
+
+def describe(errors: np.ndarray) -> str:
+    size = np.abs(errors) * 1000
+    return f"median {np.median(size):.0f} ms, p95 {np.percentile(size, 95):.0f} ms, {int((errors < -0.02).sum())} early"
+
+
+def raw_words(recogniser: Recogniser, path: Path):
+    """The recogniser's own edges: the same pieces, words joined, nothing moved."""
+    pieces = list(_pieces(_samples(path, 0.0, None)))
+    audio = np.concatenate([samples for _, samples in pieces])
+    clips = [(first / SAMPLE_RATE, (first + len(samples)) / SAMPLE_RATE) for first, samples in pieces]
+    found, _ = recogniser.recognise(audio, clips, None)
+    return [w for words in found for w in editor_words(words)]
+
+
+SEQUENTIAL = """
+import sys
 from faster_whisper import WhisperModel
-model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8", cpu_threads=os.cpu_count())
-segments, _ = model.transcribe(
-    sys.argv[2], word_timestamps=sys.argv[3] == "words", initial_prompt=sys.argv[4], condition_on_previous_text=False
-)
-for segment in segments:
-    pass
+model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8", cpu_threads=2)
+segments, _ = model.transcribe(sys.argv[2], word_timestamps=True, initial_prompt=sys.argv[3], condition_on_previous_text=False)
+print(" ".join(w.word for s in segments for w in s.words))
 """
 
 
-def run(*args: str) -> None:
-    subprocess.run([sys.executable, *args], check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-
-
 def main() -> None:
-    model = obtain_model(MODEL, hub_cache())
     with tempfile.TemporaryDirectory() as folder:
-        speech = Path(folder) / "speech.wav"
-        ffmpeg("-i", str(speech_hours(1)), "-t", str(SPEECH_SECONDS), "-ar", "16000", "-ac", "1", str(speech))
-        timings: dict[str, list[float]] = {"ours": [], "words": [], "plain": []}
-        for _ in range(2):
-            timings["ours"].append(seconds(lambda: run(str(ROOT / "transcribe.py"), str(speech), MODEL)))
-            timings["words"].append(seconds(lambda: run("-c", BARE, str(model), str(speech), "words", VERBATIM_PROMPT)))
-            timings["plain"].append(seconds(lambda: run("-c", BARE, str(model), str(speech), "plain", VERBATIM_PROMPT)))
-    ours, words, plain = (min(timings[key]) for key in ("ours", "words", "plain"))
-    report(f"transcription: transcribe.py vs bare faster-whisper, {MODEL} int8, {SPEECH_SECONDS} s of speech", ours, words, "<= 1.1x")
-    report("transcription: bare faster-whisper with word timestamps vs without", words, plain, "<= 1.3x")
-    print(f"transcription: real-time factor {SPEECH_SECONDS / ours:.1f}x for transcribe.py, {SPEECH_SECONDS / words:.1f}x bare "
-          "(about 10x expected on two idle cores)")
+        path, truths, said = placed(Path(folder) / "placed.wav")
+        length = truths[-1][1] + 1
+        recogniser = Recogniser(MODEL)
+        refined = TranscriptionRun(recogniser).transcribe(path).words
+        raw = raw_words(recogniser, path)
+        for name, words in (("raw recogniser", raw), ("refined", refined)):
+            starts, ends = edge_errors(words, truths)
+            print(f"transcription edges, {name}, {len(truths)} stretches of recorded speech: "
+                  f"starts {describe(starts)}; ends {describe(ends)} (target median <= 20 ms, p95 <= 50 ms)")
+
+        began = time.perf_counter()
+        heard = subprocess.run([sys.executable, "-c", SEQUENTIAL, str(obtain_model(MODEL, hub_cache())), str(path), VERBATIM_PROMPT],
+                               capture_output=True, text=True, check=True).stdout
+        sequential = time.perf_counter() - began
+        print(f"transcription speed: sequential faster-whisper call: real-time factor {sequential / length:.3f}, "
+              f"WER {word_error_rate(said, heard):.3f}")
+        baseline = None
+        for decoding in (Decoding("int8", 2, 1), Decoding("int8", 2, 2), Decoding("int8", 1, 1), Decoding("float32", 2, 1)):
+            model = Recogniser(MODEL, decoding=decoding)
+            began = time.perf_counter()
+            words = TranscriptionRun(model).transcribe(path).words
+            took = time.perf_counter() - began
+            baseline = baseline or took
+            print(f"transcription speed: pieces, {decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}: "
+                  f"real-time factor {took / length:.3f} ({took / baseline:.2f}x the first), "
+                  f"WER {word_error_rate(said, ' '.join(w.word for w in words)):.3f}")
+
+    # The part of a run that grows with the media's length: the decoded stream cut into pieces.
+    long = speech_hours(3)
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    began = time.perf_counter()
+    count = sum(1 for _ in _pieces(_samples(long, 0.0, None)))
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    print(f"transcription memory: 3-hour file streamed into {count} pieces in {time.perf_counter() - began:.0f} s: "
+          f"peak RSS {peak / 1024:.0f} MB (was {before / 1024:.0f} MB before; the whole decoded audio would be "
+          f"{3 * 3600 * SAMPLE_RATE * 4 / 2**20:.0f} MB)")
 
 
 if __name__ == "__main__":

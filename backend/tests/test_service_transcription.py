@@ -1,9 +1,11 @@
-"""Re-transcribing a stretch through the service with the real recogniser."""
+"""Re-transcribing a stretch, and whole transcriptions as jobs, through the service with the real recogniser."""
+
+import time
 
 import pytest
 
 from generated_media import speech_with_pauses
-from service_http import post
+from service_http import get, post
 
 
 @pytest.fixture(scope="module")
@@ -38,3 +40,56 @@ def test_a_span_that_ends_before_it_starts_is_refused(service_url, two_phrases):
     answer = post(service_url, "/transcribe/segment", {"file_path": str(two_phrases[0]), "start": 3, "end": 2})
     assert answer.status == 422
     assert answer.json()["detail"] == "end (2.0) must be after start (3.0)"
+
+
+def follow(service_url, job_id, until, after=0):
+    """Polls a job until `until` holds for its report; gives every report seen."""
+    reports = []
+    deadline = time.monotonic() + 300
+    while time.monotonic() < deadline:
+        reports.append(get(service_url, f"/transcribe/jobs/{job_id}?after={after}").json())
+        if until(reports[-1]):
+            return reports
+        time.sleep(0.2)
+    raise AssertionError(f"the job never got there: {reports[-1]}")
+
+
+@pytest.fixture
+def half_minute(tmp_path):
+    """Just over one decoding piece of speech, so that a job reports progress before it ends; made anew
+    for each test, since a finished run of the same file would be answered from its checkpoints."""
+    phrases = ["Welcome back to the show", "Today we talk about editing by text", "It is faster than you think",
+               "Let us look at an example", "That is the whole idea"] * 3
+    return speech_with_pauses(tmp_path / "talk.wav", phrases, [0.8] * 14)[0]
+
+
+def test_a_job_reports_moving_progress_and_words_and_ends_at_100(service_url, half_minute):
+    started = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"})
+    assert started.status == 200, started.body
+    reports = follow(service_url, started.json()["id"], lambda r: r["stage"] in ("done", "failed"))
+    last = reports[-1]
+    assert last["stage"] == "done", last["error"]
+    moving = [r["progress"] for r in reports if r["stage"] == "transcribing"]
+    assert moving == sorted(moving) and last["progress"] == 100 and last["remaining"] == 0
+    assert [r["stage"] for r in reports][0] in ("loading", "transcribing")
+    assert last["word_count"] == len(last["result"]["words"]) and last["words"] == last["result"]["words"]
+    assert "example" in " ".join(w["word"].lower() for w in last["result"]["words"])
+
+
+def test_cancel_stops_a_job_within_two_seconds(service_url, half_minute):
+    job = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()["id"]
+    follow(service_url, job, lambda r: r["stage"] == "transcribing" or r["elapsed"] > 1)
+    asked = time.monotonic()
+    answer = post(service_url, f"/transcribe/jobs/{job}/cancel", {})
+    assert answer.json() == {"stage": "cancelled"} and time.monotonic() - asked < 2
+    assert get(service_url, f"/transcribe/jobs/{job}").json()["result"] is None
+
+
+@pytest.mark.parametrize(("path", "body", "status", "words"), [
+    ("/transcribe/jobs", {"file_path": "/nonexistent.wav", "model": "base"}, 404, "No such media file"),
+    ("/transcribe/jobs", {"file_path": "{media}", "model": "huge"}, 422, 'Unknown speech recognition model "huge"'),
+    ("/transcribe/jobs/999/cancel", {}, 404, "No transcription job 999"),
+])
+def test_bad_job_requests_get_a_clear_detail(service_url, half_minute, path, body, status, words):
+    answer = post(service_url, path, {k: v.format(media=half_minute) for k, v in body.items()})
+    assert answer.status == status and words in answer.json()["detail"]

@@ -1,0 +1,139 @@
+"""Whole transcriptions the service runs as jobs that report progress and can be cancelled.
+
+Each job is its own transcribe.py process, the same program the host runs, so Cancel ends the work
+at once (what the process finished stays in its checkpoints, and the next run continues from there)
+and no job can hold the service's memory. Its progress lines are read as they come.
+"""
+
+import itertools
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+from typing import Any
+
+SCRIPT = Path(__file__).resolve().parents[2] / "transcribe.py"
+KEPT_JOBS = 8
+"""Finished jobs kept for their callers to read; older ones are forgotten."""
+_STOP_WAIT = 1.5
+
+
+class TranscriptionJob:
+    def __init__(self, media: Path, model: str, language: str | None):
+        self.began = time.monotonic()
+        self.stage = "loading"
+        self.words: list[dict[str, Any]] = []
+        self.done = self.duration = 0.0
+        self.result: dict[str, Any] | None = None
+        self.error = ""
+        self._lock = threading.Lock()
+        self._first: tuple[float, float] | None = None
+        self._output = tempfile.TemporaryFile()
+        self._errors = tempfile.TemporaryFile()
+        read, write = os.pipe()
+        try:
+            self._process = subprocess.Popen(
+                [sys.executable, str(SCRIPT), str(media), model, language or "null"],
+                env={**os.environ, "QUILLCUT_PROGRESS_FD": str(write)}, pass_fds=(write,),
+                stdin=subprocess.DEVNULL, stdout=self._output, stderr=self._errors,
+            )
+        finally:
+            os.close(write)
+        threading.Thread(target=self._follow, args=(read,), daemon=True).start()
+
+    def _follow(self, descriptor: int) -> None:
+        with os.fdopen(descriptor, encoding="utf-8") as lines:
+            for line in lines:
+                try:
+                    self._take(json.loads(line))
+                except (ValueError, KeyError, TypeError):
+                    continue
+        code = self._process.wait()
+        with self._lock:
+            if self.stage == "cancelled":
+                return
+            self._output.seek(0)
+            self._errors.seek(0)
+            if code == 0:
+                self.result, self.stage = json.loads(self._output.read()), "done"
+            else:
+                reason = self._errors.read().decode("utf-8", "replace").strip()
+                self.error, self.stage = reason or f"The transcription stopped with exit status {code}", "failed"
+
+    def _take(self, line: dict[str, Any]) -> None:
+        with self._lock:
+            if self.stage == "cancelled":
+                return
+            self.stage = line["stage"]
+            if self.stage == "transcribing":
+                self.done, self.duration = float(line["done"]), float(line["duration"])
+                self.words.extend(line["words"])
+                if self._first is None:
+                    self._first = (time.monotonic(), self.fraction())
+
+    def fraction(self) -> float:
+        return min(1.0, self.done / self.duration) if self.duration > 0 else 0.0
+
+    def _remaining(self) -> float | None:
+        """Seconds left at the pace of this run so far (a resumed run's earlier work does not count)."""
+        if self._first is None:
+            return None
+        since, at = self._first
+        gained = self.fraction() - at
+        return round((time.monotonic() - since) * (1 - self.fraction()) / gained, 1) if gained > 0 else None
+
+    def report(self, after: int) -> dict[str, Any]:
+        with self._lock:
+            return {
+                "stage": self.stage,
+                "progress": round(self.fraction() * 100 if self.stage != "done" else 100.0, 1),
+                "elapsed": round(time.monotonic() - self.began, 1),
+                "remaining": 0.0 if self.stage == "done" else self._remaining(),
+                "word_count": len(self.words),
+                "words": self.words[max(0, after):],
+                "result": self.result,
+                "error": self.error,
+            }
+
+    def cancel(self) -> None:
+        with self._lock:
+            if self.stage in ("done", "failed", "cancelled"):
+                return
+            self.stage = "cancelled"
+        self._process.terminate()
+        try:
+            self._process.wait(_STOP_WAIT)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+
+    @property
+    def finished(self) -> bool:
+        return self.stage in ("done", "failed", "cancelled")
+
+
+class TranscriptionJobs:
+    """The jobs of this service, by id."""
+
+    def __init__(self) -> None:
+        self._ids = itertools.count(1)
+        self._jobs: dict[int, TranscriptionJob] = {}
+        self._lock = threading.Lock()
+
+    def start(self, media: Path, model: str, language: str | None) -> int:
+        job = TranscriptionJob(media, model, language)
+        with self._lock:
+            job_id = next(self._ids)
+            self._jobs[job_id] = job
+            finished = [i for i, j in self._jobs.items() if j.finished]
+            for old in finished[: max(0, len(finished) - KEPT_JOBS)]:
+                del self._jobs[old]
+        return job_id
+
+    def get(self, job_id: int) -> TranscriptionJob | None:
+        with self._lock:
+            return self._jobs.get(job_id)
