@@ -2,16 +2,67 @@
 
 Every result file is first written beside its target under a temporary name and moved into place
 only once complete, so a failure never leaves a half-written file and an output path that names
-the input cannot destroy the input while it is still being read.
+the input cannot destroy the input while it is still being read. Each temporary file is noted in
+the cache while it exists, so one left by a process that was killed is found and removed later.
 """
 
+import contextlib
 import os
 import tempfile
 from collections.abc import Iterator
 from contextlib import contextmanager
 from pathlib import Path
 
+from engine.media_cache import cache_root
 from engine.script import ScriptError
+
+
+def _notes() -> Path:
+    return cache_root() / "unfinished-outputs"
+
+
+@contextmanager
+def _noted(temporary: str) -> Iterator[None]:
+    """Notes the temporary file under this process's id while the block runs; a failed note only loses the clean-up."""
+    note: str | None = None
+    with contextlib.suppress(OSError):
+        _notes().mkdir(parents=True, exist_ok=True)
+        handle, note = tempfile.mkstemp(prefix=f"{os.getpid()}.", dir=_notes())
+        with os.fdopen(handle, "wb") as file:
+            file.write(os.fsencode(temporary))
+    try:
+        yield
+    finally:
+        if note is not None:
+            with contextlib.suppress(OSError):
+                os.unlink(note)
+
+
+def _running(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+    return True
+
+
+def remove_unfinished_outputs() -> list[Path]:
+    """Removes the temporary outputs of processes that ended without finishing them; gives what was removed."""
+    removed = []
+    with contextlib.suppress(OSError):
+        for note in _notes().iterdir():
+            pid = note.name.split(".", 1)[0]
+            if not pid.isdigit() or (int(pid) != os.getpid() and _running(int(pid))):
+                continue
+            with contextlib.suppress(OSError):
+                temporary = Path(os.fsdecode(note.read_bytes()))
+                if temporary.is_file():
+                    temporary.unlink()
+                    removed.append(temporary)
+                note.unlink()
+    return removed
 
 
 def _new_file_mode(target: Path) -> int:
@@ -41,9 +92,10 @@ def atomic_output(path: str | Path) -> Iterator[Path]:
     handle, temporary = tempfile.mkstemp(prefix=f".{target.stem}.", suffix=target.suffix, dir=target.parent)
     os.close(handle)
     try:
-        yield Path(temporary)
-        os.chmod(temporary, _new_file_mode(target))
-        os.replace(temporary, target)
+        with _noted(temporary):
+            yield Path(temporary)
+            os.chmod(temporary, _new_file_mode(target))
+            os.replace(temporary, target)
     finally:
         if os.path.exists(temporary):
             os.unlink(temporary)

@@ -1,8 +1,14 @@
 """The service's HTTP application: routes, error shapes, and the one origin allowed to call it."""
 
+import logging
+from collections.abc import AsyncIterator
+from contextlib import asynccontextmanager
+
 from fastapi import FastAPI
 from fastapi.middleware.cors import CORSMiddleware
 
+from engine.ffmpeg import stop_everything
+from engine.outputs import remove_unfinished_outputs
 from service.errors import install_error_handlers
 from service.guard import RequestGuard
 from service.routes import ai, audio, export, files, transcription
@@ -11,8 +17,27 @@ from service.routes import ai, audio, export, files, transcription
 EDITOR_ORIGIN = "quillcut://app"
 
 
+log = logging.getLogger("service")
+
+
+def _clear_unfinished_outputs() -> None:
+    for removed in remove_unfinished_outputs():
+        log.info("Removed the unfinished output %s", removed)
+
+
+@asynccontextmanager
+async def _lifetime(app: FastAPI) -> AsyncIterator[None]:
+    # Outputs a killed service left half-written are removed at the next start; a stopping one
+    # ends its ffmpeg first, then removes its own.
+    _clear_unfinished_outputs()
+    yield
+    stop_everything("The service is stopping")
+    _clear_unfinished_outputs()
+
+
 def create_app() -> FastAPI:
-    app = FastAPI(title="Quillcut processing service", docs_url=None, redoc_url=None, openapi_url=None)
+    app = FastAPI(title="Quillcut processing service", docs_url=None, redoc_url=None, openapi_url=None,
+                  lifespan=_lifetime)
     app.add_middleware(
         CORSMiddleware,
         allow_origins=[EDITOR_ORIGIN],

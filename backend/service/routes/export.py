@@ -1,7 +1,6 @@
 """POST /export renders the edit and answers once the output is complete; GET /export/progress polls it."""
 
 import asyncio
-import threading
 from typing import Literal
 
 from fastapi import APIRouter, Request
@@ -12,7 +11,7 @@ from engine.background import Replacement
 from engine.chapters import Chapter
 from engine.export import ExportJob, export
 from engine.export_graph import Music, Zoom
-from engine.script import ScriptError
+from engine.ffmpeg import Work, run_as
 from engine.spans import Span
 from engine.timeline import SpeedRange
 from service.paths import existing_file, output_file
@@ -139,25 +138,22 @@ def job_of(request: ExportRequest) -> ExportJob:
 async def export_media(request: ExportRequest, connection: Request) -> dict:
     job = await run_in_threadpool(job_of, request)
     export_id = progress.start()
-    abandoned = threading.Event()
-
-    def report(fraction: float) -> None:
-        if abandoned.is_set():
-            raise ScriptError("The export was stopped: the editor closed the request")
-        progress.update(export_id, fraction)
-
-    rendering = asyncio.ensure_future(run_in_threadpool(export, job, report))
+    work = Work()
+    rendering = asyncio.ensure_future(
+        run_in_threadpool(run_as, work, export, job, lambda fraction: progress.update(export_id, fraction))
+    )
     succeeded = False
     try:
         # Nobody waits for an export whose request was dropped; rendering it to the end would only
-        # keep the processor busy and write a file no one asked for any more.
+        # keep the processor busy and write a file no one asked for any more. Its ffmpeg is ended
+        # at once, not at its next progress line, which a huge graph may not write for minutes.
         while not (await asyncio.wait({rendering}, timeout=DISCONNECT_CHECK))[0]:
             if await connection.is_disconnected():
-                abandoned.set()
+                work.stop("The export was stopped: the editor closed the request")
         output = await rendering
         succeeded = True
     finally:
-        abandoned.set()
+        work.stop("The export has ended")
         progress.finish(export_id, succeeded)
     return {"output_path": str(output)}
 

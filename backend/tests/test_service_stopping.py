@@ -1,0 +1,139 @@
+"""A stopped, killed or abandoned export leaves no ffmpeg running and no half-written file behind."""
+
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+from contextlib import contextmanager
+from pathlib import Path
+from urllib.parse import urlsplit
+
+import pytest
+
+from generated_media import ffmpeg
+from service_http import BACKEND, get
+from test_support.processes import free_port, wait_until_answers
+
+
+@pytest.fixture(scope="module")
+def long_media(tmp_path_factory):
+    """A minute of picture and sound: its 4K export takes far longer than any of these tests wait."""
+    path = tmp_path_factory.mktemp("long") / "long.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=60", "-f", "lavfi", "-i", "sine=f=440:d=60",
+           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
+    return path
+
+
+@contextmanager
+def service(cache: Path):
+    """A service process of its own, with its cache (and so its notes of unfinished outputs) in `cache`."""
+    port = free_port()
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen([sys.executable, "-m", "service", "--port", str(port)],
+                                   env={**os.environ, "PYTHONPATH": str(BACKEND), "XDG_CACHE_HOME": str(cache)},
+                                   stdout=log, stderr=subprocess.STDOUT)
+        try:
+            wait_until_answers(f"http://127.0.0.1:{port}/health", process, log=log)
+            yield process, f"http://127.0.0.1:{port}"
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+
+
+def children(pid: int, name: str) -> set[int]:
+    """The processes called `name` whose parent is `pid`."""
+    found = set()
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            text = stat.read_text()
+        except OSError:
+            continue
+        comm, rest = text[text.index("(") + 1:text.rindex(")")], text[text.rindex(")") + 2:].split()
+        if comm == name and int(rest[1]) == pid and rest[0] != "Z":
+            found.add(int(stat.parent.name))
+    return found
+
+
+def running(pid: int) -> bool:
+    try:
+        state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return False
+    return state != "Z"
+
+
+def eventually(check, seconds: float = 30) -> bool:
+    deadline = time.monotonic() + seconds
+    while not check():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def send_export(url: str, body: dict) -> socket.socket:
+    """Sends the export request and leaves the connection open, unread."""
+    address = urlsplit(url)
+    payload = json.dumps(body).encode()
+    connection = socket.create_connection((address.hostname, address.port))
+    connection.sendall(f"POST /export HTTP/1.1\r\nHost: {address.netloc}\r\nContent-Type: application/json\r\n"
+                       f"Content-Length: {len(payload)}\r\n\r\n".encode() + payload)
+    return connection
+
+
+def export_body(source: Path, output: Path, **options) -> dict:
+    return {"input_path": str(source), "output_path": str(output), "keep_segments": [{"start": 0, "end": 60}],
+            "mode": "reencode", "resolution": "4k", "format": "mp4", **options}
+
+
+def rendering(process) -> set[int]:
+    found: set[int] = set()
+    assert eventually(lambda: found.update(children(process.pid, "ffmpeg")) or bool(found)), "no ffmpeg started"
+    return found
+
+
+def test_sigterm_stops_a_running_export_at_once_and_removes_its_files(long_media, tmp_path):
+    out = tmp_path / "out"
+    out.mkdir()
+    with service(tmp_path / "cache") as (process, url):
+        connection = send_export(url, export_body(long_media, out / "talk.mp4"))
+        encoders = rendering(process)
+        process.send_signal(signal.SIGTERM)
+        # The 4K render would take minutes; the stop must not wait for it.
+        assert eventually(lambda: process.poll() is not None, seconds=10), "the service waited for the export"
+        connection.close()
+    assert not any(running(pid) for pid in encoders)
+    assert list(out.iterdir()) == []
+
+
+def test_a_killed_service_takes_its_ffmpeg_along_and_the_next_start_removes_the_partial_output(long_media, tmp_path):
+    out = tmp_path / "out"
+    out.mkdir()
+    with service(tmp_path / "cache") as (process, url):
+        connection = send_export(url, export_body(long_media, out / "talk.mp4"))
+        encoders = rendering(process)
+        assert eventually(lambda: any(out.iterdir())), "the partial output was never started"
+        process.kill()
+        process.wait()
+        connection.close()
+    assert eventually(lambda: not any(running(pid) for pid in encoders)), "ffmpeg outlived the service"
+    assert [p.name.startswith(".talk.") for p in out.iterdir()] == [True]
+    with service(tmp_path / "cache"):
+        assert list(out.iterdir()) == []
+
+
+def test_a_dropped_export_is_stopped_while_ffmpeg_still_reads_its_graph(long_media, tmp_path):
+    # Twenty thousand tiny pieces: ffmpeg parses the graph for minutes before its first progress line.
+    pieces = [{"start": i * 0.003, "end": i * 0.003 + 0.002} for i in range(20000)]
+    with service(tmp_path / "cache") as (process, url):
+        connection = send_export(url, export_body(long_media, tmp_path / "pieces.mp4", keep_segments=pieces))
+        encoders = rendering(process)
+        connection.close()
+        assert eventually(lambda: not any(running(pid) for pid in encoders), seconds=10), "ffmpeg went on"
+        assert eventually(lambda: not get(url, "/export/progress").json()["running"], seconds=10)
+    assert list(tmp_path.glob("*.mp4")) == []
