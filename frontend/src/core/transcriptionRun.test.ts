@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore, type EditorStore } from "./editorStore";
 import type { TranscriptionResult } from "./transcript";
-import { modelSizeText, TranscriptionRunner } from "./transcriptionRun";
+import { jobStatusText, modelSizeText, TranscriptionRunner, type JobReport, type TranscriptionService } from "./transcriptionRun";
 
 const result: TranscriptionResult = {
   words: [{ word: "hello", start: 0, end: 0.5, confidence: 0.9 }],
@@ -27,7 +27,8 @@ describe("the transcription run", () => {
   it("shows its steps and fills the store", async () => {
     const { runner: r, statuses } = runner(async () => result);
     await r.run("/media/a.wav", "base");
-    expect(statuses).toEqual(["Checking model...", "Downloading base model (~140 MB)...", "Transcribing audio...", ""]);
+    // No download is claimed: the host's model is on the machine or fetched by the script itself.
+    expect(statuses).toEqual(["Loading model", "Transcribing audio...", ""]);
     const state = store.getState();
     expect([state.words.length, state.transcriptionModel, state.isTranscribing, state.transcriptionProgress]).toEqual([1, "base", false, 100]);
   });
@@ -72,5 +73,100 @@ describe("undo after a transcription", () => {
     await r.run("/media/a.wav", "base");
     store.undo();
     expect([store.getState().words.length, store.getState().transcriptionModel]).toEqual([0, null]);
+  });
+});
+
+function report(fields: Partial<JobReport>): JobReport {
+  return { stage: "transcribing", progress: 0, elapsed: 0, remaining: null, word_count: 0, words: [], result: null, error: "", ...fields };
+}
+
+/** A service whose job answers the given reports in turn, then the last one forever. */
+function service(reports: JobReport[]) {
+  let next = 0;
+  const asked: number[] = [];
+  const jobs: TranscriptionService & { cancel: ReturnType<typeof vi.fn> } = {
+    start: vi.fn(async () => 7),
+    report: async (_id, after) => {
+      asked.push(after);
+      return reports[Math.min(next++, reports.length - 1)]!;
+    },
+    cancel: vi.fn(async () => {}),
+  };
+  return { jobs, asked };
+}
+
+function jobRunner(jobs: TranscriptionService, onWait: () => void = () => {}) {
+  const alert = vi.fn();
+  const host = { ensureModel: vi.fn(async () => "Model ready"), transcribe: vi.fn(async () => result) };
+  const progress: Array<[number, string]> = [];
+  store.subscribe(
+    (s, p) =>
+      s.isTranscribing &&
+      (s.transcriptionStatus !== p.transcriptionStatus || s.transcriptionProgress !== p.transcriptionProgress) &&
+      progress.push([s.transcriptionProgress, s.transcriptionStatus]),
+  );
+  const r = new TranscriptionRunner(store, { host, alert, service: jobs, wait: async () => onWait() });
+  return { r, alert, host, progress };
+}
+
+describe("a transcription run as a service job", () => {
+  const word = (text: string) => ({ word: text, start: 0, end: 0.5, confidence: 0.9 });
+
+  it("shows real progress and the words as they come, then fills the store", async () => {
+    const { jobs, asked } = service([
+      report({ stage: "loading" }),
+      report({ progress: 40, elapsed: 4, remaining: 6, words: [word("hello")] }),
+      report({ progress: 80, elapsed: 8, remaining: 2, words: [word("there")] }),
+      report({ stage: "done", progress: 100, result }),
+    ]);
+    const seen: string[][] = [];
+    const { r, progress, host } = jobRunner(jobs, () => seen.push(r.words().map((w) => w.word)));
+    await r.run("/media/a.wav", "base");
+    expect(progress).toEqual([
+      [0, "Loading model"],
+      [40, "Transcribing audio... 40% · 0:04 elapsed · about 0:06 left"],
+      [80, "Transcribing audio... 80% · 0:08 elapsed · about 0:02 left"],
+    ]);
+    expect(seen).toEqual([[], ["hello"], ["hello", "there"]]);
+    expect(asked).toEqual([0, 0, 1, 2]);
+    expect(store.getState().words).toEqual(result.words);
+    expect(host.transcribe).not.toHaveBeenCalled();
+    expect(r.words()).toEqual([]);
+  });
+
+  it("cancel stops the job and leaves the document as it was", async () => {
+    const { jobs } = service([report({ progress: 10 })]);
+    let cancelled: Promise<void> | undefined;
+    const { r, alert } = jobRunner(jobs, () => {
+      cancelled ??= r.cancel();
+    });
+    await r.run("/media/a.wav", "base");
+    await cancelled;
+    expect(jobs.cancel).toHaveBeenCalledWith(7);
+    expect(store.getState()).toMatchObject({ words: [], isTranscribing: false, transcriptionModel: null });
+    expect(alert).not.toHaveBeenCalled();
+  });
+
+  it("a failed job is alerted with its reason", async () => {
+    const { jobs } = service([report({ stage: "failed", error: "No such media file" })]);
+    const { r, alert } = jobRunner(jobs);
+    await r.run("/media/a.wav", "base");
+    expect(alert).toHaveBeenCalledWith("Transcription failed. Check the console for details.\n\nNo such media file");
+  });
+
+  it("falls back to the host when the service cannot be reached", async () => {
+    const jobs: TranscriptionService = { start: async () => Promise.reject(new TypeError("Load failed")), report: vi.fn(), cancel: vi.fn() };
+    const { r, host } = jobRunner(jobs);
+    await r.run("/media/a.wav", "base");
+    expect(host.transcribe).toHaveBeenCalledWith("/media/a.wav", "base");
+    expect(store.getState().words).toEqual(result.words);
+  });
+
+  it.each([
+    [report({ stage: "loading" }), "Loading model"],
+    [report({ stage: "downloading" }), "Downloading small model (~460 MB)..."],
+    [report({ progress: 12.7, elapsed: 75, remaining: null }), "Transcribing audio... 12% · 1:15 elapsed · estimating time left"],
+  ])("status of %o", (job, text) => {
+    expect(jobStatusText(job, "small")).toBe(text);
   });
 });

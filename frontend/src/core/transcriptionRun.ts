@@ -1,6 +1,7 @@
 import type { HostBridge } from "../shell/hostBridge";
 import type { EditorStore } from "./editorStore";
 import { errorText } from "./result";
+import type { TranscriptionResult, Word } from "./transcript";
 
 const MODEL_SIZES: Record<string, string> = {
   tiny: "~75 MB",
@@ -21,6 +22,8 @@ const MODEL_SIZES: Record<string, string> = {
 };
 
 export const DEFAULT_TRANSCRIPTION_MODEL = "base";
+/** How often a running job is asked how far it is. */
+export const POLL_MS = 500;
 
 export function modelSizeText(model: string): string {
   return Object.hasOwn(MODEL_SIZES, model) ? MODEL_SIZES[model]! : "unknown size";
@@ -30,35 +33,85 @@ export function transcriptionFailureMessage(error: unknown): string {
   return `Transcription failed. Check the console for details.\n\n${errorText(error)}`;
 }
 
+/** What the service says of a running transcription job. */
+export interface JobReport {
+  stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+  progress: number;
+  elapsed: number;
+  remaining: number | null;
+  word_count: number;
+  words: Word[];
+  result: TranscriptionResult | null;
+  error: string;
+}
+
+/** Whole transcriptions run by the processing service, which report progress and can be cancelled. */
+export interface TranscriptionService {
+  start(path: string, model: string): Promise<number>;
+  report(id: number, after: number): Promise<JobReport>;
+  cancel(id: number): Promise<void>;
+}
+
+function clock(seconds: number): string {
+  const whole = Math.max(0, Math.round(seconds));
+  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
+}
+
+/** The status line of a job: what it really does, and while transcribing how far, how long and how long still. */
+export function jobStatusText(report: JobReport, model: string): string {
+  if (report.stage === "loading") return "Loading model";
+  if (report.stage === "downloading") return `Downloading ${model} model (${modelSizeText(model)})...`;
+  const left = report.remaining === null ? "estimating time left" : `about ${clock(report.remaining)} left`;
+  return `Transcribing audio... ${Math.floor(report.progress)}% · ${clock(report.elapsed)} elapsed · ${left}`;
+}
+
 export interface TranscriptionDeps {
   host: Pick<HostBridge, "ensureModel" | "transcribe">;
   alert(message: string): void;
+  /** The service's jobs; without it, or when the service cannot be reached, the host transcribes. */
+  service?: TranscriptionService;
+  wait?(ms: number): Promise<void>;
 }
+
+class Cancelled extends Error {}
 
 /**
  * Transcribes the open media with a model. Only the latest run may touch the store: a result
- * that arrives after other media was opened (or another run began) is dropped, so it can
- * never be attached to media it was not made from.
+ * that arrives after other media was opened (or another run began, or the run was cancelled)
+ * is dropped, so it can never be attached to media it was not made from.
  */
 export class TranscriptionRunner {
   private latest = 0;
+  private job: { run: number; id: number } | null = null;
+  private recognised: readonly Word[] = [];
+  private listeners = new Set<() => void>();
 
   constructor(
     private readonly store: EditorStore,
     private readonly deps: TranscriptionDeps,
   ) {}
 
+  /** The words the running transcription has recognised so far; they enter the document only when it ends. */
+  readonly words = (): readonly Word[] => this.recognised;
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private setWords(words: readonly Word[]): void {
+    this.recognised = words;
+    this.listeners.forEach((listener) => listener());
+  }
+
   async run(path: string, model: string): Promise<void> {
     const run = ++this.latest;
     const current = () => run === this.latest && this.store.getState().videoPath === path;
     const { store } = this;
-    store.setTranscribing(true, 0, "Checking model...");
-    store.setTranscribing(true, 5, `Downloading ${model} model (${modelSizeText(model)})...`);
+    this.setWords([]);
+    store.setTranscribing(true, 0, "Loading model");
     try {
-      await this.deps.host.ensureModel(model);
-      if (!current()) return;
-      store.setTranscribing(true, 20, "Transcribing audio...");
-      const result = await this.deps.host.transcribe(path, model);
+      const result = await this.transcribe(run, path, model, current);
       if (!current()) return;
       if (result?.words?.length && !Array.isArray(result.segments)) {
         throw new Error("The transcription has words but no segments");
@@ -69,11 +122,66 @@ export class TranscriptionRunner {
       store.setTranscriptionModel(model);
       closeGroup();
     } catch (error) {
-      if (!current()) return;
+      if (!current() || error instanceof Cancelled) return;
       console.error("Transcription error:", error);
       this.deps.alert(transcriptionFailureMessage(error));
     } finally {
-      if (run === this.latest) store.setTranscribing(false);
+      if (run === this.latest) {
+        store.setTranscribing(false);
+        this.setWords([]);
+      }
+    }
+  }
+
+  /** Stops the running transcription; the document stays as it was before it started. */
+  async cancel(): Promise<void> {
+    const job = this.job;
+    this.latest++;
+    this.job = null;
+    this.store.setTranscribing(false);
+    this.setWords([]);
+    if (job && this.deps.service) await this.deps.service.cancel(job.id).catch(() => undefined);
+  }
+
+  private async transcribe(run: number, path: string, model: string, current: () => boolean): Promise<TranscriptionResult> {
+    const { service } = this.deps;
+    let id: number | null = null;
+    if (service) {
+      // A service that cannot be reached is no failure: the host transcribes instead.
+      id = await service.start(path, model).catch((error: unknown) => {
+        if (error instanceof TypeError) return null;
+        throw error;
+      });
+    }
+    if (id === null) {
+      await this.deps.host.ensureModel(model);
+      if (!current()) throw new Cancelled();
+      this.store.setTranscribing(true, 0, "Transcribing audio...");
+      return this.deps.host.transcribe(path, model);
+    }
+    this.job = { run, id };
+    return this.follow(id, model, current);
+  }
+
+  private async follow(id: number, model: string, current: () => boolean): Promise<TranscriptionResult> {
+    const wait = this.deps.wait ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)));
+    let words: Word[] = [];
+    for (;;) {
+      const report = await this.deps.service!.report(id, words.length);
+      if (!current()) {
+        // Nobody waits for this job any more: it would only hold the processor.
+        await this.deps.service!.cancel(id).catch(() => undefined);
+        throw new Cancelled();
+      }
+      if (report.stage === "done" && report.result) return report.result;
+      if (report.stage === "failed") throw new Error(report.error);
+      if (report.stage === "cancelled") throw new Cancelled();
+      if (report.words.length) {
+        words = [...words, ...report.words];
+        this.setWords(words);
+      }
+      this.store.setTranscribing(true, report.progress, jobStatusText(report, model));
+      await wait(POLL_MS);
     }
   }
 }

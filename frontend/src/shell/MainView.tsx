@@ -30,6 +30,7 @@ import { ShortcutsCheatsheet } from "./ShortcutsCheatsheet";
 import { SidePanel } from "./SidePanel";
 import { Toolbar, type PanelId, type ZoneButtonKind } from "./Toolbar";
 import { TranscribingDisplay } from "./TranscribingDisplay";
+import { serviceTranscriptionJobs } from "./transcriptionJobs";
 import { useDocumentFlows } from "./useDocumentFlows";
 
 const PANEL_TITLES: Record<PanelId, string> = {
@@ -63,6 +64,7 @@ export function MainView({ host }: { host: HostBridge }) {
   const hasWords = useEditor((s) => s.words.length > 0);
   const isTranscribing = useEditor((s) => s.isTranscribing);
   const status = useEditor((s) => s.transcriptionStatus);
+  const transcriptionProgress = useEditor((s) => s.transcriptionProgress);
   const storeModel = useEditor((s) => s.transcriptionModel);
 
   const [openPanel, setOpenPanel] = useState<PanelId | null>(null);
@@ -88,7 +90,15 @@ export function MainView({ host }: { host: HostBridge }) {
     },
   });
 
-  const runner = useMemo(() => new TranscriptionRunner(store, { host, alert: (m) => window.alert(m) }), [store, host]);
+  const runner = useMemo(
+    () =>
+      new TranscriptionRunner(store, {
+        host,
+        alert: (m) => window.alert(m),
+        service: serviceTranscriptionJobs(() => store.getState().backendUrl),
+      }),
+    [store, host],
+  );
   const document = useDocumentFlows(
     { store, host, runner, alert: (m) => window.alert(m), session: window.sessionStorage },
     model,
@@ -233,7 +243,7 @@ export function MainView({ host }: { host: HostBridge }) {
               {mediaLoaded && <InfoBar projectName={document.projectName} />}
               <div className="transcript-body">
                 {isTranscribing ? (
-                  <TranscribingDisplay status={status} />
+                  <TranscribingDisplay status={status} progress={transcriptionProgress} runner={runner} />
                 ) : hasWords ? (
                   <TranscriptView mode={mode} gainModeDb={gainModeDb} speedModeValue={speedModeValue} />
                 ) : (

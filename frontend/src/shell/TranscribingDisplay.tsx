@@ -1,7 +1,13 @@
-const BAR_HEIGHTS = [35, 60, 45, 80, 55, 70, 40, 65, 50, 75, 40, 58];
+import { useSyncExternalStore } from "react";
+import type { TranscriptionRunner } from "../core/transcriptionRun";
 
-/** What the transcript pane shows while a transcription runs; the percentage is not shown. */
-export function TranscribingDisplay({ status }: { status: string }) {
+const BAR_HEIGHTS = [35, 60, 45, 80, 55, 70, 40, 65, 50, 75, 40, 58];
+/** The last words recognised, shown as they come. */
+const SHOWN_WORDS = 40;
+
+/** What the transcript pane shows while a transcription runs: its honest status, how far it is, and Cancel. */
+export function TranscribingDisplay({ status, progress, runner }: { status: string; progress: number; runner: TranscriptionRunner }) {
+  const words = useSyncExternalStore(runner.subscribe, runner.words);
   return (
     <div className="transcribing" role="status">
       <div className="transcribing-bars" aria-hidden="true">
@@ -10,10 +16,16 @@ export function TranscribingDisplay({ status }: { status: string }) {
         ))}
       </div>
       <div className="transcribing-title">Processing audio</div>
-      <div className="muted">{status || "Please wait..."}</div>
-      <div className="transcribing-track">
-        <span />
+      <div className="muted transcribing-status">{status || "Please wait..."}</div>
+      <div className="transcribing-track" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={progress}>
+        <span className={progress > 0 ? "measured" : undefined} style={progress > 0 ? { width: `${progress}%` } : undefined} />
       </div>
+      <button type="button" className="transcribing-cancel" title="Stop transcribing and keep the document as it was" onClick={() => void runner.cancel()}>
+        Cancel
+      </button>
+      {words.length > 0 && (
+        <p className="transcribing-words">{words.slice(-SHOWN_WORDS).map((w) => w.word).join(" ")}</p>
+      )}
     </div>
   );
 }
