@@ -1,0 +1,130 @@
+"""Running the files of a batch: in a local process pool, or as tasks on a Dask cluster.
+
+Either way each file is one task that answers its `Outcome`; progress comes back on a channel the
+batch drains while it waits. Ctrl+C cancels what has not started, stops what is running (locally;
+a cluster's running tasks are abandoned) and answers what finished.
+"""
+
+import multiprocessing
+import os
+import queue
+import signal
+import time
+import uuid
+from collections.abc import Callable, Sequence
+from concurrent.futures import ProcessPoolExecutor
+from typing import Any
+
+from batch.board import Board
+from batch.pipeline import FileTask, Outcome, failed, process
+from batch.progress import ClusterReporter, LocalReporter, start_local_worker
+
+POLL_SECONDS = 0.2
+
+# Set by the batch on Ctrl+C: files a worker has already taken from the pool's queue are not begun.
+_stopping: Any = None
+
+
+def _start_worker(channel: Any, stopping: Any) -> None:
+    global _stopping
+    # Between files a worker leaves Ctrl+C to the batch, which then stops the pool in order.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    start_local_worker(channel)
+    _stopping = stopping
+
+
+def _stop_once(signum: int, frame: Any) -> None:
+    # Ctrl+C reaches a worker from the terminal and from the batch itself: the second must not
+    # interrupt the clean-up the first started.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    raise KeyboardInterrupt
+
+
+def _local_task(task: FileTask) -> Outcome:
+    if _stopping.is_set():
+        return Outcome(str(task.name), "stopped", "not started")
+    # While a file is at work, Ctrl+C stops it (and the ffmpeg it runs) so its work folder is removed.
+    signal.signal(signal.SIGINT, _stop_once)
+    try:
+        return process(task, LocalReporter(str(task.name)))
+    except KeyboardInterrupt:
+        return Outcome(str(task.name), "stopped", "stopped by Ctrl+C")
+    finally:
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
+def _watch(futures: dict[Any, FileTask], drain: Callable[[], list], board: Board) -> list[Outcome]:
+    """Feeds progress to the board until every future is done; answers the outcomes in completion order."""
+    outcomes = []
+    pending = dict(futures)
+    while pending:
+        for name, step, fraction in drain():
+            board.progress(name, step, fraction)
+        for future in [f for f in pending if f.done()]:
+            task = pending.pop(future)
+            try:
+                outcome = future.result()
+            except Exception as failure:  # noqa: BLE001 - a lost worker is that file's failure
+                outcome = failed(str(task.name), failure)
+            outcomes.append(outcome)
+            board.finished(outcome)
+    return outcomes
+
+
+def _stopped(tasks: Sequence[FileTask], outcomes: list[Outcome]) -> list[Outcome]:
+    answered = {outcome.name for outcome in outcomes}
+    return outcomes + [Outcome(str(t.name), "stopped", "not started") for t in tasks if str(t.name) not in answered]
+
+
+def run_local(tasks: Sequence[FileTask], workers: int, board: Board) -> list[Outcome]:
+    context = multiprocessing.get_context("spawn")
+    channel, stopping = context.Queue(), context.Event()
+
+    def drain() -> list:
+        events = []
+        try:
+            events.append(channel.get(timeout=POLL_SECONDS))
+            while True:
+                events.append(channel.get_nowait())
+        except queue.Empty:
+            return events
+
+    pool = ProcessPoolExecutor(max_workers=workers, mp_context=context, initializer=_start_worker, initargs=(channel, stopping))
+    futures = {pool.submit(_local_task, task): task for task in tasks}
+    outcomes: list[Outcome] = []
+    try:
+        outcomes = _watch(futures, drain, board)
+    except KeyboardInterrupt:
+        stopping.set()
+        for worker in multiprocessing.active_children():
+            os.kill(worker.pid, signal.SIGINT)
+        pool.shutdown(wait=True, cancel_futures=True)
+        outcomes = [f.result() for f in futures if f.done() and not f.cancelled()]
+        return _stopped(tasks, outcomes)
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
+    return outcomes
+
+
+def run_on_cluster(tasks: Sequence[FileTask], address: Any, board: Board) -> list[Outcome]:
+    """Each file as a task on the Dask cluster at `address` (a scheduler's address or a cluster object)."""
+    from distributed import Client, Queue
+
+    with Client(address) as client:
+        channel = Queue(f"quillcut-batch-{uuid.uuid4().hex}", client=client)
+
+        def drain() -> list:
+            time.sleep(POLL_SECONDS)
+            return channel.get(batch=True)
+
+        futures = {
+            client.submit(process, task, ClusterReporter(str(task.name), queue=channel.name),
+                          key=f"quillcut-batch-{task.name}-{uuid.uuid4().hex}", pure=False): task
+            for task in tasks
+        }
+        try:
+            return _watch(futures, drain, board)
+        except KeyboardInterrupt:
+            client.cancel(list(futures))
+            done = [f.result() for f in futures if f.status == "finished"]
+            return _stopped(tasks, done)
