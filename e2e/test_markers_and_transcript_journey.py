@@ -6,6 +6,7 @@ import time
 
 import pytest
 
+from test_kept_time_journey import srt_cues
 from ui import answer_file_dialog, click_text, wait_for
 
 
@@ -46,11 +47,6 @@ def kept(words, cut):
     return [w for w in words if not (w["start"] >= cut[0] and w["end"] <= cut[1])]
 
 
-def srt_time(t: float) -> str:
-    ms = int(round(t * 1000))
-    return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
-
-
 @pytest.mark.parametrize("fmt", ["txt", "srt"])
 def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_media, open_media, fill, tmp_path, fmt):
     words = spoken_media["words"]
@@ -71,8 +67,14 @@ def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_med
     if fmt == "txt":
         assert text == " ".join(w["word"] for w in remaining)
     else:
+        # Times where the words play in the export: after the cut, earlier by its length; the
+        # partly cut word starts at the joint.
+        def played(t: float) -> float:
+            return t if t < cut[0] else cut[0] if t < cut[1] else t - (cut[1] - cut[0])
+
         cues = [remaining[i : i + 8] for i in range(0, len(remaining), 8)]
-        assert text == "\n".join(
-            f"{n}\n{srt_time(cue[0]['start'])} --> {srt_time(cue[-1]['end'])}\n{' '.join(w['word'] for w in cue)}\n"
-            for n, cue in enumerate(cues, 1)
-        )
+        written = srt_cues(text)
+        assert [words for _, _, words in written] == [" ".join(w["word"] for w in cue) for cue in cues]
+        for (start, end, _), cue in zip(written, cues):
+            assert start == pytest.approx(played(cue[0]["start"]), abs=0.0011)
+            assert end == pytest.approx(played(cue[-1]["end"]), abs=0.0011)

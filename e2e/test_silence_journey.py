@@ -31,8 +31,8 @@ def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_serv
     assert spans(cuts) == [(0.02, 0.06)]
     assert "Applied 2 cut ranges as trimgrp_1. Undo will revert this pass in one step." in panel_text(app)
     assert "2 cuts · 2 source pauses" in panel_text(app)
-    # The pauses hold no words, so every word is kept in one unbroken run.
-    assert app.execute("return window.quillcut.store.getKeepSegments().length") == 1
+    # The edit keeps the media less every cut: the user's cut and the two pauses leave four spans.
+    assert app.execute("return window.quillcut.store.getKeepSegments().length") == 4
 
     app.execute("window.quillcut.store.undo()")
     assert state(app, "cutRanges", "silenceTrimGroups") == {"cutRanges": [cuts[0]], "silenceTrimGroups": []}

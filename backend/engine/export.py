@@ -17,13 +17,14 @@ from typing import Any
 from engine.audio_cleaning import measure_noise_floor, speech_cleanup_filters
 from engine.background import MediaPipeSegmenter, Replacement, Segmenter, replace_background
 from engine.captions import Cue, build_cues, write_srt
-from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, inputs, picture_size, total_length
+from engine.chapters import CHAPTER_FORMATS, Chapter, ffmetadata, place
+from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, input_count, inputs, picture_size, total_length
 from engine.ffmpeg import failure_reason, start_ffmpeg
 from engine.media import MediaInfo, media_info
 from engine.formats import FORMATS, RESOLUTIONS
 from engine.outputs import atomic_output, write_text_atomically
 from engine.script import ScriptError
-from engine.spans import Span, normalise
+from engine.spans import Span, normalise, to_the_end
 from engine.timeline import SpeedRange, on_frame, output_time, pieces
 
 # A keep list this close to the whole media cuts nothing a viewer could notice.
@@ -63,6 +64,8 @@ class ExportJob:
     """What replaces the background behind the speaker; None keeps the picture as it is."""
     subtitles: Path | None = None
     """A subtitle file (SRT, WebVTT or ASS) timed in source seconds, burnt into the picture."""
+    chapters: tuple[Chapter, ...] = ()
+    """Chapter marks in source seconds, written into containers that hold chapters."""
 
 
 def sidecar_path(output: Path) -> Path:
@@ -186,7 +189,19 @@ def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress:
         (work / "captions.srt").write_text(_captions(job, plan), encoding="utf-8")
         plan = replace(plan, subtitles="captions.srt")
     codecs = [*(chosen.video if plan.video else ()), *chosen.audio, *chosen.extra]
-    _run_graph(job, plan, work, [*codecs, "-f", chosen.muxer, str(target)], lambda f: progress(share + f * (1 - share)))
+    chapter_input, chapter_map = _chapters(job, plan, work)
+    _run_graph(job, plan, work, [*chapter_map, *codecs, "-f", chosen.muxer, str(target)],
+               lambda f: progress(share + f * (1 - share)), extra_inputs=chapter_input)
+
+
+def _chapters(job: ExportJob, plan: GraphPlan, work: Path) -> tuple[list[str], list[str]]:
+    """The chapters to write, as a metadata input after the others and its mapping. Without chapters
+    of its own the output carries none: the source's would sit at times the cuts made wrong."""
+    if not job.chapters or job.format not in CHAPTER_FORMATS:
+        return [], ["-map_chapters", "-1"]
+    placed = place(job.chapters, plan.timeline, total_length(plan))
+    (work / "chapters.txt").write_text(ffmetadata(placed), encoding="utf-8")
+    return ["-f", "ffmetadata", "-i", "chapters.txt"], ["-map_chapters", str(input_count(plan))]
 
 
 def _with_background(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress: Progress, segmenter: Segmenter) -> None:
@@ -197,12 +212,13 @@ def _with_background(job: ExportJob, plan: GraphPlan, work: Path, target: Path, 
     shutil.copyfile(replaced, target)
 
 
-def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[str], progress: Progress, log_level: str = "error") -> str:
+def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[str], progress: Progress,
+               log_level: str = "error", extra_inputs: Sequence[str] = ()) -> str:
     graphs = build(plan)
     # Filter threads meet on every frame of every filter: past some pieces that costs far more than
     # slicing the picture saves.
     args = ["-filter_complex_threads", "1"] if len(plan.timeline) > MANY_PIECES else []
-    args += inputs(job.source, plan)
+    args += [*inputs(job.source, plan), *extra_inputs]
     for name, chains, pad in (("picture", graphs.picture, graphs.picture_out), ("sound", graphs.sound, graphs.sound_out)):
         if pad:
             (work / f"{name}.graph").write_text(";\n".join(chains))
@@ -211,13 +227,15 @@ def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[st
     return run_ffmpeg_with_progress([*args, *maps, *output_args], work, total_length(plan), progress, log_level)
 
 
-def _stream_copy(job: ExportJob, info: MediaInfo, target: Path, progress: Progress) -> bool:
+def _stream_copy(job: ExportJob, info: MediaInfo, plan: GraphPlan, work: Path, target: Path, progress: Progress) -> bool:
     """Copies the whole media into the chosen container; False when its codecs cannot go there."""
     chosen = FORMATS[job.format]
     maps = (["-map", "0:v:0"] if chosen.video and info.video_stream is not None else []) + (["-map", "0:a:0"] if info.audio_stream is not None else [])
+    chapter_input, chapter_map = _chapters(job, plan, work) if job.chapters else ([], [])
     try:
-        run_ffmpeg_with_progress(["-i", str(job.source), *maps, "-c", "copy", *chosen.extra, "-f", chosen.muxer, str(target)],
-                                 target.parent, info.duration, progress)
+        run_ffmpeg_with_progress(["-i", str(job.source), *chapter_input, *maps, *chapter_map, "-c", "copy", *chosen.extra,
+                                  "-f", chosen.muxer, str(target)],
+                                 work, info.duration, progress)
     except ScriptError:
         return False
     return True
@@ -235,7 +253,7 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
     # Absolute, so that ffmpeg (run in a working folder of its own) never reads a name with a colon as a protocol.
     job = replace(job, source=job.source.absolute(), output=job.output.absolute())
     info = media_info(job.source)
-    keep = normalise(job.keep, info.duration)
+    keep = to_the_end(normalise(job.keep, info.duration), info.duration)
     with atomic_output(job.output) as target, tempfile.TemporaryDirectory(prefix="quillcut-export-") as folder:
         plan = _plan(job, info, keep)
         if job.background is not None:
@@ -243,7 +261,8 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
                 raise ScriptError(f"There is no picture whose background could be replaced in a {job.format} of {job.source}")
             # Made before any rendering, so that a missing segmentation model fails the export at once.
             _with_background(job, plan, Path(folder), target, progress, segmenter())
-        elif not (job.fast and not needs_reencode(job, keep, info.duration) and _stream_copy(job, info, target, progress)):
+        elif not (job.fast and not needs_reencode(job, keep, info.duration)
+                  and _stream_copy(job, info, plan, Path(folder), target, progress)):
             _render(job, plan, Path(folder), target, progress)
         if job.captions == "sidecar":
             write_text_atomically(sidecar_path(job.output), _captions(job, plan))

@@ -224,6 +224,11 @@ def _picture(plan: GraphPlan) -> list[str]:
     return filters
 
 
+def input_count(plan: GraphPlan) -> int:
+    """How many inputs `inputs` names."""
+    return 1 + len(plan.clips) + (1 if plan.music else 0)
+
+
 def inputs(source: Path, plan: GraphPlan) -> list[str]:
     """ffmpeg's input arguments: the source is input 0, the clips follow in order, the music comes last."""
     args = ["-i", str(source)]

@@ -51,12 +51,26 @@ def normalise(spans: Iterable[Span], duration: float) -> tuple[Span, ...]:
     return result
 
 
+# The editor knows the media's length as its player reports it, which may fall a few milliseconds
+# short of the file's own; a kept span ending this close to the end is meant to run to the end.
+END_TOLERANCE = 0.05
+
+
+def to_the_end(spans: tuple[Span, ...], duration: float) -> tuple[Span, ...]:
+    """The spans, the last running to the end of the media when it stops just short of it."""
+    if not spans or duration <= 0 or not duration - END_TOLERANCE <= spans[-1].end < duration:
+        return spans
+    return (*spans[:-1], Span(spans[-1].start, duration))
+
+
 def kept_spans(cuts: Iterable[Span], duration: float) -> tuple[Span, ...]:
     """What an edit keeps: the media from 0 to its duration less every cut.
 
     Preview, export, captions and chapters all take their times from this one rule, so what
     plays is what is written.
     """
+    if duration <= 0:
+        return ()
     kept: list[Span] = []
     position = 0.0
     for cut in merged(cuts, duration):

@@ -3,7 +3,7 @@ import { buildAdjustedTimeline } from "../src/core/adjustedTimeline";
 import { documentSnapshot, liveSnapshotReader } from "../src/core/documentSnapshot";
 import type { CutRange } from "../src/core/documentModel";
 import { createEditorStore } from "../src/core/editorStore";
-import { deletedWordIndices, getKeepSegments } from "../src/core/keepSegments";
+import { deletedWordIndices, keptSpans } from "../src/core/keepSegments";
 import type { Word } from "../src/core/transcript";
 
 /** A transcript of `count` words with one cut per 15 words, each cut holding a few words whole. */
@@ -64,9 +64,10 @@ const LARGE = "30,000 words, 2,000 cuts";
 const SMALL = "3,000 words, 200 cuts";
 const SCAN = "cut-by-word scan, 30,000 words, 2,000 cuts";
 
-describe("getKeepSegments", () => {
-  bench(LARGE, () => void getKeepSegments(large.words, large.cuts, large.duration));
-  bench(SMALL, () => void getKeepSegments(small.words, small.cuts, small.duration));
+describe("keptSpans", () => {
+  bench(LARGE, () => void keptSpans(large.cuts, large.duration));
+  bench(SMALL, () => void keptSpans(small.cuts, small.duration));
+  // The runs of kept words the export used to be computed from, as the baseline.
   bench(SCAN, () => void scanKeepSegments(large.words, large.cuts), { iterations: 5, time: 0 });
 });
 

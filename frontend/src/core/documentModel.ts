@@ -1,3 +1,5 @@
+import { withServiceToken } from "./serviceAccess";
+import type { SoundLevels } from "./wordCut";
 import type { IndexedSegment, Word } from "./transcript";
 
 /** The processing service's base address, plain HTTP on the IPv4 loopback. */
@@ -135,6 +137,8 @@ export interface TransientState {
   exportProgress: number;
   backendUrl: string;
   zonePreviewPaddingSeconds: number;
+  /** The open media's sound levels once the timeline has them; word cuts place joints by them. */
+  waveform: SoundLevels | null;
 }
 
 export type EditorState = EditorDocument & TransientState;
@@ -208,10 +212,11 @@ export function initialState(backendUrl: string, zonePreviewPaddingSeconds: numb
     exportProgress: 0,
     backendUrl,
     zonePreviewPaddingSeconds,
+    waveform: null,
   };
 }
 
 /** The address the media element plays a source file from. */
 export function mediaUrl(backendUrl: string, path: string): string {
-  return `${backendUrl}/file?path=${encodeURIComponent(path)}`;
+  return withServiceToken(`${backendUrl}/file?path=${encodeURIComponent(path)}`);
 }

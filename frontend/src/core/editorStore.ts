@@ -10,7 +10,7 @@ import {
   type KeepSegment,
 } from "./documentModel";
 import { IdCounters } from "./idCounters";
-import { getKeepSegments, getWordAtTime } from "./keepSegments";
+import { getWordAtTime, keptSpans } from "./keepSegments";
 import { markerOperations } from "./markerOperations";
 import { outputOperations } from "./outputOperations";
 import { playbackOperations } from "./playbackOperations";
@@ -40,7 +40,7 @@ type Operations = ReturnType<typeof documentOperations> &
  * `useStore`) and change things only through the operations.
  */
 export interface EditorStore extends Operations, Pick<StoreApi<EditorState>, "getState" | "getInitialState" | "subscribe"> {
-  /** The kept source ranges, from the words that no cut range holds whole. */
+  /** The kept source ranges: the media less the union of the cut ranges. */
   getKeepSegments(): KeepSegment[];
   /** The global index of the word at time t, −1 without words. */
   getWordAtTime(t: number): number;
@@ -111,8 +111,8 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
     ...markerOperations(ctx),
     ...outputOperations(ctx),
     getKeepSegments() {
-      const { words, cutRanges, duration } = api.getState();
-      return getKeepSegments(words, cutRanges, duration);
+      const { cutRanges, duration } = api.getState();
+      return keptSpans(cutRanges, duration);
     },
     getWordAtTime: (t) => getWordAtTime(api.getState().words, t),
     undo: (steps = 1) => restore(history.undo(documentOf(api.getState()), steps)),

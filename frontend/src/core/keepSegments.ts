@@ -1,4 +1,5 @@
 import type { KeepSegment, TimeRange } from "./documentModel";
+import { mergeCutRanges } from "./adjustedTimeline";
 import type { Word } from "./transcript";
 
 type Span = Pick<TimeRange, "start" | "end">;
@@ -85,24 +86,42 @@ export function deletedWordIndices(words: readonly Word[], cuts: readonly Span[]
 }
 
 /**
- * The source ranges to export: runs of words that are not deleted, each from its first
- * word's start to its last word's end. Without words the whole media is kept.
+ * What the edit keeps: the media from 0 to its duration less the union of the cut ranges.
+ * Playback, the adjusted timeline, the export, captions and chapters all take their times
+ * from this one rule, so what plays is what is written.
  */
-export function getKeepSegments(words: readonly Word[], cuts: readonly Span[], duration: number): KeepSegment[] {
-  if (words.length === 0) return [{ start: 0, end: duration }];
-  const first = firstContainingCut(words, cuts);
-  const segments: KeepSegment[] = [];
-  let runStart: number | null = null;
-  for (let i = 0; i < words.length; i++) {
-    if (first[i] < 0) {
-      if (runStart === null) runStart = words[i].start;
-    } else if (runStart !== null) {
-      segments.push({ start: runStart, end: words[i - 1].end });
-      runStart = null;
-    }
+export function keptSpans(cuts: readonly Span[], duration: number): KeepSegment[] {
+  if (!(duration > 0)) return [];
+  const kept: KeepSegment[] = [];
+  let position = 0;
+  for (const cut of mergeCutRanges(cuts, duration)) {
+    if (cut.start > position) kept.push({ start: position, end: cut.start });
+    position = cut.end;
   }
-  if (runStart !== null) segments.push({ start: runStart, end: words[words.length - 1].end });
-  return segments;
+  if (position < duration) kept.push({ start: position, end: duration });
+  return kept;
+}
+
+/** The words the cuts take whole, together or alone, in index order: what no export shows. */
+export function deletedWordsOf(state: { words: readonly Word[]; cutRanges: readonly Span[]; duration: number }): number[] {
+  return deletedWordIndices(state.words, mergeCutRanges(state.cutRanges, state.duration > 0 ? state.duration : Infinity));
+}
+
+export type CutCover = "whole" | "part" | "none";
+
+/**
+ * How much of a word the cuts take: all of it (together, even when no single cut holds it),
+ * part of it (its kept part still plays and exports), or none.
+ */
+export function cutCover(word: Span, cuts: readonly Span[]): CutCover {
+  const overlapping = cuts.filter((cut) => cut.start < word.end && cut.end > word.start);
+  if (overlapping.length === 0) return "none";
+  let covered = word.start;
+  for (const cut of [...overlapping].sort((a, b) => a.start - b.start)) {
+    if (cut.start > covered) return "part";
+    covered = Math.max(covered, cut.end);
+  }
+  return covered >= word.end ? "whole" : "part";
 }
 
 /**

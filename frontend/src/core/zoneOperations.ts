@@ -1,6 +1,8 @@
 import type { EditorState, SilenceRange, SilenceTrimSettings, TimeRange, ZoneKind } from "./documentModel";
+import { tightenSeconds } from "./pauseTightening";
 import { applyTrimPass } from "./silenceTrim";
 import type { StoreContext } from "./storeContext";
+import { wordCutRange, type SoundLevels } from "./wordCut";
 import { clampGlobalGainDb, clampSpeed, isValidZoneSpan, removeById, updateById, without } from "./zones";
 
 const LIST_OF = { cut: "cutRanges", mute: "muteRanges", gain: "gainRanges", speed: "speedRanges" } as const;
@@ -35,6 +37,13 @@ export function zoneOperations(ctx: StoreContext) {
   };
   const addSpeedRange = (start: number, end: number, speed: number): void => {
     if (Number.isFinite(speed)) add("speed", start, end, { speed: clampSpeed(speed) });
+  };
+
+  /** Deletes words first..last (valid indices, first ≤ last) as one cut, one undo step. */
+  const deleteWordRange = (first: number, last: number): void => {
+    const { words, waveform } = ctx.get();
+    const { start, end } = wordCutRange(words, first, last, { tightenPausesSeconds: tightenSeconds(ctx.settings), levels: waveform });
+    addCutRange(start, end);
   };
 
   return {
@@ -74,17 +83,18 @@ export function zoneOperations(ctx: StoreContext) {
 
     /** Cuts the selected words as one range, then clears the selection even if the cut was refused. */
     deleteSelectedWords(): void {
-      const { selectedWordIndices, words } = ctx.get();
+      const { selectedWordIndices } = ctx.get();
       if (selectedWordIndices.length === 0) return;
       const sorted = [...selectedWordIndices].sort((a, b) => a - b);
-      addCutRange(words[sorted[0]].start, words[sorted[sorted.length - 1]].end);
+      deleteWordRange(sorted[0], sorted[sorted.length - 1]);
       ctx.update({ selectedWordIndices: [] });
     },
 
-    /** Cuts from word first's start to word last's end; the caller passes valid indices. */
-    deleteWordRange(first: number, last: number): void {
-      const { words } = ctx.get();
-      addCutRange(words[first].start, words[last].end);
+    deleteWordRange,
+
+    /** Keeps the open media's sound levels for placing joints; not part of the document. */
+    setWaveform(waveform: SoundLevels | null): void {
+      ctx.update({ waveform });
     },
 
     /**

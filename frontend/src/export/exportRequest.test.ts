@@ -57,8 +57,8 @@ describe("export request body", () => {
     expect(Object.keys(sent).slice(2, 7)).toEqual(["keep_segments", "mute_ranges", "gain_ranges", "speed_ranges", "global_gain_db"]);
     expect(sent).toMatchObject({
       keep_segments: [
-        { start: 0, end: 1.8 },
-        { start: 4, end: 9.8 },
+        { start: 0, end: 2 },
+        { start: 3.9, end: 20 },
       ],
       mute_ranges: [{ start: 1, end: 2 }],
       gain_ranges: [{ start: 5, end: 6, gain_db: 3 }],

@@ -1,4 +1,5 @@
 import type { EditorState, KeepSegment } from "../core/documentModel";
+import { sortedByTime } from "../core/markers";
 import type { DialogFilter } from "../shell/hostTransport";
 
 export type ExportMode = "fast" | "reencode";
@@ -73,7 +74,15 @@ export function exportSaveDialog(mediaPath: string, format: ExportFormat): { def
 
 type Document = Pick<
   EditorState,
-  "videoPath" | "words" | "muteRanges" | "gainRanges" | "speedRanges" | "globalGainDb" | "additionalClips" | "backgroundMusic"
+  | "videoPath"
+  | "words"
+  | "muteRanges"
+  | "gainRanges"
+  | "speedRanges"
+  | "globalGainDb"
+  | "additionalClips"
+  | "backgroundMusic"
+  | "timelineMarkers"
 >;
 
 const span = ({ start, end }: { start: number; end: number }) => ({ start, end });
@@ -119,6 +128,10 @@ export function exportRequestBody(
       remove_background: true,
       background_replacement: options.backgroundReplacement || "blur",
       background_replacement_value: options.backgroundReplacementValue || "",
+    }),
+    // In source time: the service places them on the output's own time line, as it does captions.
+    ...(state.timelineMarkers.length > 0 && {
+      chapters: sortedByTime(state.timelineMarkers).map((marker) => ({ start: marker.time, title: marker.label })),
     }),
   };
 }

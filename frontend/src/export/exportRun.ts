@@ -1,7 +1,8 @@
 import type { EditorStore } from "../core/editorStore";
-import { deletedWordIndices } from "../core/keepSegments";
+import { deletedWordsOf } from "../core/keepSegments";
+import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
 import { errorText } from "../core/result";
-import { softAssert } from "../core/softAssert";
+import { serviceFetch } from "../core/serviceAccess";
 import type { HostBridge } from "../shell/hostBridge";
 import { postJson, serviceFailureReason } from "../shell/serviceErrors";
 import { exportRequestBody, exportSaveDialog, type ExportOptions } from "./exportRequest";
@@ -20,7 +21,7 @@ function pollProgress(store: EditorStore, fetchImpl: typeof fetch, pollMs: numbe
   let stopped = false;
   const timer = setInterval(async () => {
     try {
-      const response = await fetchImpl(`${store.getState().backendUrl}/export/progress`);
+      const response = await serviceFetch(`${store.getState().backendUrl}/export/progress`, {}, fetchImpl);
       const report = (await response.json()) as { running?: boolean; progress?: number };
       if (!stopped && report.running && typeof report.progress === "number") store.setExporting(true, report.progress);
     } catch {
@@ -50,10 +51,7 @@ export async function runVideoExport(deps: ExportDeps, options: ExportOptions, o
   const stopPolling = pollProgress(store, fetchImpl, deps.pollMs ?? 500);
   try {
     const state = store.getState();
-    softAssert(state.words.length > 0, "handleExport: words is empty before building keep segments");
-    const keep = store.getKeepSegments();
-    const deleted = deletedWordIndices(state.words, state.cutRanges);
-    const body = exportRequestBody(state, options, outputPath, keep, deleted);
+    const body = exportRequestBody(state, options, outputPath, store.getKeepSegments(), deletedWordsOf(state));
     const response = await postJson(`${state.backendUrl}/export`, body, fetchImpl);
     if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
     stopPolling();
@@ -77,8 +75,9 @@ export async function runTranscriptExport(deps: ExportDeps, format: TranscriptFo
   onStart();
   try {
     const state = store.getState();
-    const kept = keptWords(state.words, deletedWordIndices(state.words, state.cutRanges));
-    await host.writeFile(path, transcriptText(format, kept));
+    const pieces = outputPiecesOf(state);
+    const kept = keptWords(state.words, deletedWordsOf(state));
+    await host.writeFile(path, transcriptText(format, kept, (t) => sourceToOutputTime(t, pieces)));
     return null;
   } catch (error) {
     console.error("Transcript export error:", error);

@@ -28,14 +28,14 @@ export function srtTime(t: number): string {
   return `${pad(hours, 2)}:${pad(minutes, 2)}:${pad(seconds, 2)},${pad(millis, 3)}`;
 }
 
-/** Cues of eight kept words each, in source times; no cues gives an empty text. */
-export function srtText(kept: readonly Word[]): string {
+/** Cues of eight kept words each, timed where they play in the export; no cues gives an empty text. */
+export function srtText(kept: readonly Word[], toOutput: (source: number) => number): string {
   const lines: string[] = [];
   for (let first = 0; first < kept.length; first += WORDS_PER_CUE) {
     const cue = kept.slice(first, first + WORDS_PER_CUE);
     lines.push(
       String(first / WORDS_PER_CUE + 1),
-      `${srtTime(cue[0].start)} --> ${srtTime(cue[cue.length - 1].end)}`,
+      `${srtTime(toOutput(cue[0].start))} --> ${srtTime(toOutput(cue[cue.length - 1].end))}`,
       plainText(cue),
       "",
     );
@@ -43,8 +43,8 @@ export function srtText(kept: readonly Word[]): string {
   return lines.join("\n");
 }
 
-export function transcriptText(format: TranscriptFormat, kept: readonly Word[]): string {
-  return format === "srt" ? srtText(kept) : plainText(kept);
+export function transcriptText(format: TranscriptFormat, kept: readonly Word[], toOutput: (source: number) => number): string {
+  return format === "srt" ? srtText(kept, toOutput) : plainText(kept);
 }
 
 /** What the save dialog proposes for a transcript export. */

@@ -141,9 +141,11 @@ export function MainView({ host }: { host: HostBridge }) {
     }
     if (selectedWordIndices.length > 0) {
       const sorted = [...selectedWordIndices].sort((a, b) => a - b);
-      const first = words[sorted[0]!];
-      const last = words[sorted[sorted.length - 1]!];
-      if (first && last) add(first.start, last.end);
+      const first = sorted[0]!;
+      const last = sorted[sorted.length - 1]!;
+      if (!words[first] || !words[last]) return;
+      if (kind === "cut") store.deleteWordRange(first, last);
+      else add(words[first].start, words[last].end);
       return;
     }
     setModes((current) => ({ ...NO_MODES, [MODE_OF[kind]]: !current[MODE_OF[kind]] }));

@@ -1,4 +1,6 @@
 import { useState } from "react";
+import { clampPauseMs, readPauseTightening, writePauseTightening, type PauseTightening } from "../core/pauseTightening";
+import { Check } from "../tools/controls";
 import { readConfidenceThreshold } from "../transcript/wordStates";
 import { useEditor, useEditorStore } from "./editorContext";
 import type { PanelProps } from "./panelContent";
@@ -10,6 +12,7 @@ import { clampThreshold, typedNumber, writeConfidenceThreshold } from "./setting
 import "./settings.css";
 
 const PADDING_TITLE = "Extra time in seconds to show before and after each zone during preview";
+const TIGHTEN_TITLE = "When words are deleted, also shorten the pause they leave to at most this long";
 const THRESHOLD_TITLE = "Words below this confidence get an orange underline — lower values show fewer warnings";
 
 /** Every user setting in one column; each change applies and is stored at once. */
@@ -18,6 +21,7 @@ export function SettingsPanel({ host }: PanelProps) {
   const padding = useEditor((s) => s.zonePreviewPaddingSeconds);
   const backendUrl = useEditor((s) => s.backendUrl);
   const [threshold, setThreshold] = useState(() => readConfidenceThreshold(localStorage));
+  const [tightening, setTightening] = useState(() => readPauseTightening(localStorage));
 
   const changeThreshold = (value: number) => {
     const clamped = clampThreshold(value);
@@ -25,6 +29,11 @@ export function SettingsPanel({ host }: PanelProps) {
     setThreshold(clamped);
   };
   const changePadding = (seconds: number) => store.setZonePreviewPaddingSeconds(seconds);
+  const changeTightening = (change: Partial<PauseTightening>) => {
+    const next = { ...tightening, ...change, ms: clampPauseMs(change.ms ?? tightening.ms) };
+    writePauseTightening(localStorage, next);
+    setTightening(next);
+  };
 
   return (
     <div className="settings-panel">
@@ -40,6 +49,27 @@ export function SettingsPanel({ host }: PanelProps) {
           parse={typedNumber}
           onValue={changePadding}
           unit="s"
+        />
+      </Card>
+
+      <Card icon="✂" title="Editing">
+        <Check
+          label="Tighten pauses when deleting words"
+          title={TIGHTEN_TITLE}
+          checked={tightening.enabled}
+          onChange={(enabled) => changeTightening({ enabled })}
+          note="The pause left where words were cut is shortened to at most the length below, in the same undo step."
+        />
+        <SliderField
+          value={tightening.ms}
+          min={0}
+          max={2000}
+          step={50}
+          title={TIGHTEN_TITLE}
+          label="Longest pause left"
+          parse={typedNumber}
+          onValue={(ms) => changeTightening({ ms })}
+          unit="ms"
         />
       </Card>
 

@@ -8,7 +8,7 @@ export interface ShortcutTargets {
   storage: Pick<Storage, "getItem">;
   store: Pick<
     EditorStore,
-    "getState" | "setMarkInTime" | "setMarkOutTime" | "addCutRange" | "clearMarkRange" | "undo" | "redo"
+    "getState" | "setMarkInTime" | "setMarkOutTime" | "addCutRange" | "deleteWordRange" | "clearMarkRange" | "undo" | "redo"
   >;
   /** The media element while media is loaded, else null. */
   player(): ShortcutPlayer | null;
@@ -109,9 +109,9 @@ export class ShortcutDispatcher {
     const { selectedWordIndices, words, markInTime, markOutTime } = store.getState();
     if (selectedWordIndices.length > 0) {
       const sorted = [...selectedWordIndices].sort((a, b) => a - b);
-      const first = words[sorted[0]!];
-      const last = words[sorted[sorted.length - 1]!];
-      if (first && last) store.addCutRange(first.start, last.end);
+      const first = sorted[0]!;
+      const last = sorted[sorted.length - 1]!;
+      if (words[first] && words[last]) store.deleteWordRange(first, last);
       return;
     }
     if (markInTime === null || markOutTime === null) return;

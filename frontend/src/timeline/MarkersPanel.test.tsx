@@ -5,7 +5,7 @@ import { storeWithMedia } from "../core/testFixtures";
 import { EditorStoreContext } from "../shell/editorContext";
 import { click, render, type Rendered } from "../testing/render";
 import { inputLabelled, typeInto } from "../tools/testTyping";
-import { chapterText } from "./chapterText";
+import { chapterList, tooCloseNotice } from "./chapterText";
 import { MarkersPanel } from "./MarkersPanel";
 
 let view: Rendered;
@@ -25,15 +25,27 @@ function mount(store: EditorStore, writeClipboard = vi.fn(async () => {})) {
 
 const rows = () => [...view.container.querySelectorAll('[aria-label="Markers"] li')].map((row) => row.textContent);
 
+const chapter = (label: string, startTime: number) => ({ markerId: label, label, startTime });
+const same = (t: number) => t;
+
 describe("chapter text", () => {
   it("lists one line per chapter, with hours only when there are any", () => {
-    const chapters = [
-      { markerId: "a", label: "Intro", startTime: 0 },
-      { markerId: "b", label: "Setup", startTime: 95.9 },
-      { markerId: "c", label: "Wrap-up", startTime: 3725 },
-    ];
-    expect(chapterText(chapters)).toBe("00:00 Intro\n01:35 Setup\n1:02:05 Wrap-up");
-    expect(chapterText([])).toBe("");
+    const chapters = [chapter("Intro", 0), chapter("Setup", 95.9), chapter("Wrap-up", 3725)];
+    expect(chapterList(chapters, same)).toEqual({ text: "00:00 Intro\n01:35 Setup\n1:02:05 Wrap-up", tooClose: [] });
+    expect(chapterList([], same).text).toBe("");
+  });
+
+  it("starts the first chapter at 00:00 and gives the others their times in the export", () => {
+    const list = chapterList([chapter("Hello", 4), chapter("Main", 100)], (t) => t - 30);
+    expect(list.text).toBe("00:00 Hello\n01:10 Main");
+  });
+
+  it("points out chapters less than 10 s apart in the export", () => {
+    // 50 s of the source between them, but a 45 s cut leaves 5 s.
+    const list = chapterList([chapter("A", 0), chapter("B", 50), chapter("C", 80)], (t) => (t >= 50 ? t - 45 : Math.min(t, 5)));
+    expect(list.tooClose).toEqual([["A", "B"]]);
+    expect(tooCloseNotice(list.tooClose)).toContain('"A" and "B" start less than 10 s apart');
+    expect(tooCloseNotice([])).toBeNull();
   });
 });
 
@@ -90,15 +102,29 @@ describe("markers panel", () => {
     expect(view.container.textContent).toContain("No markers yet.");
   });
 
-  it("offers the copy only after unfolding the chapters, and copies them as chapter text", () => {
+  it("offers the copy only after unfolding the chapters, and copies them at their times in the export", () => {
     const store = storeWithMedia(4000);
+    store.addTimelineMarker(2, "Intro");
     store.addTimelineMarker(3725, "Wrap-up");
+    store.addCutRange(100, 200);
     const writeClipboard = mount(store);
-    expect(view.button("▶ Chapters (1)")).toBeTruthy();
+    expect(view.button("▶ Chapters (2)")).toBeTruthy();
     expect(view.container.textContent).not.toContain("Copy as YouTube timestamps");
-    click(view.button("▶ Chapters (1)"));
+    click(view.button("▶ Chapters (2)"));
     click(view.button("Copy as YouTube timestamps"));
-    expect(writeClipboard).toHaveBeenCalledWith("1:02:05 Wrap-up");
+    expect(writeClipboard).toHaveBeenCalledWith("00:00 Intro\n1:00:25 Wrap-up");
+    expect(view.container.textContent).not.toContain("less than 10 s apart");
+  });
+
+  it("says which chapters a cut brings too close together", () => {
+    const store = storeWithMedia(120);
+    store.addTimelineMarker(0, "Intro");
+    store.addTimelineMarker(40, "Topic");
+    store.addCutRange(5, 38);
+    mount(store);
+    click(view.button("▶ Chapters (2)"));
+    click(view.button("Copy as YouTube timestamps"));
+    expect(view.container.textContent).toContain('"Intro" and "Topic" start less than 10 s apart');
   });
 
   it("ignores a refused clipboard", async () => {

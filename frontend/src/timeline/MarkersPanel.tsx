@@ -2,7 +2,8 @@ import { useState } from "react";
 import { useEditor, useEditorStore } from "../shell/editorContext";
 import type { PanelProps } from "../shell/panelContent";
 import { PanelTitle } from "../tools/controls";
-import { chapterText } from "./chapterText";
+import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
+import { chapterList, tooCloseNotice } from "./chapterText";
 import "./markers.css";
 
 const MARKER_COLORS = [
@@ -33,6 +34,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
   const [editing, setEditing] = useState<string | null>(null);
   const [editText, setEditText] = useState("");
   const [chaptersOpen, setChaptersOpen] = useState(false);
+  const [notice, setNotice] = useState<string | null>(null);
   const chapters = store.getChapters();
 
   const add = () => {
@@ -47,8 +49,11 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
   };
 
   const copy = () => {
+    const pieces = outputPiecesOf(store.getState());
+    const list = chapterList(store.getChapters(), (t) => sourceToOutputTime(t, pieces));
+    setNotice(tooCloseNotice(list.tooClose));
     // A refused clipboard is not worth a message: the list is on screen to copy by hand.
-    writeClipboard(chapterText(store.getChapters())).catch(() => {});
+    writeClipboard(list.text).catch(() => {});
   };
 
   return (
@@ -162,6 +167,11 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
               >
                 Copy as YouTube timestamps
               </button>
+              {notice && (
+                <p className="panel-notice" role="status">
+                  {notice}
+                </p>
+              )}
             </>
           )}
         </section>

@@ -80,6 +80,7 @@ export function WaveformTimeline(props: Props) {
       {
         loaded: (data) => {
           setWaveform(data);
+          store.setWaveform(data);
           setLoad({ kind: "loaded" });
         },
         failed: (text) => setLoad({ kind: "failed", text }),
@@ -335,6 +336,7 @@ export function WaveformTimeline(props: Props) {
             className="button-secondary"
             onClick={() => {
               setWaveform(null);
+              store.setWaveform(null);
               setLoad({ kind: "loading" });
               setAttempt((n) => n + 1);
             }}

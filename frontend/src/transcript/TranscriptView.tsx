@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { TimeRange, ZoneKind } from "../core/documentModel";
+import { cutCover } from "../core/keepSegments";
 import { softAssert } from "../core/softAssert";
 import type { IndexedSegment } from "../core/transcript";
 import { usePlayback } from "../playback/playbackContext";
@@ -134,6 +135,7 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
       tooltip: wordTooltip(word, lowConfidence),
       look: wordLook({
         zones: wordZones,
+        cut: cutCover(word, near.cutRanges),
         dragMode,
         selected: selectedSet.has(index),
         hovered: hovered === index,
@@ -225,8 +227,11 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
     return () => window.removeEventListener("keydown", onKey);
   });
 
-  const addZone = (kind: ZoneKind, start: number, end: number) =>
-    store.addZone(kind, start, end, kind === "gain" ? gainModeDb : speedModeValue);
+  /** A zone over words first..last; a cut deletes them the way every word deletion does. */
+  const addWordZone = (kind: ZoneKind, first: number, last: number) => {
+    if (kind === "cut") store.deleteWordRange(first, last);
+    else store.addZone(kind, words[first]!.start, words[last]!.end, kind === "gain" ? gainModeDb : speedModeValue);
+  };
 
   const zoneFromSelection = (kind: ZoneKind) => {
     const sorted = [...selected].sort((a, b) => a - b);
@@ -236,7 +241,7 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
       softAssert(first !== undefined, "cutSelectedWords: sorted[0] out of bounds");
       softAssert(last !== undefined, "cutSelectedWords: sorted[last] out of bounds");
     }
-    if (first && last) addZone(kind, first.start, last.end);
+    if (first && last) addWordZone(kind, sorted[0]!, sorted[sorted.length - 1]!);
   };
 
   const reTranscribe = () => {
@@ -301,7 +306,7 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
       softAssert(zoneDrag.last >= 0 && zoneDrag.last < words.length, "handleMouseUp: zoneDragRange.end out of bounds");
       const first = words[zoneDrag.first];
       const last = words[zoneDrag.last];
-      if (first && last) addZone(mode, first.start, last.end);
+      if (first && last) addWordZone(mode, zoneDrag.first, zoneDrag.last);
     }
     setZoneDrag(null);
     selectionAnchor.current = null;

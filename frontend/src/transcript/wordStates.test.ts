@@ -15,6 +15,7 @@ const word = (text: string, start = 1, end = 1.5, confidence = 0.9): Word => ({ 
 
 const none: WordFacts = {
   zones: {},
+  cut: "none",
   dragMode: null,
   selected: false,
   hovered: false,
@@ -36,6 +37,9 @@ describe("word looks", () => {
     ["hovered before the current word", { ...none, hovered: true, current: true }, "hovered"],
     ["current match before the current word", { ...none, currentMatch: true, current: true, match: true }, "current-match"],
     ["a match under gain", { ...none, match: true, zones: { gain: zone } }, "match"],
+    ["held whole by touching cuts reads as cut", { ...none, cut: "whole", selected: true }, "cut"],
+    ["partly cut shows its own tint", { ...none, cut: "part", zones: { mute: zone } }, "cut-partial"],
+    ["the selection shows over a partly cut word", { ...none, cut: "part", selected: true }, "selected"],
   ] as [string, WordFacts, string | null][])("%s", (_name, facts, look) => {
     expect(wordLook(facts)).toBe(look);
   });

@@ -1,4 +1,5 @@
 import type { CutRange, GainRange, MuteRange, SpeedRange, TimeRange, ZoneKind } from "../core/documentModel";
+import type { CutCover } from "../core/keepSegments";
 import type { Word } from "../core/transcript";
 
 export interface ZoneLists {
@@ -33,6 +34,7 @@ export function zonesOfWord(word: Word, zones: ZoneLists): Partial<Record<ZoneKi
 export type WordLook =
   | "cut-drag"
   | "cut"
+  | "cut-partial"
   | "speed-drag"
   | "speed"
   | "selected"
@@ -47,6 +49,8 @@ export type WordLook =
 
 export interface WordFacts {
   zones: Partial<Record<ZoneKind, TimeRange>>;
+  /** How much of the word the cuts take together. */
+  cut: CutCover;
   /** The mode of a zone drag whose range holds the word. */
   dragMode: ZoneKind | null;
   selected: boolean;
@@ -60,7 +64,7 @@ export interface WordFacts {
 export function wordLook(facts: WordFacts): WordLook | null {
   const order: [boolean, WordLook][] = [
     [facts.dragMode === "cut", "cut-drag"],
-    [!!facts.zones.cut, "cut"],
+    [!!facts.zones.cut || facts.cut === "whole", "cut"],
     [facts.dragMode === "speed", "speed-drag"],
     [!!facts.zones.speed, "speed"],
     [facts.selected, "selected"],
@@ -68,6 +72,7 @@ export function wordLook(facts: WordFacts): WordLook | null {
     [facts.currentMatch, "current-match"],
     [facts.current, "current"],
     [facts.match, "match"],
+    [facts.cut === "part", "cut-partial"],
     [facts.dragMode === "mute", "mute-drag"],
     [!!facts.zones.mute, "mute"],
     [facts.dragMode === "gain", "gain-drag"],
