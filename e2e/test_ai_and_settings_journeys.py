@@ -10,6 +10,7 @@ from pathlib import Path
 import pytest
 
 from test_support.loopback_server import LoopbackServer
+from test_support.processes import free_port
 from webdriver import WebDriverError
 
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
@@ -162,8 +163,19 @@ def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_se
     hesitations = [i for i, w in enumerate(words) if _plain(w) in HESITATIONS]
     assert len(hesitations) >= 3, words
 
-    app.execute("window.quillcut.aiSettings.setProviderConfig('ollama', {baseUrl: arguments[0]}); return null", provider.url)
+    # With no provider there, the hesitations are found offline and the tab points to Settings.
+    app.execute("window.quillcut.aiSettings.setProviderConfig('ollama', {baseUrl: arguments[0]}); return null",
+                f"http://127.0.0.1:{free_port()}")
     _click(app, "AI Tools")
+    _click(app, "Detect Filler Words")
+    _ai_answer(app, ".ai-provider-needed")
+    assert app.execute("return document.querySelector('.ai-result p').textContent") == f"Found {len(hesitations)} filler words"
+    _click(app, "Open Settings")
+    _wait_for(app, "return document.querySelector('aside.side-panel[aria-label=\"Settings\"]')")
+    _click(app, "AI Tools")
+    _click(app, "Dismiss")
+
+    app.execute("window.quillcut.aiSettings.setProviderConfig('ollama', {baseUrl: arguments[0]}); return null", provider.url)
     _click(app, "Detect Filler Words")
     _ai_answer(app, ".ai-filler-row")
     assert app.execute("return document.querySelector('.ai-result p').textContent") == f"Found {len(hesitations)} filler words"
