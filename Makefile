@@ -20,12 +20,16 @@ build: deps
 	[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD)
 
-# Starts the processing service, then the app; closing the app stops the service it started.
+# Starts the processing service, then the app, both given one access token made for this run
+# (in the environment, which other local users cannot read); closing the app stops the service it started.
 run: build
+	export QUILLCUT_SERVICE_TOKEN=$$($(PYTHON) -c 'import secrets; print(secrets.token_urlsafe(32))'); \
 	PYTHONPATH=backend $(PYTHON) -m service --port 8000 & service=$$!; \
 	trap 'kill $$service 2>/dev/null || true' EXIT; \
 	$(APP)
 
+# Without QUILLCUT_SERVICE_TOKEN set, the service makes a token and prints it once: start the app
+# with that value in QUILLCUT_SERVICE_TOKEN.
 service: deps
 	PYTHONPATH=backend exec $(PYTHON) -m service --port $(PORT)
 

@@ -14,6 +14,7 @@ from pathlib import Path
 import pytest
 
 from test_support.processes import free_port, wait_until_answers
+from test_support.service_token import token_header
 from webdriver import Session
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -106,9 +107,10 @@ SERVICE_URL = "http://127.0.0.1:8000"
 @pytest.fixture(scope="module")
 def backend_service(app_home):
     """The processing service at the address the app uses, for one test module (so a module can
-    also see the app without it); one already running there is reused."""
+    also see the app without it); one already running there with this run's token is reused.
+    The service and the app both take the token from the environment the tests run in."""
     try:
-        urllib.request.urlopen(f"{SERVICE_URL}/health", timeout=1).close()
+        urllib.request.urlopen(urllib.request.Request(f"{SERVICE_URL}/health", headers=token_header()), timeout=1).close()
         yield SERVICE_URL
         return
     except OSError:
@@ -141,7 +143,7 @@ def transcribe(backend_service):
     def words_of(path: Path) -> list[dict]:
         body = json.dumps({"file_path": str(path), "start": 0, "end": probe_duration(path)}).encode()
         request = urllib.request.Request(
-            f"{backend_service}/transcribe/segment", data=body, headers={"Content-Type": "application/json"}
+            f"{backend_service}/transcribe/segment", data=body, headers={"Content-Type": "application/json", **token_header()}
         )
         with urllib.request.urlopen(request, timeout=300) as answer:
             return json.loads(answer.read())["words"]

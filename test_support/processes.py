@@ -3,6 +3,7 @@
 import socket
 import subprocess
 import time
+import urllib.error
 import urllib.request
 from typing import BinaryIO
 
@@ -14,7 +15,8 @@ def free_port() -> int:
 
 
 def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20, log: BinaryIO | None = None) -> None:
-    """Returns once `url` answers; kills the process and fails, with what it logged, if it exits or the time runs out.
+    """Returns once `url` answers (any HTTP status counts: a refusal is an answer too); kills the process
+    and fails, with what it logged, if it exits or the time runs out.
 
     A server's standard error goes to a file (`log`), never to a pipe: nobody reads a pipe while
     the tests run, and once it is full the server, and every child that inherited it, stops at
@@ -24,6 +26,8 @@ def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20,
     while True:
         try:
             urllib.request.urlopen(url, timeout=1).close()
+            return
+        except urllib.error.HTTPError:
             return
         except OSError:
             if process.poll() is not None or time.monotonic() > deadline:

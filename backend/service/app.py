@@ -10,7 +10,7 @@ from fastapi.middleware.cors import CORSMiddleware
 from engine.ffmpeg import stop_everything
 from engine.outputs import remove_unfinished_outputs
 from service.errors import install_error_handlers
-from service.guard import RequestGuard
+from service.guard import TOKEN_HEADER, RequestGuard
 from service.routes import ai, audio, export, files, transcription
 
 # The editor's documents are served under this origin; no other page may read the service's answers.
@@ -35,18 +35,19 @@ async def _lifetime(app: FastAPI) -> AsyncIterator[None]:
     _clear_unfinished_outputs()
 
 
-def create_app() -> FastAPI:
+def create_app(token: str) -> FastAPI:
+    """The service, answering only requests that carry `token`."""
     app = FastAPI(title="Quillcut processing service", docs_url=None, redoc_url=None, openapi_url=None,
                   lifespan=_lifetime)
     app.add_middleware(
         CORSMiddleware,
         allow_origins=[EDITOR_ORIGIN],
         allow_methods=["GET", "POST"],
-        allow_headers=["Content-Type", "Range"],
+        allow_headers=["Content-Type", "Range", TOKEN_HEADER],
         expose_headers=["Content-Range", "Accept-Ranges", "Content-Length"],
     )
     # Added last, so it runs first: a refused request never reaches CORS or a route.
-    app.add_middleware(RequestGuard, editor_origin=EDITOR_ORIGIN)
+    app.add_middleware(RequestGuard, editor_origin=EDITOR_ORIGIN, token=token)
     install_error_handlers(app)
 
     @app.get("/health")

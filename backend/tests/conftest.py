@@ -8,6 +8,7 @@ from pathlib import Path
 
 import pytest
 
+from test_support import service_token  # noqa: F401 - puts the services' access token in the environment
 from test_support.processes import free_port, wait_until_answers
 
 BACKEND = Path(__file__).resolve().parents[1]

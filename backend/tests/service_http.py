@@ -14,6 +14,7 @@ from typing import Any
 from urllib.parse import quote, urlsplit
 
 from test_support.processes import free_port, wait_until_answers
+from test_support.service_token import token_header
 
 BACKEND = Path(__file__).resolve().parents[1]
 
@@ -29,15 +30,16 @@ class Answer:
 
 
 def call(base_url: str, method: str, path: str, body: bytes | None = None, headers: dict | None = None,
-         host: str | None = "own", timeout: float = 600) -> Answer:
-    """One request; `host` "own" sends the service's own Host header, None sends none at all."""
+         host: str | None = "own", timeout: float = 600, token: bool = True) -> Answer:
+    """One request; `host` "own" sends the service's own Host header, None sends none at all;
+    `token` sends the service's access token."""
     address = urlsplit(base_url)
     connection = http.client.HTTPConnection(address.hostname, address.port, timeout=timeout)
     try:
         connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
         if host is not None:
             connection.putheader("Host", address.netloc if host == "own" else host)
-        for name, value in (headers or {}).items():
+        for name, value in {**(token_header() if token else {}), **(headers or {})}.items():
             connection.putheader(name, value)
         connection.putheader("Content-Length", str(len(body or b"")))
         connection.endheaders(body)
@@ -76,3 +78,20 @@ def running_service(extra_env: dict[str, str]) -> Iterator[tuple[str, list[bytes
             process.wait(timeout=10)
             output.seek(0)
             log.append(output.read())
+
+
+@contextmanager
+def service_process(extra_env: dict[str, str]) -> Iterator[tuple[subprocess.Popen, str]]:
+    """A service process of a test's own, with extra environment; yields the process and its address."""
+    port = free_port()
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen([sys.executable, "-m", "service", "--port", str(port)],
+                                   env={**os.environ, "PYTHONPATH": str(BACKEND), **extra_env},
+                                   stdout=log, stderr=subprocess.STDOUT)
+        try:
+            wait_until_answers(f"http://127.0.0.1:{port}/health", process, log=log)
+            yield process, f"http://127.0.0.1:{port}"
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()

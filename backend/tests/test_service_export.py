@@ -11,6 +11,7 @@ import pytest
 
 from generated_media import ffmpeg, frame_luma, loudness_lufs, peak_db, probe_duration, rms_db, streams
 from service_http import get, post
+from test_support.service_token import token_header
 
 FRAME = 1 / 25
 
@@ -240,7 +241,7 @@ def test_an_export_whose_request_is_dropped_stops_and_leaves_nothing(service_url
     body = {"input_path": str(media["talk.mp4"]), "output_path": str(tmp_path / "slow.webm"), "format": "webm",
             "resolution": "4k", "mode": "reencode", "keep_segments": [{"start": 0, "end": 10}]}
     connection = http.client.HTTPConnection(urlsplit(service_url).netloc, timeout=60)
-    connection.request("POST", "/export", json.dumps(body), {"Content-Type": "application/json"})
+    connection.request("POST", "/export", json.dumps(body), {"Content-Type": "application/json", **token_header()})
     deadline = time.monotonic() + 30
     while not (get(service_url, "/export/progress").json()["progress"] > 0):
         assert time.monotonic() < deadline, "the export never started"

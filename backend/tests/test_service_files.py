@@ -8,6 +8,7 @@ from urllib.parse import quote, urlsplit
 import pytest
 
 from service_http import call, get
+from test_support.service_token import TOKEN
 
 CONTENT = bytes(range(256)) * 40  # 10,240 bytes, every offset distinguishable
 
@@ -91,7 +92,7 @@ def test_an_aborted_stream_releases_the_file(service_url, tmp_path):
         out.truncate(512 * 1024 * 1024)
     address = urlsplit(service_url)
     with socket.create_connection((address.hostname, address.port)) as connection:
-        connection.sendall(f"GET /file?path={quote(str(big), safe='')} HTTP/1.1\r\nHost: {address.netloc}\r\n\r\n".encode())
+        connection.sendall(f"GET /file?path={quote(str(big), safe='')}&token={TOKEN} HTTP/1.1\r\nHost: {address.netloc}\r\n\r\n".encode())
         assert connection.recv(65536).startswith(b"HTTP/1.1 200")
         assert _holders(big)
     deadline = time.monotonic() + 10

@@ -1,22 +1,17 @@
 """A stopped, killed or abandoned export leaves no ffmpeg running and no half-written file behind."""
 
 import json
-import os
 import signal
 import socket
-import subprocess
-import sys
-import tempfile
 import time
-from contextlib import contextmanager
 from pathlib import Path
 from urllib.parse import urlsplit
 
 import pytest
 
 from generated_media import ffmpeg
-from service_http import BACKEND, get
-from test_support.processes import free_port, wait_until_answers
+from service_http import get, service_process
+from test_support.service_token import HEADER, TOKEN
 
 
 @pytest.fixture(scope="module")
@@ -28,21 +23,9 @@ def long_media(tmp_path_factory):
     return path
 
 
-@contextmanager
 def service(cache: Path):
     """A service process of its own, with its cache (and so its notes of unfinished outputs) in `cache`."""
-    port = free_port()
-    with tempfile.TemporaryFile() as log:
-        process = subprocess.Popen([sys.executable, "-m", "service", "--port", str(port)],
-                                   env={**os.environ, "PYTHONPATH": str(BACKEND), "XDG_CACHE_HOME": str(cache)},
-                                   stdout=log, stderr=subprocess.STDOUT)
-        try:
-            wait_until_answers(f"http://127.0.0.1:{port}/health", process, log=log)
-            yield process, f"http://127.0.0.1:{port}"
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait()
+    return service_process({"XDG_CACHE_HOME": str(cache)})
 
 
 def children(pid: int, name: str) -> set[int]:
@@ -82,6 +65,7 @@ def send_export(url: str, body: dict) -> socket.socket:
     payload = json.dumps(body).encode()
     connection = socket.create_connection((address.hostname, address.port))
     connection.sendall(f"POST /export HTTP/1.1\r\nHost: {address.netloc}\r\nContent-Type: application/json\r\n"
+                       f"{HEADER}: {TOKEN}\r\n"
                        f"Content-Length: {len(payload)}\r\n\r\n".encode() + payload)
     return connection
 

@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { createEditorStore } from "./core/editorStore";
+import { setServiceToken } from "./core/serviceAccess";
 import { PlaybackContext, type Playback } from "./playback/playbackContext";
 import { PlaybackEngine } from "./playback/playbackEngine";
 import { EditorStoreContext } from "./shell/editorContext";
@@ -32,16 +33,23 @@ const playback: Playback = {
 const logError: LogError = (message, stack, componentStack) => hostBridge.logError(message, stack, componentStack);
 installGlobalErrorHandlers(window, logError);
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <ErrorBoundary logError={logError} reload={() => window.location.reload()}>
-      <EditorStoreContext.Provider value={store}>
-        <AiSettingsContext.Provider value={aiSettings}>
-          <PlaybackContext.Provider value={playback}>
-            <MainView host={hostBridge} />
-          </PlaybackContext.Provider>
-        </AiSettingsContext.Provider>
-      </EditorStoreContext.Provider>
-    </ErrorBoundary>
-  </StrictMode>,
-);
+const mount = () =>
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <ErrorBoundary logError={logError} reload={() => window.location.reload()}>
+        <EditorStoreContext.Provider value={store}>
+          <AiSettingsContext.Provider value={aiSettings}>
+            <PlaybackContext.Provider value={playback}>
+              <MainView host={hostBridge} />
+            </PlaybackContext.Provider>
+          </AiSettingsContext.Provider>
+        </EditorStoreContext.Provider>
+      </ErrorBoundary>
+    </StrictMode>,
+  );
+
+// Every service request carries this run's access token, so the views start once the host has given it.
+hostBridge
+  .getServiceToken()
+  .then(setServiceToken, (error: unknown) => console.error("[ServiceToken]", error))
+  .finally(mount);

@@ -11,6 +11,11 @@ namespace quillcut {
 Catalogue host_catalogue(const paths::Surroundings& from) {
   Catalogue catalogue = {
       {"get_backend_url", InlineCommand{[](const Args&) -> Answer { return Json(std::string(kBackendUrl)); }}},
+      // The token every request to the service must carry (issue 19); null when none was given.
+      {"get_service_token", InlineCommand{[from](const Args&) -> Answer {
+         const auto token = from.variable(kServiceTokenVariable);
+         return token && !token->empty() ? Json(*token) : Json(nullptr);
+       }}},
       {"list_models", inline_command([from](const Args&) { return answer(models::list_models(from)); })},
       {"delete_model", inline_command([](const Args& args) {
          return answer(models::delete_model(take(args.text("path"))));

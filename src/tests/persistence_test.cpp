@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "command_harness.h"
+#include "lib/identity.h"
 
 namespace quillcut {
 namespace {
@@ -88,6 +89,16 @@ TEST(ProjectsDirectory, IsCreatedOnceUnderTheProjectRoot) {
   project.set_variable(paths::kResourceDirVariable, (project.root() / "blocked").string());
   EXPECT_TRUE(project.call("get_projects_directory", Json::object())
                   .starts_with("error: Failed to create Projects directory: "));
+}
+
+TEST(ServiceToken, IsTheOneGivenInTheEnvironmentOrNull) {
+  FakeProject project;
+  project.set_variable(kServiceTokenVariable, std::nullopt);
+  EXPECT_EQ(project.call("get_service_token", Json::object()), "null");
+  project.set_variable(kServiceTokenVariable, "");
+  EXPECT_EQ(project.call("get_service_token", Json::object()), "null");
+  project.set_variable(kServiceTokenVariable, "t0k3n");
+  EXPECT_EQ(project.call("get_service_token", Json::object()), "\"t0k3n\"");
 }
 
 TEST(LogError, AnswersNullEvenWithEmptyStacks) {

@@ -1,10 +1,12 @@
+import { serviceFetch } from "../core/serviceAccess";
+
 /**
  * Whether the service reports the media file gone (moved, renamed, deleted). A service that
  * cannot be reached says nothing here: the offline banner speaks for it.
  */
 export async function isMediaMissing(backendUrl: string, path: string, fetchImpl: typeof fetch = fetch): Promise<boolean> {
   try {
-    const response = await fetchImpl(`${backendUrl}/file?path=${encodeURIComponent(path)}`, { method: "HEAD" });
+    const response = await serviceFetch(`${backendUrl}/file?path=${encodeURIComponent(path)}`, { method: "HEAD" }, fetchImpl);
     return response.status === 404;
   } catch {
     return false;

@@ -83,6 +83,7 @@ describe("HostBridge commands", () => {
     ["writeAutosave", (b: HostBridge) => b.writeAutosave("{}"), "write_autosave", { data: "{}" }],
     ["readAutosave", (b: HostBridge) => b.readAutosave(), "read_autosave", {}],
     ["deleteAutosave", (b: HostBridge) => b.deleteAutosave(), "delete_autosave", {}],
+    ["getServiceToken", (b: HostBridge) => b.getServiceToken(), "get_service_token", {}],
   ])("%s calls the host command with its keys", async (_name, act, command, args) => {
     const { bridge, calls } = fakeHost();
     await act(bridge);
@@ -105,6 +106,15 @@ describe("HostBridge commands", () => {
     expect(bridge.getBackendUrl()).toBe(BACKEND_URL);
     expect(BACKEND_URL).toBe("http://127.0.0.1:8000");
     expect(calls).toEqual([]);
+  });
+
+  it.each([
+    ["t0ken", "t0ken"],
+    [null, null],
+    [42, null],
+  ])("gives the service token %s the host answers as %s", async (answer, expected) => {
+    const { bridge } = fakeHost({ invoke: () => answer });
+    expect(await bridge.getServiceToken()).toBe(expected);
   });
 
   it("writeFile answers true after the host wrote the text", async () => {

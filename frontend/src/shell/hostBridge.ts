@@ -73,6 +73,12 @@ export class HostBridge {
     return BACKEND_URL;
   }
 
+  /** The access token of this run of the service, or null when the host was given none. */
+  async getServiceToken(): Promise<string | null> {
+    const token = await this.transport.invoke("get_service_token", {});
+    return typeof token === "string" ? token : null;
+  }
+
   async encryptString(data: string): Promise<string> {
     return (await this.transport.invoke("encrypt_string", { data })) as string;
   }

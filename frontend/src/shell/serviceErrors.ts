@@ -1,3 +1,5 @@
+import { serviceFetch } from "../core/serviceAccess";
+
 /**
  * The reason of a failed service request: the JSON body's `detail` (general endpoints) or
  * `error` (AI endpoints) when it has one, else the HTTP status text.
@@ -17,5 +19,5 @@ export async function serviceFailureReason(response: Response, member: "detail" 
 
 /** POSTs a JSON body to the processing service. */
 export function postJson(url: string, body: unknown, fetchImpl: typeof fetch = fetch, signal?: AbortSignal): Promise<Response> {
-  return fetchImpl(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body), signal });
+  return serviceFetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body), signal }, fetchImpl);
 }

@@ -1,3 +1,5 @@
+import { serviceFetch } from "../core/serviceAccess";
+
 export const HEALTH_PERIOD_MS = 30_000;
 
 export interface HealthDeps {
@@ -23,7 +25,7 @@ export function startHealthCheck(
 ): () => void {
   let stopped = false;
   const ask = () => {
-    deps.fetch(`${backendUrl}/health`).then(
+    serviceFetch(`${backendUrl}/health`, {}, deps.fetch).then(
       (response) => stopped || report(!response.ok),
       () => stopped || report(true),
     );

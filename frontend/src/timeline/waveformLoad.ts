@@ -1,3 +1,4 @@
+import { serviceFetch } from "../core/serviceAccess";
 import { decodeWav, type WaveformData } from "./wav";
 
 export interface WaveformSource {
@@ -58,7 +59,7 @@ export function startWaveformLoad(
     const start = deps.now();
     let response: Response;
     try {
-      response = await deps.fetch(address, { signal: abort.signal });
+      response = await serviceFetch(address, { signal: abort.signal }, deps.fetch);
     } catch (failure) {
       check();
       if (abort.signal.aborted) throw new Cancelled();
