@@ -11,12 +11,15 @@ from batch.board import Board, summary
 from batch.inputs import expand
 from batch.options import BatchOptions, ExportOptions
 from batch.pipeline import STATE_FOLDER, FileTask, Outcome, finished
+from batch.runner import run_local, run_on_cluster
 from engine.formats import FORMATS, RESOLUTIONS
 from engine.models import MODEL_REPOS
+from engine.script import ScriptError
 from engine.silence_trim import TrimSettings
 
 LOUDNESS_TARGETS = (-14, -16, -23, -11, -9)
 STOPPED_EXIT = 130
+USAGE_EXIT = 2
 
 
 def _parser() -> argparse.ArgumentParser:
@@ -85,7 +88,7 @@ def _tasks(arguments: argparse.Namespace, options: BatchOptions) -> tuple[list[F
     """The files to work on; the outcomes known before any work: inputs that are missing or would
     write another's outputs, and files an earlier run finished; and every name in input order."""
     tasks, known, claimed = [], [], {}
-    items = expand(arguments.inputs)
+    items = expand(arguments.inputs, arguments.output)
     for item in items:
         task = FileTask(item.source.absolute(), item.name, arguments.output.absolute(), options)
         if item.problem:
@@ -117,8 +120,6 @@ def main(argv: Sequence[str] | None = None, cluster: object = None) -> int:
     for stale in (arguments.output / STATE_FOLDER).glob("work-*"):
         shutil.rmtree(stale, ignore_errors=True)
 
-    from batch.runner import run_local, run_on_cluster
-
     board = Board(len(tasks) + len(outcomes))
     for outcome in outcomes:
         board.finished(outcome)
@@ -127,8 +128,14 @@ def main(argv: Sequence[str] | None = None, cluster: object = None) -> int:
             outcomes += run_on_cluster(tasks, cluster or arguments.cluster, board)
         elif tasks:
             outcomes += run_local(tasks, min(arguments.workers, len(tasks)), board)
-    finally:
+    except KeyboardInterrupt:
+        # Stopped before the work began (while the pool or the cluster's client was starting).
+        outcomes += [Outcome(str(task.name), "stopped", "not started") for task in tasks]
+    except ScriptError as failure:
         board.close()
+        print(f"quillcut-batch: {failure}", file=sys.stderr)
+        return USAGE_EXIT
+    board.close()
     print(summary(sorted(outcomes, key=lambda outcome: order.index(outcome.name))))
     if any(outcome.status == "stopped" for outcome in outcomes):
         print("Stopped. Run the same command again to continue where it stopped.", file=sys.stderr)

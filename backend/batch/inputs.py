@@ -22,32 +22,35 @@ class Input:
     """Why the file cannot be worked on; set only for inputs that are not there."""
 
 
-def _listed(list_file: Path) -> Iterator[Input]:
+def _listed(list_file: Path, skip: Path) -> Iterator[Input]:
     """One path per line; blank lines and lines starting with "#" are skipped; relative to the list's folder."""
     for line in list_file.read_text(encoding="utf-8").splitlines():
         entry = line.strip()
         if entry and not entry.startswith("#"):
-            yield from _expanded(list_file.parent / Path(entry).expanduser(), listed=True)
+            yield from _expanded(list_file.parent / Path(entry).expanduser(), skip, listed=True)
 
 
-def _expanded(path: Path, listed: bool = False) -> Iterator[Input]:
+def _expanded(path: Path, skip: Path, listed: bool = False) -> Iterator[Input]:
     if path.is_dir():
-        for found in sorted(p for p in path.rglob("*") if p.is_file() and p.suffix.lower() in MEDIA_EXTENSIONS):
+        # The output folder may lie inside an input folder: its exports are results, not new inputs.
+        media = (p for p in path.rglob("*") if p.is_file() and p.suffix.lower() in MEDIA_EXTENSIONS)
+        for found in sorted(p for p in media if not p.resolve().is_relative_to(skip)):
             yield Input(found, PurePosixPath(found.relative_to(path).with_suffix("").as_posix()))
     elif path.is_file() and path.suffix.lower() in LIST_EXTENSIONS and not listed:
-        yield from _listed(path)
+        yield from _listed(path, skip)
     elif path.is_file():
         yield Input(path, PurePosixPath(path.stem))
     else:
         yield Input(path, PurePosixPath(path.stem), f"No such file or folder: {path}")
 
 
-def expand(arguments: Iterable[str]) -> list[Input]:
-    """Every input once (by its real path), in the order given."""
+def expand(arguments: Iterable[str], output: Path) -> list[Input]:
+    """Every input once (by its real path), in the order given; folders' files inside `output` are left out."""
     seen: set[Path] = set()
     inputs = []
+    skip = output.resolve()
     for argument in arguments:
-        for item in _expanded(Path(argument).expanduser()):
+        for item in _expanded(Path(argument).expanduser(), skip):
             real = item.source.resolve()
             if real not in seen:
                 seen.add(real)

@@ -18,6 +18,7 @@ from typing import Any
 from batch.board import Board
 from batch.pipeline import FileTask, Outcome, failed, process
 from batch.progress import ClusterReporter, LocalReporter, start_local_worker
+from engine.script import ScriptError
 
 POLL_SECONDS = 0.2
 
@@ -61,19 +62,23 @@ def _watch(futures: dict[Any, FileTask], drain: Callable[[], list], board: Board
         for name, step, fraction in drain():
             board.progress(name, step, fraction)
         for future in [f for f in pending if f.done()]:
-            task = pending.pop(future)
-            try:
-                outcome = future.result()
-            except Exception as failure:  # noqa: BLE001 - a lost worker is that file's failure
-                outcome = failed(str(task.name), failure)
+            outcome = _outcome(future, pending.pop(future))
             outcomes.append(outcome)
             board.finished(outcome)
     return outcomes
 
 
-def _stopped(tasks: Sequence[FileTask], outcomes: list[Outcome]) -> list[Outcome]:
-    answered = {outcome.name for outcome in outcomes}
-    return outcomes + [Outcome(str(t.name), "stopped", "not started") for t in tasks if str(t.name) not in answered]
+def _outcome(future: Any, task: FileTask) -> Outcome:
+    try:
+        return future.result()
+    except Exception as failure:  # noqa: BLE001 - a lost worker is that file's failure
+        return failed(str(task.name), failure)
+
+
+def _stopped(futures: dict[Any, FileTask], finished: Callable[[Any], bool]) -> list[Outcome]:
+    """What finished before Ctrl+C, and every other file as stopped."""
+    return [_outcome(f, task) if finished(f) else Outcome(str(task.name), "stopped", "not started")
+            for f, task in futures.items()]
 
 
 def run_local(tasks: Sequence[FileTask], workers: int, board: Board) -> list[Outcome]:
@@ -99,8 +104,7 @@ def run_local(tasks: Sequence[FileTask], workers: int, board: Board) -> list[Out
         for worker in multiprocessing.active_children():
             os.kill(worker.pid, signal.SIGINT)
         pool.shutdown(wait=True, cancel_futures=True)
-        outcomes = [f.result() for f in futures if f.done() and not f.cancelled()]
-        return _stopped(tasks, outcomes)
+        return _stopped(futures, lambda future: future.done() and not future.cancelled())
     finally:
         pool.shutdown(wait=True, cancel_futures=True)
     return outcomes
@@ -110,7 +114,11 @@ def run_on_cluster(tasks: Sequence[FileTask], address: Any, board: Board) -> lis
     """Each file as a task on the Dask cluster at `address` (a scheduler's address or a cluster object)."""
     from distributed import Client, Queue
 
-    with Client(address) as client:
+    try:
+        client = Client(address)
+    except (OSError, TimeoutError) as failure:
+        raise ScriptError(f"Cannot reach the Dask scheduler at {address}: {failure}") from None
+    with client:
         channel = Queue(f"quillcut-batch-{uuid.uuid4().hex}", client=client)
 
         def drain() -> list:
@@ -126,5 +134,4 @@ def run_on_cluster(tasks: Sequence[FileTask], address: Any, board: Board) -> lis
             return _watch(futures, drain, board)
         except KeyboardInterrupt:
             client.cancel(list(futures))
-            done = [f.result() for f in futures if f.status == "finished"]
-            return _stopped(tasks, done)
+            return _stopped(futures, lambda future: future.status in ("finished", "error"))

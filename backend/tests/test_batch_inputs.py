@@ -13,11 +13,12 @@ def _touch(path: Path) -> Path:
 
 
 def test_files_folders_and_list_files(tmp_path):
-    for name in ["show/b.mp3", "show/a.MP4", "show/2024/c.wav", "show/notes.pdf", "solo.flac"]:
+    for name in ["show/b.mp3", "show/a.MP4", "show/2024/c.wav", "show/notes.pdf", "solo.flac", "show/edited/b_edited.wav"]:
         _touch(tmp_path / name)
     (tmp_path / "lists").mkdir()
     (tmp_path / "lists" / "more.txt").write_text("# the rest\n\n../solo.flac\n  ../show/b.mp3  \n../gone.wav\n")
-    found = expand([str(tmp_path / "show"), str(tmp_path / "lists" / "more.txt")])
+    # The outputs go inside the folder: what is there already is not worked on again.
+    found = expand([str(tmp_path / "show"), str(tmp_path / "lists" / "more.txt")], tmp_path / "show" / "edited")
     assert [(item.source.relative_to(tmp_path).as_posix() if item.source.is_relative_to(tmp_path) else str(item.source),
              str(item.name), item.problem is not None) for item in found] == [
         ("show/2024/c.wav", "2024/c", False),
@@ -28,7 +29,7 @@ def test_files_folders_and_list_files(tmp_path):
         ("lists/../gone.wav", "gone", True),
     ]
     assert found[-1].problem == f"No such file or folder: {tmp_path / 'lists' / '../gone.wav'}"
-    assert expand([str(tmp_path / "show" / "notes.pdf")])[0].name == PurePosixPath("notes")
+    assert expand([str(tmp_path / "show" / "notes.pdf")], tmp_path / "out")[0].name == PurePosixPath("notes")
 
 
 def test_inputs_that_would_share_outputs_are_refused_and_the_rest_goes_on(tmp_path, capsys):
