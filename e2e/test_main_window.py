@@ -5,7 +5,7 @@ import subprocess
 
 EXPECTED_POLICY = (
     "default-src 'self'; connect-src 'self' http://127.0.0.1:8000; media-src 'self' http://127.0.0.1:8000; "
-    "script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:"
+    "script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:"
 )
 
 
@@ -34,6 +34,22 @@ def test_interface_comes_from_the_embedded_documents_under_the_content_policy(ap
         """
     )
     assert violation == {"directive": "img-src", "policy": EXPECTED_POLICY}
+
+
+def test_the_page_runs_neither_inline_scripts_nor_eval(app):
+    outcome = app.execute_async(
+        """
+        const done = arguments[0];
+        const inline = document.createElement('script');
+        inline.textContent = 'window.inlineRan = true';
+        document.body.appendChild(inline);
+        let evaluated;
+        try { evaluated = eval('1 + 1'); } catch (error) { evaluated = error.name; }
+        // An inline script that may run runs as it is inserted.
+        done({inline: window.inlineRan ?? false, evaluated});
+        """
+    )
+    assert outcome == {"inline": False, "evaluated": "EvalError"}
 
 
 def test_host_bridge_and_host_command_agree_on_the_backend_url(app):

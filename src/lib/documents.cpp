@@ -50,7 +50,8 @@ Result<ServedDocument> serve_document(const DocumentSet& set, std::string_view p
 
 std::string content_policy(std::string_view inline_script_hashes) {
   const std::string service(kBackendUrl);
-  std::string scripts = "'self' 'unsafe-inline' 'unsafe-eval'";
+  // Only the program's own scripts run: no inline script but the hashed ones, and no eval (issue 19).
+  std::string scripts = "'self'";
   if (!inline_script_hashes.empty()) scripts += " " + std::string(inline_script_hashes);
   return "default-src 'self'; connect-src 'self' " + service + "; media-src 'self' " + service +
          "; script-src " + scripts + "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:";

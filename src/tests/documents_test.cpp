@@ -64,9 +64,8 @@ TEST_F(Documents, ReportsDamagedOrMissingDocuments) {
 TEST(ContentPolicy, AdmitsOnlyTheProgramAndTheService) {
   EXPECT_EQ(content_policy("'sha256-abc='"),
             "default-src 'self'; connect-src 'self' http://127.0.0.1:8000; media-src 'self' http://127.0.0.1:8000; "
-            "script-src 'self' 'unsafe-inline' 'unsafe-eval' 'sha256-abc='; style-src 'self' 'unsafe-inline'; "
-            "img-src 'self' data: blob:");
-  EXPECT_NE(content_policy("").find("script-src 'self' 'unsafe-inline' 'unsafe-eval';"), std::string::npos);
+            "script-src 'self' 'sha256-abc='; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:");
+  EXPECT_NE(content_policy("").find("script-src 'self';"), std::string::npos);
 }
 
 TEST(OwnDocument, TellsTheProgramsDocumentsFromLookAlikes) {
