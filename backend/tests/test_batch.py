@@ -150,3 +150,18 @@ def test_ctrl_c_stops_cleanly_and_a_rerun_finishes_the_rest(tmp_path):
     assert finished.returncode == 0, finished.stdout + finished.stderr
     assert {row[0] for row in _rows(finished.stdout).values()} <= {"done", "skipped"}
     assert len(list(output.glob("talk*_edited.wav"))) == 3
+
+
+def test_fillers_and_custom_words_are_cut_offline(talks, tmp_path, monkeypatch):
+    folder, _ = talks
+    words = [{"word": w, "start": s, "end": s + 0.3, "confidence": 0.9}
+             for w, s in [("So,", 0.1), ("um,", 0.5), ("we", 0.9), ("we", 1.3), ("okay", 1.7), ("start.", 2.1)]]
+    monkeypatch.setattr("batch.pipeline.transcribe", lambda *args: {"words": words, "segments": [], "language": "en"})
+    task = FileTask(folder / "first.wav", Path("first"), tmp_path,
+                    BatchOptions(model="tiny.en", remove_fillers=True, filler_words="okay", captions=("srt",)))
+    assert process(task).status == "done"
+    project = json.loads((tmp_path / "first.ruro").read_text())
+    assert [t for c in project["cutRanges"] for t in (c["start"], c["end"])] == pytest.approx([0.5, 0.8, 0.9, 1.2, 1.7, 2.0])
+    assert (tmp_path / "first.txt").read_text() == "So, we start."
+    # Timed to the edited media: the three cuts take 0.9 s out before "start.".
+    assert (tmp_path / "first.srt").read_text() == "1\n00:00:00,100 --> 00:00:01,500\nSo, we start.\n"
