@@ -170,3 +170,12 @@ describe("a transcription run as a service job", () => {
     expect(jobStatusText(job, "small")).toBe(text);
   });
 });
+
+describe("numbers in a new transcript", () => {
+  it("are written in the chosen style", async () => {
+    const ten = { word: "10", start: 0, end: 0.5, confidence: 0.9 };
+    const host = { ensureModel: async () => "Model ready", transcribe: async () => ({ words: [ten], segments: [{ id: 0, start: 0, end: 0.5, text: "10", words: [ten] }], language: "en" }) };
+    await new TranscriptionRunner(store, { host, alert: vi.fn(), numberStyle: () => "words" }).run("/media/a.wav", "base");
+    expect(store.getState().words.map((w) => w.word)).toEqual(["ten"]);
+  });
+});

@@ -1,5 +1,6 @@
 import type { HostBridge } from "../shell/hostBridge";
 import type { EditorStore } from "./editorStore";
+import { DEFAULT_NUMBER_STYLE, styledTranscript, type NumberStyle } from "./numberStyle";
 import { errorText } from "./result";
 import type { TranscriptionResult, Word } from "./transcript";
 
@@ -71,6 +72,8 @@ export interface TranscriptionDeps {
   /** The service's jobs; without it, or when the service cannot be reached, the host transcribes. */
   service?: TranscriptionService;
   wait?(ms: number): Promise<void>;
+  /** The number style the user chose, read when a transcription ends. */
+  numberStyle?(): NumberStyle;
 }
 
 class Cancelled extends Error {}
@@ -118,7 +121,7 @@ export class TranscriptionRunner {
       }
       // The words and the model that made them are one step to undo.
       const closeGroup = store.beginHistoryGroup();
-      store.setTranscription(result);
+      store.setTranscription(styledTranscript(result, this.deps.numberStyle?.() ?? DEFAULT_NUMBER_STYLE));
       store.setTranscriptionModel(model);
       closeGroup();
     } catch (error) {

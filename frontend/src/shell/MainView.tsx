@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { ZoneKind } from "../core/documentModel";
+import { readNumberStyle } from "../core/numberStyle";
 import { DEFAULT_TRANSCRIPTION_MODEL, TranscriptionRunner } from "../core/transcriptionRun";
 import { usePlayback } from "../playback/playbackContext";
 import { PlayerView } from "../playback/PlayerView";
@@ -96,6 +97,7 @@ export function MainView({ host }: { host: HostBridge }) {
         host,
         alert: (m) => window.alert(m),
         service: serviceTranscriptionJobs(() => store.getState().backendUrl),
+        numberStyle: () => readNumberStyle(localStorage),
       }),
     [store, host],
   );

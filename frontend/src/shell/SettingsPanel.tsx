@@ -6,6 +6,7 @@ import { useEditor, useEditorStore } from "./editorContext";
 import type { PanelProps } from "./panelContent";
 import { Card, SliderField } from "./settingsControls";
 import { SettingsModels } from "./settingsModels";
+import { SettingsNumbers } from "./settingsNumbers";
 import { SettingsDefaultProvider, SettingsProviderCards } from "./settingsProviders";
 import { SettingsShortcuts } from "./settingsShortcuts";
 import { clampThreshold, typedNumber, writeConfidenceThreshold } from "./settingsValues";
@@ -95,6 +96,7 @@ export function SettingsPanel({ host }: PanelProps) {
           <span>Strict</span>
         </div>
       </section>
+      <SettingsNumbers storage={localStorage} />
 
       <hr />
       <SettingsShortcuts storage={localStorage} />

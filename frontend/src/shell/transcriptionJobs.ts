@@ -1,3 +1,4 @@
+import { serviceFetch } from "../core/serviceAccess";
 import type { JobReport, TranscriptionService } from "../core/transcriptionRun";
 import { postJson, serviceFailureReason } from "./serviceErrors";
 
@@ -13,7 +14,7 @@ export function serviceTranscriptionJobs(backendUrl: () => string, fetchImpl: ty
       return body.id;
     },
     async report(id, after) {
-      return (await answer(await fetchImpl(`${backendUrl()}/transcribe/jobs/${id}?after=${after}`))) as JobReport;
+      return (await answer(await serviceFetch(`${backendUrl()}/transcribe/jobs/${id}?after=${after}`, {}, fetchImpl))) as JobReport;
     },
     async cancel(id) {
       await answer(await postJson(`${backendUrl()}/transcribe/jobs/${id}/cancel`, {}, fetchImpl));
