@@ -183,9 +183,14 @@ def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_se
 
     _click(app, "Apply All")
     cuts = _state(app, "s.cutRanges.map((c) => [c.start, c.end])")
-    expected = app.execute("const {words} = window.quillcut.store.getState(); return arguments[0].map((i) => [words[i].start, words[i].end])",
-                           hesitations[::-1])
-    assert cuts == expected
+    words = _state(app, "s.words")
+    # Each cut takes its word whole, its joints moved at most 40 ms to a quieter point, never into a kept word.
+    assert len(cuts) == len(hesitations)
+    for (start, end), index in zip(cuts, hesitations[::-1]):
+        word = words[index]
+        assert word["start"] - 0.0401 <= start <= word["start"] and word["end"] <= end <= word["end"] + 0.0401
+        assert index == 0 or start >= words[index - 1]["end"]
+        assert index + 1 == len(words) or end <= words[index + 1]["start"]
     assert app.execute("return document.querySelector('.ai-filler-row')") is None
 
     _keys(app, ("down", "\ue009"), ("down", "z"), ("up", "z"), ("up", "\ue009"))

@@ -10,10 +10,6 @@ from dataclasses import dataclass
 
 from engine.timeline import Piece, output_time
 
-# Formats whose containers hold chapters.
-CHAPTER_FORMATS = frozenset({"mp4", "mov", "webm"})
-
-
 @dataclass(frozen=True)
 class Chapter:
     start: float

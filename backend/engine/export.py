@@ -5,7 +5,6 @@ Progress is reported from ffmpeg's own progress lines as a fraction of the outpu
 progress callback that raises stops the export there, leaving nothing behind.
 """
 
-import re
 import shutil
 import subprocess
 import tempfile
@@ -14,25 +13,25 @@ from dataclasses import dataclass, field, replace
 from pathlib import Path
 from typing import Any
 
+from engine import loudness
 from engine.audio_cleaning import measure_noise_floor, speech_cleanup_filters
 from engine.background import MediaPipeSegmenter, Replacement, Segmenter, replace_background
 from engine.captions import Cue, build_cues, write_srt
-from engine.chapters import CHAPTER_FORMATS, Chapter, ffmetadata, place
+from engine.chapters import Chapter, PlacedChapter, ffmetadata, place
 from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, input_count, inputs, picture_size, total_length
 from engine.ffmpeg import failure_reason, start_ffmpeg
 from engine.media import MediaInfo, media_info
-from engine.formats import FORMATS, RESOLUTIONS
+from engine.formats import FORMATS, RESOLUTIONS, audio_codec
 from engine.outputs import atomic_output, write_text_atomically
 from engine.script import ScriptError
 from engine.spans import Span, normalise, to_the_end
+from engine.tags import FFMPEG_CHAPTER_FORMATS, FFMPEG_COVER_FORMATS, Tags, cover_args, metadata_args, write_vorbis_extras
 from engine.timeline import SpeedRange, on_frame, output_time, pieces
 
 # A keep list this close to the whole media cuts nothing a viewer could notice.
 WHOLE_TOLERANCE = 0.05
 # Cut into more pieces than this, a filter graph runs faster on one thread.
 MANY_PIECES = 100
-# Integrated loudness of silence, as the meter reports it; no gain can bring it to a target.
-SILENT_LUFS = -70.0
 
 Progress = Callable[[float], None]
 
@@ -53,6 +52,11 @@ class ExportJob:
     enhance: bool = False
     loudness_target: float | None = None
     """Integrated loudness in LUFS to bring the output to; None leaves the level alone."""
+    loudness_preset: str | None = None
+    """A named target ("podcast", "streaming", "broadcast") that sets the level for the output's
+    channels in place of `loudness_target`; None or "custom" keeps that."""
+    true_peak_db: float = -1.0
+    """The ceiling the normalised output's true peaks stay under, in dBTP."""
     captions: str = "none"
     """"none", "burn-in" or "sidecar"."""
     words: tuple[Mapping[str, Any], ...] = field(default=(), repr=False)
@@ -66,6 +70,9 @@ class ExportJob:
     """A subtitle file (SRT, WebVTT or ASS) timed in source seconds, burnt into the picture."""
     chapters: tuple[Chapter, ...] = ()
     """Chapter marks in source seconds, written into containers that hold chapters."""
+    mp3_bitrate_kbps: int | None = None
+    """A constant MP3 rate; None encodes MP3 at a variable rate."""
+    tags: Tags = Tags()
 
 
 def sidecar_path(output: Path) -> Path:
@@ -106,13 +113,6 @@ def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progres
     if process.returncode != 0:
         raise ScriptError(f"ffmpeg failed: {failure_reason(logged)}")
     return logged.decode("utf-8", errors="replace")
-
-
-def _integrated_loudness(logged: str) -> float:
-    found = re.findall(r"Integrated loudness:\s*I:\s*(-?[\d.]+|-inf) LUFS", logged)
-    if not found:
-        raise ScriptError("The loudness meter gave no reading")
-    return float(found[-1])
 
 
 def _clip(path: Path) -> AppendedClip:
@@ -173,13 +173,14 @@ def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress:
     chosen = FORMATS[job.format]
     share = 0.0
     if job.loudness_target is not None and (plan.audio or plan.clips or plan.music):
-        # Measuring first and applying one linear gain keeps the dynamics and costs one pass over the sound.
+        # Measuring first lets the second pass apply one linear gain, which keeps the dynamics.
         share = 0.2
-        measuring = replace(plan, video=None, measure_loudness=True)
+        level = loudness.target_for(job.loudness_preset, job.loudness_target, plan.layout == "mono", job.true_peak_db)
+        measuring = replace(plan, video=None, loudness=loudness.measuring_filter(level))
         logged = _run_graph(job, measuring, work, ["-f", "null", "-"], lambda f: progress(f * share), "info")
-        measured = _integrated_loudness(logged)
-        if measured > SILENT_LUFS:
-            plan = replace(plan, final_gain_db=job.loudness_target - measured)
+        found = loudness.measured(logged)
+        if found is not None:
+            plan = replace(plan, loudness=loudness.applying_filter(level, found))
     if job.subtitles is not None and plan.video:
         # Copied under a plain name so the filter graph needs no escaping of the user's path.
         name = "source" + "".join(c for c in job.subtitles.suffix.lower() if c.isalnum() or c == ".")
@@ -188,20 +189,40 @@ def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress:
     if job.captions == "burn-in" and plan.video:
         (work / "captions.srt").write_text(_captions(job, plan), encoding="utf-8")
         plan = replace(plan, subtitles="captions.srt")
-    codecs = [*(chosen.video if plan.video else ()), *chosen.audio, *chosen.extra]
-    chapter_input, chapter_map = _chapters(job, plan, work)
-    _run_graph(job, plan, work, [*chapter_map, *codecs, "-f", chosen.muxer, str(target)],
-               lambda f: progress(share + f * (1 - share)), extra_inputs=chapter_input)
+    codecs = [*(chosen.video if plan.video else ()), *audio_codec(job.format, job.mp3_bitrate_kbps), *chosen.extra]
+    extras = _extras(job, plan, work)
+    _run_graph(job, plan, work, [*extras.outputs, *codecs, "-f", chosen.muxer, str(target)],
+               lambda f: progress(share + f * (1 - share)), extra_inputs=extras.inputs)
+    write_vorbis_extras(target, job.format, extras.chapters, job.tags.cover)
 
 
-def _chapters(job: ExportJob, plan: GraphPlan, work: Path) -> tuple[list[str], list[str]]:
-    """The chapters to write, as a metadata input after the others and its mapping. Without chapters
-    of its own the output carries none: the source's would sit at times the cuts made wrong."""
-    if not job.chapters or job.format not in CHAPTER_FORMATS:
-        return [], ["-map_chapters", "-1"]
-    placed = place(job.chapters, plan.timeline, total_length(plan))
-    (work / "chapters.txt").write_text(ffmetadata(placed), encoding="utf-8")
-    return ["-f", "ffmetadata", "-i", "chapters.txt"], ["-map_chapters", str(input_count(plan))]
+@dataclass(frozen=True)
+class Extras:
+    inputs: list[str]
+    """Inputs read after the media's own."""
+    outputs: list[str]
+    """Output options, after the media's own mapping."""
+    chapters: list[PlacedChapter]
+
+
+def _extras(job: ExportJob, plan: GraphPlan, work: Path) -> Extras:
+    """Chapters, tags and cover art for the output. Without chapters of its own the output carries
+    none: the source's would sit at times the cuts made wrong."""
+    placed = place(job.chapters, plan.timeline, total_length(plan)) if job.chapters else []
+    inputs: list[str] = []
+    outputs = metadata_args(job.tags)
+    index = input_count(plan)
+    if placed and job.format in FFMPEG_CHAPTER_FORMATS:
+        (work / "chapters.txt").write_text(ffmetadata(placed), encoding="utf-8")
+        inputs += ["-f", "ffmetadata", "-i", "chapters.txt"]
+        outputs += ["-map_chapters", str(index)]
+        index += 1
+    else:
+        outputs += ["-map_chapters", "-1"]
+    if job.tags.cover and job.format in FFMPEG_COVER_FORMATS:
+        inputs += ["-i", str(job.tags.cover)]
+        outputs += cover_args(index)
+    return Extras(inputs, outputs, placed)
 
 
 def _with_background(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress: Progress, segmenter: Segmenter) -> None:
@@ -231,13 +252,14 @@ def _stream_copy(job: ExportJob, info: MediaInfo, plan: GraphPlan, work: Path, t
     """Copies the whole media into the chosen container; False when its codecs cannot go there."""
     chosen = FORMATS[job.format]
     maps = (["-map", "0:v:0"] if chosen.video and info.video_stream is not None else []) + (["-map", "0:a:0"] if info.audio_stream is not None else [])
-    chapter_input, chapter_map = _chapters(job, plan, work) if job.chapters else ([], [])
+    extras = _extras(job, plan, work)
     try:
-        run_ffmpeg_with_progress(["-i", str(job.source), *chapter_input, *maps, *chapter_map, "-c", "copy", *chosen.extra,
+        run_ffmpeg_with_progress(["-i", str(job.source), *extras.inputs, *maps, "-c", "copy", *extras.outputs, *chosen.extra,
                                   "-f", chosen.muxer, str(target)],
                                  work, info.duration, progress)
     except ScriptError:
         return False
+    write_vorbis_extras(target, job.format, extras.chapters, job.tags.cover)
     return True
 
 

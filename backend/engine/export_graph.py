@@ -85,10 +85,9 @@ class GraphPlan:
     music: Music | None = None
     cleanup: str | None = None
     """The speech clean-up filters, when the sound is to be enhanced."""
-    final_gain_db: float = 0.0
-    """The gain that brings the result to its loudness target."""
-    measure_loudness: bool = False
-    """Ends the sound with a loudness meter, whose summary ffmpeg logs at the end."""
+    loudness: str | None = None
+    """The loudness filter that ends the sound: the measuring pass's meter, or the normaliser that
+    brings the result to its target."""
 
     @property
     def layout(self) -> str:
@@ -274,12 +273,9 @@ def _sound(plan: GraphPlan, sound: str, chains: list[str]) -> str:
         else:
             chains.append(f"[{sound}][music]amix=inputs=2:duration=first:dropout_transition=0:normalize=0[amixed]")
         sound = "amixed"
-    final = []
-    if plan.final_gain_db:
-        final.append(f"volume={_number(plan.final_gain_db)}dB")
-    if plan.measure_loudness:
-        final.append("ebur128=framelog=verbose")
-    chains.append(f"[{sound}]{','.join(final) or 'anull'}[aout]")
+    # The normaliser works at four times the rate to see true peaks: the output goes back to the graph's.
+    final = f"{plan.loudness},{audio_format(plan.channels, plan.layout)}" if plan.loudness else "anull"
+    chains.append(f"[{sound}]{final}[aout]")
     return "aout"
 
 

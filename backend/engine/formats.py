@@ -23,7 +23,22 @@ FORMATS = {
         ("-c:a", "libopus", "-b:a", "128k"),
     ),
     "wav": OutputFormat("wav", (), ("-c:a", "pcm_s16le")),
+    # LAME's variable rate at its second-best quality: transparent speech and music at about 190 kb/s.
+    "mp3": OutputFormat("mp3", (), ("-c:a", "libmp3lame", "-q:a", "2"), ("-id3v2_version", "3")),
+    "m4a": OutputFormat("ipod", (), _AAC, ("-movflags", "+faststart")),
+    "flac": OutputFormat("flac", (), ("-c:a", "flac")),
+    "opus": OutputFormat("opus", (), ("-c:a", "libopus", "-b:a", "96k")),
 }
+
+# Constant rates LAME is offered at, in kb/s.
+MP3_BITRATES = (128, 192, 256, 320)
 
 # The height of a landscape picture, or the width of a portrait one.
 RESOLUTIONS = {"720p": 720, "1080p": 1080, "4k": 2160}
+
+
+def audio_codec(name: str, mp3_bitrate_kbps: int | None = None) -> tuple[str, ...]:
+    """The sound encoder's options for a format; MP3 at a constant rate when one is given."""
+    if name == "mp3" and mp3_bitrate_kbps is not None:
+        return ("-c:a", "libmp3lame", "-b:a", f"{mp3_bitrate_kbps}k")
+    return FORMATS[name].audio

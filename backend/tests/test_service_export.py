@@ -96,13 +96,59 @@ def test_a_joint_fades_through_silence_instead_of_clicking(service_url, media, t
 
 
 @pytest.mark.parametrize(("format", "codecs"), [
-    ("mp4", ["h264", "aac"]), ("mov", ["h264", "aac"]), ("webm", ["vp9", "opus"]), ("wav", ["pcm_s16le"])])
+    ("mp4", ["h264", "aac"]), ("mov", ["h264", "aac"]), ("webm", ["vp9", "opus"]), ("wav", ["pcm_s16le"]),
+    ("mp3", ["mp3"]), ("m4a", ["aac"]), ("flac", ["flac"]), ("opus", ["opus"])])
 def test_every_format_has_its_codecs(service_url, media, tmp_path, format, codecs):
     output = tmp_path / f"out.{format}"
     answer = _export(service_url, media["short.mp4"], output, [(0.5, 1.5)], format=format)
     assert answer.status == 200, answer.body
     assert [s["codec_name"] for s in streams(output)] == codecs
     assert probe_duration(output) == pytest.approx(1.0, abs=0.05)
+
+
+def _true_peak(path):
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-i", str(path), "-af", "ebur128=peak=true", "-f", "null", "-"],
+                          capture_output=True, text=True, check=True)
+    return float(done.stderr.split("True peak:")[-1].split("Peak:")[1].split()[0])
+
+
+def _vorbis_chapters(tags):
+    return [(tags[f"CHAPTER{n:03}"][0], tags[f"CHAPTER{n:03}NAME"][0]) for n in range(1, 10) if f"CHAPTER{n:03}" in tags]
+
+
+@pytest.mark.parametrize(("format", "preset", "lufs"), [
+    ("mp3", "podcast", -19), ("m4a", "streaming", -14), ("flac", "broadcast", -23), ("opus", "podcast", -19)])
+def test_podcast_formats_carry_chapters_tags_and_cover_at_the_published_loudness(service_url, media, tmp_path, format, preset, lufs):
+    from mutagen import File as tagged
+    from mutagen.id3 import ID3
+
+    cover = tmp_path / "cover.png"
+    ffmpeg("-f", "lavfi", "-i", "testsrc=s=64x64:d=1", "-frames:v", "1", str(cover))
+    output = tmp_path / f"episode.{format}"
+    # A mono source: the podcast preset's level for mono is -19 LUFS. Kept 0-4 s and 6-10 s, 8 s in all.
+    answer = _export(service_url, media["talk.mp4"], output, [(0, 4), (6, 10)], format=format, normalize_loudness=True,
+                     loudness_preset=preset, chapters=[{"start": 0, "title": "Start"}, {"start": 7, "title": "Later"}],
+                     title="Episode 1", artist="The Show", cover_image=str(cover))
+    assert answer.status == 200, answer.body
+    assert probe_duration(output) == pytest.approx(8.0, abs=0.05)
+    assert loudness_lufs(output) == pytest.approx(lufs, abs=1)
+    assert _true_peak(output) <= -1 + 0.1
+    if format == "mp3":
+        id3 = ID3(output)
+        assert [(c.start_time, c.sub_frames["TIT2"].text[0]) for c in id3.getall("CHAP")] == [(0, "Start"), (5000, "Later")]
+        assert id3.getall("CTOC") and id3["TIT2"].text == ["Episode 1"] and id3["TPE1"].text == ["The Show"]
+        assert id3.getall("APIC")
+    elif format == "m4a":
+        file = tagged(output)
+        assert file.tags["\xa9nam"] == ["Episode 1"] and file.tags["\xa9ART"] == ["The Show"] and file.tags["covr"]
+        probed = json.loads(subprocess.run(["ffprobe", "-v", "error", "-show_chapters", "-of", "json", str(output)],
+                                           capture_output=True, text=True, check=True).stdout)["chapters"]
+        assert [(round(float(c["start_time"]), 2), c["tags"]["title"]) for c in probed] == [(0, "Start"), (5, "Later")]
+    else:
+        file = tagged(output)
+        assert _vorbis_chapters(file.tags) == [("00:00:00.000", "Start"), ("00:00:05.000", "Later")]
+        assert file.tags["title"] == ["Episode 1"] and file.tags["artist"] == ["The Show"]
+        assert file.pictures if format == "flac" else file.tags["METADATA_BLOCK_PICTURE"]
 
 
 def _video_md5(path):
@@ -295,3 +341,17 @@ def test_an_export_never_overwrites_its_input(service_url, media):
     assert answer.status == 400
     assert "overwrite an input" in answer.json()["detail"]
     assert media["short.mp4"].read_bytes() == before
+
+
+def test_the_edit_is_handed_to_editing_suites_as_a_timeline_of_the_original_media(service_url, media, tmp_path):
+    import opentimelineio as otio
+
+    output = tmp_path / "edit.xml"
+    body = {"input_path": str(media["talk.mp4"]), "output_path": str(output), "format": "xmeml",
+            "keep_segments": [{"start": 0, "end": 2}, {"start": 5, "end": 10}], "chapters": [{"start": 6, "title": "Six"}]}
+    answer = post(service_url, "/export/timeline", body)
+    assert answer.status == 200, answer.body
+    read = otio.adapters.read_from_file(str(output))
+    clips = read.video_tracks()[0].find_clips()
+    assert [(c.source_range.start_time.to_seconds(), c.source_range.duration.to_seconds()) for c in clips] == [(0, 2), (5, 5)]
+    assert post(service_url, "/export/timeline", {**body, "format": "aaf"}).status == 422

@@ -9,6 +9,8 @@ from pydantic import Field, model_validator
 
 from engine.background import Replacement
 from engine.chapters import Chapter
+from engine.tags import Tags
+from engine.timeline_export import TimelineJob, write_timeline
 from engine.export import ExportJob, export
 from engine.export_graph import Music, Zoom
 from engine.ffmpeg import Work, run_as
@@ -86,10 +88,17 @@ class ExportRequest(RequestModel):
     deleted_indices: list[int] = []
     mode: Literal["fast", "reencode"] = "reencode"
     resolution: Literal["720p", "1080p", "4k"] = "1080p"
-    format: Literal["mp4", "mov", "webm", "wav"] = "mp4"
+    format: Literal["mp4", "mov", "webm", "wav", "mp3", "m4a", "flac", "opus"] = "mp4"
     enhanceAudio: bool = False
     normalize_loudness: bool = False
     normalize_target_lufs: float = Field(-14, ge=-70, le=0)
+    loudness_preset: Literal["podcast", "streaming", "broadcast", "custom"] | None = None
+    true_peak_db: float = Field(-1, ge=-9, le=0)
+    mp3_bitrate_kbps: Literal[128, 192, 256, 320] | None = None
+    """A constant MP3 rate; absent for a variable one."""
+    title: str = ""
+    artist: str = ""
+    cover_image: str | None = None
     captions: Literal["none", "burn-in", "sidecar"] = "none"
     zoom: ZoomSetting | None = None
     additional_clips: list[str] = []
@@ -106,7 +115,8 @@ def job_of(request: ExportRequest) -> ExportJob:
     clips = tuple(existing_file(path, "appended clip") for path in request.additional_clips)
     music = request.background_music
     music_file = existing_file(music.path, "background music") if music else None
-    output = output_file(request.output_path, [source, *clips, *([music_file] if music_file else [])])
+    cover = existing_file(request.cover_image, "cover image") if request.cover_image else None
+    output = output_file(request.output_path, [source, *clips, *(f for f in (music_file, cover) if f)])
     zoom = request.zoom if request.zoom and request.zoom.enabled else None
     return ExportJob(
         source=source,
@@ -131,6 +141,10 @@ def job_of(request: ExportRequest) -> ExportJob:
         background=Replacement.checked(request.background_replacement or "blur", request.background_replacement_value)
         if request.remove_background else None,
         chapters=tuple(Chapter(c.start, c.title) for c in request.chapters),
+        mp3_bitrate_kbps=request.mp3_bitrate_kbps,
+        tags=Tags(request.title, request.artist, cover),
+        loudness_preset=request.loudness_preset,
+        true_peak_db=request.true_peak_db,
     )
 
 
@@ -161,3 +175,40 @@ async def export_media(request: ExportRequest, connection: Request) -> dict:
 @router.get("/progress")
 def export_progress() -> dict:
     return progress.report()
+
+
+class TimelineRequest(RequestModel):
+    input_path: str
+    output_path: str
+    format: Literal["otio", "xmeml", "fcpxml", "edl"]
+    keep_segments: list[TimeRange]
+    mute_ranges: list[TimeRange] = []
+    gain_ranges: list[GainRange] = []
+    speed_ranges: list[SpeedZone] = []
+    chapters: list[ChapterMark] = []
+    additional_clips: list[str] = []
+    background_music: MusicSetting | None = None
+
+
+def timeline_job_of(request: TimelineRequest) -> TimelineJob:
+    source = existing_file(request.input_path)
+    clips = tuple(existing_file(path, "appended clip") for path in request.additional_clips)
+    music = existing_file(request.background_music.path, "background music") if request.background_music else None
+    return TimelineJob(
+        source=source,
+        output=output_file(request.output_path, [source, *clips, *([music] if music else [])]),
+        format=request.format,
+        keep=tuple(r.span() for r in request.keep_segments),
+        speeds=tuple(SpeedRange(r.start, r.end, r.speed) for r in request.speed_ranges),
+        mutes=tuple(r.span() for r in request.mute_ranges),
+        gains=tuple((r.span(), r.gain_db) for r in request.gain_ranges),
+        markers=tuple(Chapter(c.start, c.title) for c in request.chapters),
+        clips=clips,
+        music=music,
+    )
+
+
+@router.post("/timeline")
+def export_timeline(request: TimelineRequest) -> dict:
+    """Writes the edit as a timeline an editing suite opens, pointing at the original media."""
+    return {"output_path": str(write_timeline(timeline_job_of(request)))}

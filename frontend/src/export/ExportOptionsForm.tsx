@@ -2,7 +2,16 @@ import { lastPathComponent } from "../core/additionalClips";
 import { useEditor } from "../shell/editorContext";
 import type { HostBridge } from "../shell/hostBridge";
 import { Check, Choice, Slider } from "../tools/controls";
-import type { BackgroundReplacement, Captions, ExportFormat, ExportOptions, Resolution } from "./exportRequest";
+import {
+  isVideoFormat,
+  type BackgroundReplacement,
+  type Captions,
+  type ExportFormat,
+  type ExportOptions,
+  type LoudnessPreset,
+  type Mp3Rate,
+  type Resolution,
+} from "./exportRequest";
 
 interface Props {
   options: ExportOptions;
@@ -23,15 +32,28 @@ const VIDEO_FORMATS = [
   ["mov", "MOV (QuickTime)"],
   ["webm", "WebM (VP9)"],
 ] as const satisfies readonly (readonly [ExportFormat, string])[];
-const AUDIO_FORMATS = [...VIDEO_FORMATS, ["wav", "WAV (Uncompressed)"]] as const;
+const PODCAST_FORMATS = [
+  ["mp3", "MP3 (podcast audio)"],
+  ["m4a", "M4A (AAC audio)"],
+  ["flac", "FLAC (lossless audio)"],
+  ["opus", "Opus (compact audio)"],
+] as const satisfies readonly (readonly [ExportFormat, string])[];
+const VIDEO_MEDIA_FORMATS = [...VIDEO_FORMATS, ...PODCAST_FORMATS] as const;
+const AUDIO_MEDIA_FORMATS = [...VIDEO_FORMATS, ["wav", "WAV (Uncompressed)"], ...PODCAST_FORMATS] as const;
 
-const LOUDNESS_TARGETS = [
-  [-14, "YouTube (-14 LUFS)"],
-  [-16, "Spotify (-16 LUFS)"],
-  [-23, "Broadcast (-23 LUFS)"],
-  [-11, "Loud (-11 LUFS)"],
-  [-9, "Very Loud (-9 LUFS)"],
-] as const;
+const MP3_RATES = [
+  ["vbr", "Variable rate (best for size and quality)"],
+  [128, "Constant 128 kb/s"],
+  [192, "Constant 192 kb/s"],
+  [256, "Constant 256 kb/s"],
+  [320, "Constant 320 kb/s"],
+] as const satisfies readonly (readonly [Mp3Rate, string])[];
+
+const LOUDNESS_PRESETS = [
+  ["podcast", "Podcast (-16 LUFS stereo, -19 mono)"],
+  ["streaming", "Streaming video (-14 LUFS)"],
+  ["broadcast", "Broadcast (-23 LUFS)"],
+] as const satisfies readonly (readonly [LoudnessPreset, string])[];
 
 const CAPTIONS = [
   ["none", "No captions"],
@@ -62,6 +84,11 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
   const music = useEditor((s) => s.backgroundMusic);
   const clipCount = useEditor((s) => s.additionalClips.length);
   const zoom = (changes: Partial<ExportOptions["zoom"]>) => change({ zoom: { ...options.zoom, ...changes } });
+
+  const chooseCover = async () => {
+    const path = await host.openFile({ filters: IMAGE_FILTERS });
+    if (path) change({ coverImage: path });
+  };
 
   const chooseImage = async () => {
     const path = await host.openFile({ filters: IMAGE_FILTERS });
@@ -101,9 +128,18 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
         label="Format"
         title="Output container format — MP4 is most compatible"
         value={options.format}
-        options={audio ? AUDIO_FORMATS : VIDEO_FORMATS}
+        options={audio ? AUDIO_MEDIA_FORMATS : VIDEO_MEDIA_FORMATS}
         onChange={(format) => change({ format })}
       />
+      {options.format === "mp3" && (
+        <Choice
+          label="MP3 rate"
+          title="A variable rate spends bits where the sound needs them; some hosts ask for a constant one"
+          value={options.mp3Rate}
+          options={MP3_RATES}
+          onChange={(mp3Rate) => change({ mp3Rate })}
+        />
+      )}
       <Check
         label="Video zoom / punch-in"
         title="Crop and reposition the video frame — useful for removing black bars or reframing"
@@ -207,10 +243,10 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
       {options.normalizeAudio && (
         <Choice
           label="Loudness target"
-          title="Loudness target — YouTube (-14), Spotify (-16), Broadcast (-23)"
-          value={options.normalizeTarget}
-          options={LOUDNESS_TARGETS}
-          onChange={(normalizeTarget) => change({ normalizeTarget })}
+          title="The loudness the platform expects; true peaks stay under -1 dBTP"
+          value={options.loudnessPreset}
+          options={LOUDNESS_PRESETS}
+          onChange={(loudnessPreset) => change({ loudnessPreset })}
         />
       )}
       <Check
@@ -219,6 +255,40 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
         checked={options.enhanceAudio}
         onChange={(enhanceAudio) => change({ enhanceAudio })}
       />
+      <div className="panel-field">
+        <span>Tags</span>
+        <input
+          className="panel-input"
+          aria-label="Title"
+          title="The title written into the file"
+          placeholder="Title"
+          value={options.title}
+          onChange={(event) => change({ title: event.target.value })}
+        />
+        <input
+          className="panel-input"
+          aria-label="Artist"
+          title="The artist or show written into the file"
+          placeholder="Artist"
+          value={options.artist}
+          onChange={(event) => change({ artist: event.target.value })}
+        />
+        {!isVideoFormat(options.format) && options.format !== "wav" && (
+          <div className="panel-row">
+            <button type="button" className="button-secondary" title="The artwork players show for this file" onClick={() => void chooseCover()}>
+              {options.coverImage ? "Change Cover…" : "Choose Cover…"}
+            </button>
+            {options.coverImage && (
+              <>
+                <span className="muted grow">{lastPathComponent(options.coverImage)}</span>
+                <button type="button" className="icon-button" aria-label="Remove cover" title="Remove cover" onClick={() => change({ coverImage: null })}>
+                  ✕
+                </button>
+              </>
+            )}
+          </div>
+        )}
+      </div>
       <Choice
         label="Captions"
         title="Burn captions into video, export as separate SRT/VTT file, or none"

@@ -140,3 +140,42 @@ describe("transcript export", () => {
     expect(view.button("Export").title).toBe("Transcribe a file first");
   });
 });
+
+describe("timeline export", () => {
+  it("posts the edit with its zones and markers for the format chosen, and shows a refusal in the red box", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const fetchMock = vi
+      .fn()
+      .mockResolvedValueOnce(new Response("{}", { status: 200 }))
+      .mockResolvedValueOnce(new Response(JSON.stringify({ detail: "No such media file: /media/talk.mp4" }), { status: 404 }));
+    vi.stubGlobal("fetch", fetchMock);
+    const store = storeWithMedia(10, evenWords(5));
+    store.addCutRange(2, 3);
+    store.addSpeedRange(5, 6, 2);
+    store.addTimelineMarker(4, "Middle");
+    const saveFile = vi.fn(async () => "/out/talk_edit.fcpxml");
+    mount(store, { saveFile });
+    const select = view.container.querySelector<HTMLSelectElement>('select[aria-label="Timeline format"]')!;
+    act(() => {
+      select.value = "fcpxml";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    click(view.button("Export Timeline"));
+    await settle();
+    expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edit.fcpxml", filters: [{ name: "FCPXML", extensions: ["fcpxml"] }] });
+    const [url, init] = fetchMock.mock.calls[0];
+    expect(url).toBe("http://127.0.0.1:8000/export/timeline");
+    expect(JSON.parse(init.body)).toEqual({
+      input_path: "/media/talk.mp4",
+      output_path: "/out/talk_edit.fcpxml",
+      format: "fcpxml",
+      keep_segments: [{ start: 0, end: 2 }, { start: 3, end: 10 }],
+      speed_ranges: [{ start: 5, end: 6, speed: 2 }],
+      chapters: [{ start: 4, title: "Middle" }],
+    });
+    expect(errorBox()).toBeNull();
+    click(view.button("Export Timeline"));
+    await settle();
+    expect(errorBox()).toBe("Timeline export failed: No such media file: /media/talk.mp4");
+  });
+});

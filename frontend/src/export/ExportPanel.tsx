@@ -5,6 +5,7 @@ import { PanelTitle } from "../tools/controls";
 import { defaultExportOptions, isAudioMedia, type ExportOptions } from "./exportRequest";
 import { runVideoExport } from "./exportRun";
 import { ExportOptionsForm } from "./ExportOptionsForm";
+import { TimelineExportSection } from "./TimelineExportSection";
 import { TranscriptExportSection } from "./TranscriptExportSection";
 
 /** The export panel: output options, the video export through the service, and the transcript-only export. */
@@ -28,6 +29,7 @@ export function ExportPanel({ host }: PanelProps) {
       <PanelTitle title="Export Video" />
       <ExportOptionsForm options={options} change={change} audio={isAudioMedia(videoPath)} host={host} />
       <TranscriptExportSection host={host} onError={setError} />
+      <TimelineExportSection host={host} onError={setError} />
       <button
         type="button"
         className="button-primary panel-wide"

@@ -1,8 +1,7 @@
-import { useState } from "react";
 import { useEditor, useEditorStore } from "../shell/editorContext";
 import type { HostBridge } from "../shell/hostBridge";
-import { Choice } from "../tools/controls";
 import { runTranscriptExport } from "./exportRun";
+import { FileExportSection } from "./FileExportSection";
 import type { TranscriptFormat } from "./transcriptText";
 
 const FORMATS = [
@@ -12,7 +11,6 @@ const FORMATS = [
 
 interface Props {
   host: Pick<HostBridge, "saveFile" | "writeFile">;
-  /** Shows a failure in the export panel's error box. */
   onError(message: string): void;
 }
 
@@ -20,33 +18,20 @@ interface Props {
 export function TranscriptExportSection({ host, onError }: Props) {
   const store = useEditorStore();
   const hasWords = useEditor((s) => s.words.length > 0);
-  const [format, setFormat] = useState<TranscriptFormat>("txt");
-  const [running, setRunning] = useState(false);
-
-  const exportTranscript = async () => {
-    const failure = await runTranscriptExport({ store, host }, format, () => setRunning(true));
-    setRunning(false);
-    if (failure) onError(failure);
-  };
-
   return (
-    <section className="panel-field export-transcript">
-      <h4>
-        <span aria-hidden="true">≡ </span>Export Transcript Only
-      </h4>
-      <p className="panel-note">Export the edited transcript as plain text or SRT without rendering video.</p>
-      <Choice<TranscriptFormat> label="Transcript format" title="Transcript format" value={format} options={FORMATS} onChange={setFormat} />
-      <button
-        type="button"
-        className="button-secondary"
-        aria-label="Export"
-        disabled={running || !hasWords}
-        title={hasWords ? "Export just the transcript text or subtitles without the video" : "Transcribe a file first"}
-        onClick={() => void exportTranscript()}
-      >
-        {running ? <span className="spinner" /> : <span aria-hidden="true">⬇ </span>}
-        Export
-      </button>
-    </section>
+    <FileExportSection<TranscriptFormat>
+      className="export-transcript"
+      icon="≡"
+      title="Export Transcript Only"
+      note="Export the edited transcript as plain text or SRT without rendering video."
+      formatLabel="Transcript format"
+      formats={FORMATS}
+      initial="txt"
+      buttonLabel="Export"
+      buttonTitle={hasWords ? "Export just the transcript text or subtitles without the video" : "Transcribe a file first"}
+      enabled={hasWords}
+      run={(format, onStart) => runTranscriptExport({ store, host }, format, onStart)}
+      onError={onError}
+    />
   );
 }

@@ -5,17 +5,19 @@ import { defaultExportOptions, exportRequestBody, exportSaveDialog, type ExportO
 
 describe("defaults and proposed paths", () => {
   it.each([
-    ["/m/voice.MP3", "reencode", "wav"],
-    ["/m/interview.mov", "fast", "mp4"],
-    ["/m/no-extension", "fast", "mp4"],
-  ])("media %s opens in %s mode with format %s", (path, mode, format) => {
-    expect(defaultExportOptions(path)).toMatchObject({ mode, format, resolution: "1080p", normalizeTarget: -14 });
+    ["/m/voice.MP3", "reencode", "wav", "podcast"],
+    ["/m/interview.mov", "fast", "mp4", "streaming"],
+    ["/m/no-extension", "fast", "mp4", "streaming"],
+  ])("media %s opens in %s mode with format %s and the %s loudness", (path, mode, format, loudnessPreset) => {
+    expect(defaultExportOptions(path)).toMatchObject({ mode, format, resolution: "1080p", loudnessPreset, mp3Rate: "vbr" });
   });
 
   it.each([
     ["/m/interview.mov", "mov", "/m/interview_edited.mp4", "MOV"],
     ["/m/interview.mov", "webm", "/m/interview_edited.mp4", "WebM"],
     ["/m/a.b/voice.mp3", "wav", "/m/a.b/voice_edited.wav", "WAV Audio"],
+    ["/m/interview.mov", "mp3", "/m/interview_edited.mp3", "MP3 Audio"],
+    ["/m/voice.wav", "opus", "/m/voice_edited.opus", "Opus Audio"],
   ] as const)("%s exported as %s proposes %s with filter %s", (media, format, path, name) => {
     expect(exportSaveDialog(media, format)).toEqual({ defaultPath: path, filters: [{ name, extensions: [format] }] });
   });
@@ -78,6 +80,30 @@ describe("export request body", () => {
     expect(sent).toMatchObject(present);
     for (const member of absent) expect(sent).not.toHaveProperty(member);
     if (captions !== "none") expect((sent.words as unknown[]).length).toBe(10);
+  });
+
+  it.each([
+    ["nothing chosen", {}, {}, ["loudness_preset", "mp3_bitrate_kbps", "title", "artist", "cover_image"]],
+    [
+      "a podcast MP3 at a constant rate with tags",
+      { format: "mp3", mp3Rate: 128, normalizeAudio: true, loudnessPreset: "podcast", title: " Ep 1 ", artist: "Show", coverImage: "/c.png" },
+      { normalize_target_lufs: -16, loudness_preset: "podcast", mp3_bitrate_kbps: 128, title: "Ep 1", artist: "Show", cover_image: "/c.png" },
+      [],
+    ],
+    ["a variable rate sends no rate", { format: "mp3", mp3Rate: "vbr" }, {}, ["mp3_bitrate_kbps"]],
+    ["a rate only goes with MP3", { format: "m4a", mp3Rate: 320 }, {}, ["mp3_bitrate_kbps"]],
+  ] as const)("publishing members: %s", (_case, options, present, absent) => {
+    const sent = body(() => {}, options as Partial<ExportOptions>);
+    expect(sent).toMatchObject(present);
+    for (const member of absent) expect(sent).not.toHaveProperty(member);
+  });
+
+  it("sends markers as chapters in source time, in time order", () => {
+    const sent = body((store) => {
+      store.addTimelineMarker(9, "Later");
+      store.addTimelineMarker(2, "Early");
+    });
+    expect(sent.chapters).toEqual([{ start: 2, title: "Early" }, { start: 9, title: "Later" }]);
   });
 
   it("sends zoom and background replacement only when chosen, with the replacement value as typed", () => {

@@ -4,7 +4,13 @@ import type { DialogFilter } from "../shell/hostTransport";
 
 export type ExportMode = "fast" | "reencode";
 export type Resolution = "720p" | "1080p" | "4k";
-export type ExportFormat = "mp4" | "mov" | "webm" | "wav";
+export type VideoFormat = "mp4" | "mov" | "webm";
+export type AudioFormat = "wav" | "mp3" | "m4a" | "flac" | "opus";
+export type ExportFormat = VideoFormat | AudioFormat;
+/** A variable MP3 rate, or a constant one in kb/s. */
+export type Mp3Rate = "vbr" | 128 | 192 | 256 | 320;
+/** The loudness people publish at: podcasts at −16 LUFS (−19 for mono), streaming at −14, broadcast at −23. */
+export type LoudnessPreset = "podcast" | "streaming" | "broadcast";
 export type Captions = "none" | "burn-in" | "sidecar";
 export type BackgroundReplacement = "blur" | "color" | "image";
 
@@ -22,7 +28,12 @@ export interface ExportOptions {
   enhanceAudio: boolean;
   captions: Captions;
   normalizeAudio: boolean;
-  normalizeTarget: number;
+  loudnessPreset: LoudnessPreset;
+  mp3Rate: Mp3Rate;
+  /** Tags written into the file: its title, its artist and the path of its cover image. */
+  title: string;
+  artist: string;
+  coverImage: string | null;
   zoom: ExportZoom;
   removeBackground: boolean;
   backgroundReplacement: BackgroundReplacement;
@@ -48,7 +59,11 @@ export function defaultExportOptions(mediaPath: string | null): ExportOptions {
     enhanceAudio: false,
     captions: "none",
     normalizeAudio: false,
-    normalizeTarget: -14,
+    loudnessPreset: audio ? "podcast" : "streaming",
+    mp3Rate: "vbr",
+    title: "",
+    artist: "",
+    coverImage: null,
     zoom: { enabled: false, zoomFactor: 1.25, panX: 0, panY: 0 },
     removeBackground: false,
     backgroundReplacement: "blur",
@@ -62,13 +77,27 @@ export function siblingPath(path: string, suffix: string, extension: string): st
   return `${dot >= 0 ? path.slice(0, dot) : path}${suffix}.${extension}`;
 }
 
-const FORMAT_FILTER_NAMES: Record<string, string> = { mp4: "MP4", mov: "MOV", webm: "WebM", wav: "WAV Audio" };
+const FORMAT_FILTER_NAMES: Record<ExportFormat, string> = {
+  mp4: "MP4",
+  mov: "MOV",
+  webm: "WebM",
+  wav: "WAV Audio",
+  mp3: "MP3 Audio",
+  m4a: "M4A Audio",
+  flac: "FLAC Audio",
+  opus: "Opus Audio",
+};
 
-/** What the save dialog proposes for a video export. */
+/** Integrated loudness, in LUFS, of each preset for stereo output; the service lowers the podcast level for mono. */
+const PRESET_LUFS: Record<LoudnessPreset, number> = { podcast: -16, streaming: -14, broadcast: -23 };
+
+export const isVideoFormat = (format: ExportFormat): format is VideoFormat => ["mp4", "mov", "webm"].includes(format);
+
+/** What the save dialog proposes for an export; video containers propose .mp4 and sound formats their own ending. */
 export function exportSaveDialog(mediaPath: string, format: ExportFormat): { defaultPath: string; filters: DialogFilter[] } {
   return {
-    defaultPath: siblingPath(mediaPath, "_edited", format === "wav" ? "wav" : "mp4"),
-    filters: [{ name: FORMAT_FILTER_NAMES[format] ?? "File", extensions: [format] }],
+    defaultPath: siblingPath(mediaPath, "_edited", isVideoFormat(format) ? "mp4" : format),
+    filters: [{ name: FORMAT_FILTER_NAMES[format], extensions: [format] }],
   };
 }
 
@@ -87,6 +116,26 @@ type Document = Pick<
 
 const span = ({ start, end }: { start: number; end: number }) => ({ start, end });
 
+/** The mute, gain and speed zones as the service names them; lists with nothing are left out. */
+function zoneMembers(state: Document) {
+  return {
+    ...(state.muteRanges.length > 0 && { mute_ranges: state.muteRanges.map(span) }),
+    ...(state.gainRanges.length > 0 && {
+      gain_ranges: state.gainRanges.map((range) => ({ ...span(range), gain_db: range.gainDb })),
+    }),
+    ...(state.speedRanges.length > 0 && {
+      speed_ranges: state.speedRanges.map((range) => ({ ...span(range), speed: range.speed })),
+    }),
+  };
+}
+
+/** The markers, in source time: the service places them on the output's own time line, as it does captions. */
+function chapterMembers(state: Document) {
+  return state.timelineMarkers.length > 0
+    ? { chapters: sortedByTime(state.timelineMarkers).map((marker) => ({ start: marker.time, title: marker.label })) }
+    : {};
+}
+
 /**
  * The body of the export request. Optional members are left out rather than sent empty,
  * and members appear in the order the service documents them.
@@ -103,13 +152,7 @@ export function exportRequestBody(
     input_path: state.videoPath,
     output_path: outputPath,
     keep_segments: keepSegments.map(span),
-    ...(state.muteRanges.length > 0 && { mute_ranges: state.muteRanges.map(span) }),
-    ...(state.gainRanges.length > 0 && {
-      gain_ranges: state.gainRanges.map((range) => ({ ...span(range), gain_db: range.gainDb })),
-    }),
-    ...(state.speedRanges.length > 0 && {
-      speed_ranges: state.speedRanges.map((range) => ({ ...span(range), speed: range.speed })),
-    }),
+    ...zoneMembers(state),
     global_gain_db: state.globalGainDb,
     ...(withCaptions && { words: state.words, deleted_indices: deletedIndices }),
     mode: options.mode,
@@ -117,7 +160,12 @@ export function exportRequestBody(
     format: options.format,
     enhanceAudio: options.enhanceAudio,
     normalize_loudness: options.normalizeAudio,
-    normalize_target_lufs: options.normalizeTarget,
+    normalize_target_lufs: PRESET_LUFS[options.loudnessPreset],
+    ...(options.normalizeAudio && { loudness_preset: options.loudnessPreset }),
+    ...(options.format === "mp3" && options.mp3Rate !== "vbr" && { mp3_bitrate_kbps: options.mp3Rate }),
+    ...(options.title.trim() && { title: options.title.trim() }),
+    ...(options.artist.trim() && { artist: options.artist.trim() }),
+    ...(options.coverImage && { cover_image: options.coverImage }),
     captions: options.captions,
     ...(options.zoom.enabled && {
       zoom: { enabled: true, zoomFactor: options.zoom.zoomFactor, panX: options.zoom.panX, panY: options.zoom.panY },
@@ -129,9 +177,40 @@ export function exportRequestBody(
       background_replacement: options.backgroundReplacement || "blur",
       background_replacement_value: options.backgroundReplacementValue || "",
     }),
-    // In source time: the service places them on the output's own time line, as it does captions.
-    ...(state.timelineMarkers.length > 0 && {
-      chapters: sortedByTime(state.timelineMarkers).map((marker) => ({ start: marker.time, title: marker.label })),
-    }),
+    ...chapterMembers(state),
+  };
+}
+
+export type TimelineFormat = "otio" | "xmeml" | "fcpxml" | "edl";
+
+const TIMELINE_FILES: Record<TimelineFormat, DialogFilter> = {
+  otio: { name: "OpenTimelineIO", extensions: ["otio"] },
+  xmeml: { name: "Final Cut Pro XML", extensions: ["xml"] },
+  fcpxml: { name: "FCPXML", extensions: ["fcpxml"] },
+  edl: { name: "CMX 3600 EDL", extensions: ["edl"] },
+};
+
+/** What the save dialog proposes for a timeline hand-off. */
+export function timelineSaveDialog(mediaPath: string, format: TimelineFormat): { defaultPath: string; filters: DialogFilter[] } {
+  const filter = TIMELINE_FILES[format];
+  return { defaultPath: siblingPath(mediaPath, "_edit", filter.extensions[0]), filters: [filter] };
+}
+
+/** The edit as a timeline an editing suite opens: kept spans, zones, markers, clips and music, pointing at the media. */
+export function timelineRequestBody(
+  state: Document,
+  format: TimelineFormat,
+  outputPath: string,
+  keepSegments: KeepSegment[],
+): Record<string, unknown> {
+  return {
+    input_path: state.videoPath,
+    output_path: outputPath,
+    format,
+    keep_segments: keepSegments.map(span),
+    ...zoneMembers(state),
+    ...chapterMembers(state),
+    ...(state.additionalClips.length > 0 && { additional_clips: state.additionalClips.map((clip) => clip.path) }),
+    ...(state.backgroundMusic && { background_music: state.backgroundMusic }),
   };
 }

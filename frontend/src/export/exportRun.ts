@@ -5,7 +5,14 @@ import { errorText } from "../core/result";
 import { serviceFetch } from "../core/serviceAccess";
 import type { HostBridge } from "../shell/hostBridge";
 import { postJson, serviceFailureReason } from "../shell/serviceErrors";
-import { exportRequestBody, exportSaveDialog, type ExportOptions } from "./exportRequest";
+import {
+  exportRequestBody,
+  exportSaveDialog,
+  timelineRequestBody,
+  timelineSaveDialog,
+  type ExportOptions,
+  type TimelineFormat,
+} from "./exportRequest";
 import { keptWords, transcriptSaveDialog, transcriptText, type TranscriptFormat } from "./transcriptText";
 
 export interface ExportDeps {
@@ -62,6 +69,25 @@ export async function runVideoExport(deps: ExportDeps, options: ExportOptions, o
     console.error("Export error:", error);
     store.setExporting(false);
     return errorText(error) || "Export failed";
+  }
+}
+
+/** Writes the edit as a timeline for an editing suite to a file the user picks; answers the error text or null. */
+export async function runTimelineExport(deps: ExportDeps, format: TimelineFormat, onStart: () => void): Promise<string | null> {
+  const { store, host } = deps;
+  const mediaPath = store.getState().videoPath;
+  if (!mediaPath) return null;
+  const path = await host.saveFile(timelineSaveDialog(mediaPath, format));
+  if (!path) return null;
+  onStart();
+  try {
+    const state = store.getState();
+    const response = await postJson(`${state.backendUrl}/export/timeline`, timelineRequestBody(state, format, path, store.getKeepSegments()), deps.fetch ?? fetch);
+    if (!response.ok) throw new Error(`Timeline export failed: ${await serviceFailureReason(response)}`);
+    return null;
+  } catch (error) {
+    console.error("Timeline export error:", error);
+    return errorText(error) || "Timeline export failed";
   }
 }
 

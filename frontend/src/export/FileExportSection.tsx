@@ -1,0 +1,54 @@
+import { useState } from "react";
+import { Choice } from "../tools/controls";
+
+interface Props<F extends string> {
+  className: string;
+  icon: string;
+  title: string;
+  note: string;
+  formatLabel: string;
+  formats: readonly (readonly [F, string])[];
+  initial: F;
+  buttonLabel: string;
+  /** The button's tooltip, saying why when it is disabled. */
+  buttonTitle: string;
+  enabled: boolean;
+  /** Writes the file in the chosen format; answers the error text, or null. */
+  run(format: F, onStart: () => void): Promise<string | null>;
+  /** Shows a failure in the export panel's error box. */
+  onError(message: string): void;
+}
+
+/** A file the edit is written to without rendering it: a format to choose and a button. */
+export function FileExportSection<F extends string>(props: Props<F>) {
+  const [format, setFormat] = useState<F>(props.initial);
+  const [running, setRunning] = useState(false);
+
+  const start = async () => {
+    const failure = await props.run(format, () => setRunning(true));
+    setRunning(false);
+    if (failure) props.onError(failure);
+  };
+
+  return (
+    <section className={`panel-field ${props.className}`}>
+      <h4>
+        <span aria-hidden="true">{props.icon} </span>
+        {props.title}
+      </h4>
+      <p className="panel-note">{props.note}</p>
+      <Choice<F> label={props.formatLabel} title={props.formatLabel} value={format} options={props.formats} onChange={setFormat} />
+      <button
+        type="button"
+        className="button-secondary"
+        aria-label={props.buttonLabel}
+        disabled={running || !props.enabled}
+        title={props.buttonTitle}
+        onClick={() => void start()}
+      >
+        {running ? <span className="spinner" /> : <span aria-hidden="true">⬇ </span>}
+        {props.buttonLabel}
+      </button>
+    </section>
+  );
+}
