@@ -1,14 +1,15 @@
 """Opening a recording: the transcription shows its real progress, Cancel stops it at once and leaves
-the document as it was, and opening the recording again gives the whole transcript."""
+the document as it was, and opening the recording again gives the whole transcript. Doubtful words
+are gathered for review and walked with the keys."""
 
 import time
 
 import numpy as np
 import pytest
 
-from ui import answer_file_dialog, click_text, state, wait_for
+from ui import answer_file_dialog, click_text, press, state, wait_for
 
-from generated_media import write_wav
+from generated_media import probe_duration, speech_with_pauses, write_wav
 from recorded_speech import DATA, RATE, recordings, samples
 
 pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
@@ -63,3 +64,40 @@ def test_progress_cancel_and_a_whole_transcript_on_opening_again(app, backend_se
     for expected in ("dashwood", "ill-disposed", "cold-hearted", "respectable", "himself", "spades"):
         assert expected in spoken
     assert state(app, "transcriptionModel")["transcriptionModel"] == "base"
+
+
+def phrase_words(phrases: list[str], pauses: list[tuple[float, float]], duration: float) -> list[dict]:
+    """Each phrase's words spread evenly over the phrase's sound, as sure as the recogniser would be."""
+    spans = list(zip([0.0, *(end for _, end in pauses)], [*(start for start, _ in pauses), duration]))
+    words = []
+    for phrase, (start, end) in zip(phrases, spans):
+        said = phrase.split()
+        step = (end - start) / len(said)
+        words += [{"word": w, "start": round(start + i * step, 3), "end": round(start + (i + 1) * step, 3), "confidence": 0.95}
+                  for i, w in enumerate(said)]
+    return words
+
+
+def test_a_word_planted_over_silence_is_listed_for_review_and_accepted_with_keys(app, backend_service, open_media, tmp_path):
+    phrases = ["good morning everyone", "the yellow bananas are ripe"]
+    path, pauses = speech_with_pauses(tmp_path / "talk.wav", phrases, [1.5])
+    words = phrase_words(phrases, pauses, probe_duration(path))
+    (pause_start, _), = pauses
+    planted = {"word": "Thus,", "start": round(pause_start + 0.4, 3), "end": round(pause_start + 0.9, 3), "confidence": 0.95}
+    words.insert(3, planted)
+    open_media(app, path, words)
+
+    click_text(app, "button", "Review")
+    listed = lambda: app.execute(  # noqa: E731
+        "return [...document.querySelectorAll('[role=option] .review-word')].map((w) => w.textContent)")
+    assert wait_for(listed, what="the review list") == ["Thus,no sound"]
+    assert app.execute("return document.querySelector('.info-review')?.textContent") == "1 to review"
+
+    app.execute("document.querySelector('[role=listbox]').focus()")
+    press(app, "\ue015")  # the down arrow
+    assert state(app, "selectedWordIndices")["selectedWordIndices"] == [3]
+    press(app, "Enter")
+    wait_for(lambda: app.execute("return document.querySelector('.panel-stack').textContent.includes('Nothing to review.')"),
+             what="the list emptied")
+    assert app.execute("return document.querySelector('.info-review')") is None
+    assert len(state(app, "words")["words"]) == len(words) and state(app, "cutRanges")["cutRanges"] == []

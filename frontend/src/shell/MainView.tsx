@@ -40,6 +40,7 @@ const PANEL_TITLES: Record<PanelId, string> = {
   markers: "Chapter Marks",
   music: "Background Music",
   append: "Add Clips",
+  review: "Review",
   ai: "AI Tools",
   export: "Export",
   settings: "Settings",

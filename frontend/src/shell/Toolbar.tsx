@@ -2,7 +2,7 @@ import type { ReactNode } from "react";
 import { parseGainDb, parseSpeedFactor } from "./layoutSettings";
 import { NumberField } from "./NumberField";
 
-export type PanelId = "zones" | "silence" | "markers" | "music" | "append" | "ai" | "export" | "settings" | "help";
+export type PanelId = "zones" | "silence" | "markers" | "music" | "append" | "review" | "ai" | "export" | "settings" | "help";
 export type ZoneButtonKind = "cut" | "mute" | "gain" | "speed";
 
 export const NO_MEDIA = "Load a video or audio file first";
@@ -70,6 +70,7 @@ const EDIT_BUTTONS: { panel: PanelId; label: string; tooltip?: string; needs: "m
 ];
 
 const APP_BUTTONS: typeof EDIT_BUTTONS = [
+  { panel: "review", label: "Review", tooltip: "Words the recogniser may have got wrong — hear, accept, correct or cut them one by one", needs: "words" },
   { panel: "ai", label: "AI Tools", tooltip: "AI filler detection, clip suggestions, and transcript analysis", needs: "words" },
   { panel: "export", label: "Export", needs: "media" },
   { panel: "settings", label: "Settings", needs: null },

@@ -5,15 +5,17 @@ import { BackgroundMusicPanel } from "../tools/BackgroundMusicPanel";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
 import { MarkersPanel } from "../timeline/MarkersPanel";
 import { ZoneEditorPanel } from "../timeline/ZoneEditorPanel";
+import { ReviewPanel } from "../transcript/ReviewPanel";
 import type { PanelProps } from "./panelContent";
 import type { PanelId } from "./Toolbar";
 
-/** Panels that shape the output: zones, silence, markers, music, appended clips, export. */
+/** Panels that shape the output: zones, silence, markers, music, appended clips, the review of doubtful words, export. */
 export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
   zones: ZoneEditorPanel,
   silence: SilenceTrimmerPanel,
   markers: MarkersPanel,
   music: BackgroundMusicPanel,
   append: AppendClipsPanel,
+  review: ReviewPanel,
   export: ExportPanel,
 };

@@ -1,0 +1,64 @@
+import { act } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { EditorStore } from "../core/editorStore";
+import { storeWithMedia } from "../core/testFixtures";
+import type { Word } from "../core/transcript";
+import { PlaybackContext } from "../playback/playbackContext";
+import type { PlaybackEngine } from "../playback/playbackEngine";
+import { EditorStoreContext } from "../shell/editorContext";
+import type { PanelProps } from "../shell/panelContent";
+import { click, render, type Rendered } from "../testing/render";
+import { inputLabelled, typeInto } from "../tools/testTyping";
+import { ReviewPanel } from "./ReviewPanel";
+
+let view: Rendered;
+afterEach(() => view?.unmount());
+
+const word = (text: string, start: number, confidence: number): Word => ({ word: text, start, end: start + 0.4, confidence });
+
+function mount(words: Word[]): { store: EditorStore; seekTo: ReturnType<typeof vi.fn> } {
+  // Each test has its own times, so words accepted in one test are not accepted in another.
+  const store = storeWithMedia(60, words);
+  const seekTo = vi.fn();
+  view = render(
+    <EditorStoreContext.Provider value={store}>
+      <PlaybackContext.Provider value={{ media: { current: null }, engine: { seekTo } as unknown as PlaybackEngine }}>
+        <ReviewPanel {...({} as PanelProps)} />
+      </PlaybackContext.Provider>
+    </EditorStoreContext.Provider>,
+  );
+  return { store, seekTo };
+}
+
+const listed = () => [...view.container.querySelectorAll('[role="option"] .review-word')].map((row) => row.firstChild?.textContent);
+const key = (name: string) =>
+  act(() => {
+    view.container.querySelector('[role="listbox"]')!.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
+  });
+
+describe("the review panel", () => {
+  it("walks the doubtful words with the arrows, accepts with Enter and cuts with Delete", () => {
+    const { store, seekTo } = mount([word("Thus,", 1, 0.1), word("he", 2, 0.95), word("mite", 3, 0.3), word("even", 4, 0.2)]);
+    expect(listed()).toEqual(["Thus,", "mite", "even"]);
+    key("ArrowDown");
+    expect(store.getState().selectedWordIndices).toEqual([2]);
+    expect(seekTo).toHaveBeenLastCalledWith(3);
+    key("Enter");
+    expect(listed()).toEqual(["Thus,", "even"]);
+    key("ArrowUp");
+    key("Delete");
+    expect(store.getState().cutRanges.map((c) => [c.start, c.end])).toEqual([[1, 1.4]]);
+    expect(listed()).toEqual(["even"]);
+  });
+
+  it("corrects a word in place and takes it off the list", () => {
+    const { store } = mount([word("mite", 13, 0.3)]);
+    click(view.button("Correct"));
+    typeInto(inputLabelled(view.container, "Correct the word"), "might");
+    act(() => {
+      inputLabelled(view.container, "Correct the word").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    });
+    expect(store.getState().words[0]!.word).toBe("might");
+    expect(view.container.textContent).toContain("Nothing to review.");
+  });
+});

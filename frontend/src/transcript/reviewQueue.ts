@@ -1,0 +1,92 @@
+import type { TimeRange } from "../core/documentModel";
+import type { Word } from "../core/transcript";
+import type { SoundLevels } from "../core/wordCut";
+
+/** Why a word may be wrong. */
+export type ReviewReason = "low confidence" | "no sound" | "implausible length" | "repeated";
+
+export interface ReviewItem {
+  /** Global index of the word. */
+  index: number;
+  word: Word;
+  reasons: ReviewReason[];
+}
+
+export interface ReviewOptions {
+  /** Confidences below this are doubtful (the low-confidence setting). */
+  threshold: number;
+  /** The sound of the media, when it is known. */
+  levels: SoundLevels | null;
+  /** Words the user has accepted or corrected, by `reviewKey`. */
+  reviewed: ReadonlySet<string>;
+  cutRanges: readonly TimeRange[];
+}
+
+/** A word's identity for the review: the same text at the same times. */
+export const reviewKey = (word: Word): string => `${word.start}:${word.end}:${word.word}`;
+
+/** Under this share of the loudest sound, a stretch holds no speech. */
+const QUIET_SHARE = 0.02;
+const QUIET_FLOOR = 0.003;
+/** A word is implausibly long beyond this much time per letter on top of a second, or implausibly short below the other. */
+const LONGEST_PER_LETTER = 0.2;
+const SHORTEST_PER_LETTER = 0.015;
+/** The same word again this soon after itself is more likely recognised twice than said twice. */
+const REPEAT_GAP = 0.1;
+
+const letters = (word: Word) => word.word.replace(/[^\p{L}\p{N}]/gu, "").length;
+const plain = (word: Word) => word.word.replace(/[^\p{L}\p{N}']/gu, "").toLowerCase();
+
+function loudest(levels: SoundLevels): number {
+  let top = 0;
+  for (let i = 0; i < levels.samples.length; i++) top = Math.max(top, Math.abs(levels.samples[i]!));
+  return top;
+}
+
+function peakUnder(levels: SoundLevels, word: Word): number {
+  const first = Math.max(0, Math.floor(word.start * levels.sampleRate));
+  const last = Math.min(levels.samples.length, Math.ceil(word.end * levels.sampleRate));
+  let top = 0;
+  for (let i = first; i < last; i++) top = Math.max(top, Math.abs(levels.samples[i]!));
+  return top;
+}
+
+/** The words likely to be wrong, in transcript order, each with its reasons; deleted and reviewed words are left out. */
+export function reviewQueue(words: readonly Word[], options: ReviewOptions): ReviewItem[] {
+  const quiet = options.levels ? Math.max(QUIET_FLOOR, loudest(options.levels) * QUIET_SHARE) : 0;
+  const items: ReviewItem[] = [];
+  words.forEach((word, index) => {
+    if (options.reviewed.has(reviewKey(word))) return;
+    if (options.cutRanges.some((cut) => word.start >= cut.start && word.end <= cut.end)) return;
+    const reasons: ReviewReason[] = [];
+    if (word.confidence > 0 && word.confidence < options.threshold) reasons.push("low confidence");
+    if (options.levels && word.end > word.start && peakUnder(options.levels, word) < quiet) reasons.push("no sound");
+    const length = word.end - word.start;
+    const count = letters(word);
+    if (length > 1 + LONGEST_PER_LETTER * count || (count >= 4 && length < SHORTEST_PER_LETTER * count)) reasons.push("implausible length");
+    const before = words[index - 1];
+    if (before && plain(before) === plain(word) && word.start - before.end < REPEAT_GAP) reasons.push("repeated");
+    if (reasons.length) items.push({ index, word, reasons });
+  });
+  return items;
+}
+
+/** The words accepted or corrected in review while the editor runs; a change notifies the views. */
+export class ReviewedWords {
+  private keys = new Set<string>();
+  private listeners = new Set<() => void>();
+
+  add(word: Word): void {
+    this.keys = new Set(this.keys).add(reviewKey(word));
+    this.listeners.forEach((listener) => listener());
+  }
+
+  readonly snapshot = (): ReadonlySet<string> => this.keys;
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+}
+
+export const reviewedWords = new ReviewedWords();
