@@ -7,6 +7,7 @@
 
 #include "app/file_dialogs.h"
 #include "lib/documents.h"
+#include "lib/json_text.h"
 #include "lib/text_file.h"
 
 namespace quillcut {
@@ -44,14 +45,15 @@ std::shared_ptr<PageReply> hold(JSCValue* message, WebKitScriptMessageReply* rep
   return std::make_shared<PageReply>(reply, jsc_value_get_context(message));
 }
 
-std::optional<Json> to_json(JSCValue* value) {
-  if (value == nullptr || jsc_value_is_undefined(value)) return std::nullopt;
+// The page's value as JSON: nothing when it has none, an error when it cannot be read or nests too deep.
+Result<std::optional<Json>> to_json(JSCValue* value) {
+  if (value == nullptr || jsc_value_is_undefined(value)) return std::optional<Json>{};
   gchar* text = jsc_value_to_json(value, 0);
-  if (text == nullptr) return std::nullopt;
-  Json parsed = Json::parse(text, nullptr, false);
+  if (text == nullptr) return error("the value cannot be written as JSON");
+  auto parsed = parse_json(text);
   g_free(text);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  if (!parsed) return std::move(parsed).take_error();
+  return std::optional<Json>(std::move(parsed).value());
 }
 
 JSCValue* property(JSCValue* object, const char* name) {
@@ -80,8 +82,10 @@ void run_command(const PageBridge& bridge, JSCValue* message, const std::shared_
     pending->answer(error("A command call needs a command name"));
   } else if (args_value != nullptr && (jsc_value_is_array_buffer(args_value) || jsc_value_is_typed_array(args_value))) {
     bridge.dispatcher->dispatch(Args::bytes_payload(*name), reply);
+  } else if (auto args = to_json(args_value); !args) {
+    pending->answer(error("invalid args for command `" + *name + "`: " + args.error()));
   } else {
-    bridge.dispatcher->dispatch(Args(*name, to_json(args_value).value_or(Json::object())), reply);
+    bridge.dispatcher->dispatch(Args(*name, args->value_or(Json::object())), reply);
   }
   if (name_value) g_object_unref(name_value);
   if (args_value) g_object_unref(args_value);
@@ -159,8 +163,9 @@ void run_shell_op(const PageBridge& bridge, const Json& message, const std::shar
 
 void run_shell(const PageBridge& bridge, JSCValue* message, const std::shared_ptr<PageReply>& pending) {
   const auto parsed = to_json(message);
-  if (!parsed || !parsed->is_object()) return pending->answer(error("A shell call needs an object"));
-  run_shell_op(bridge, *parsed, pending);
+  if (!parsed) return pending->answer(error("Invalid shell call: " + parsed.error()));
+  if (!parsed->has_value() || !(*parsed)->is_object()) return pending->answer(error("A shell call needs an object"));
+  run_shell_op(bridge, **parsed, pending);
 }
 
 using Handler = void (*)(const PageBridge&, JSCValue*, const std::shared_ptr<PageReply>&);

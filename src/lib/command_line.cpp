@@ -7,19 +7,17 @@
 #include <optional>
 
 #include "lib/dispatcher.h"
+#include "lib/json_text.h"
 #include "lib/setup.h"
 
 namespace quillcut {
 namespace {
 
 Result<Json> parse_arguments(const std::string& json_args) {
-  try {
-    Json parsed = Json::parse(json_args);
-    if (!parsed.is_object()) return error("Failed to parse JSON: the arguments must be a JSON object");
-    return parsed;
-  } catch (const Json::parse_error& failure) {
-    return error(std::string("Failed to parse JSON: ") + failure.what());
-  }
+  auto parsed = parse_json(json_args);
+  if (!parsed) return error("Failed to parse JSON: " + parsed.error());
+  if (!parsed->is_object()) return error("Failed to parse JSON: the arguments must be a JSON object");
+  return parsed;
 }
 
 int print(const Answer& answer) {

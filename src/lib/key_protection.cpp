@@ -88,16 +88,18 @@ Result<std::string> protect(const ProtectionKey& key, std::string_view text) {
   return std::string(kProtectedMarker) + base64_encode(sealed);
 }
 
-Result<std::string> unprotect(std::string_view text,
-                              const std::function<Result<std::optional<ProtectionKey>>()>& key) {
+Result<std::string> unprotect(std::string_view text, const std::function<Result<std::vector<ProtectionKey>>()>& keys) {
   Result<std::string> bytes = std::string();
   if (text.starts_with(kProtectedMarker)) {
     const auto sealed = base64_decode(text.substr(kProtectedMarker.size()));
     if (!sealed) return error("decrypt error: the protected text is not valid Base64");
-    auto found = key();
+    auto found = keys();
     if (!found) return error("decrypt error: " + found.error());
-    if (!found.value()) return error("decrypt error: there is no protection key");
-    bytes = decrypt(*found.value(), *sealed);
+    if (found->empty()) return error("decrypt error: there is no protection key");
+    for (const ProtectionKey& key : found.value()) {
+      bytes = decrypt(key, *sealed);
+      if (bytes) break;
+    }
   } else {
     bytes = from_hex(text);
   }

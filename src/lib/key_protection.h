@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/result.h"
 
@@ -20,11 +21,10 @@ inline constexpr std::string_view kProtectedMarker = "v1:";
 // text's UTF-8 bytes and the 16-byte tag.
 Result<std::string> protect(const ProtectionKey& key, std::string_view text);
 
-// The plain text of a protected text, or of the plain hex form ("616263" is "abc"). The key
-// is asked for only when the text is protected, and may be missing. Errors start with
-// "decrypt error: " or "utf8 error: ".
-Result<std::string> unprotect(std::string_view text,
-                              const std::function<Result<std::optional<ProtectionKey>>()>& key);
+// The plain text of a protected text, or of the plain hex form ("616263" is "abc"). The keys
+// are asked for only when the text is protected; each is tried in turn, and there may be none.
+// Errors start with "decrypt error: " or "utf8 error: ".
+Result<std::string> unprotect(std::string_view text, const std::function<Result<std::vector<ProtectionKey>>()>& keys);
 
 // 32 bytes from the system's secure random source.
 Result<ProtectionKey> new_protection_key();

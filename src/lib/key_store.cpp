@@ -1,9 +1,11 @@
 #include "lib/key_store.h"
 
 #include <libsecret/secret.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "lib/app_data.h"
 #include "lib/identity.h"
@@ -73,13 +75,22 @@ Result<Done> store_secret(const ProtectionKey& key) {
   return Done{};
 }
 
-Result<std::filesystem::path> key_file(const paths::Surroundings& from) {
+Result<std::filesystem::path> data_file(const paths::Surroundings& from, const char* name) {
   auto data_dir = app_data_dir(from);
   if (!data_dir) return error("No app data directory: " + data_dir.error());
-  return data_dir.value() / kKeyFileName;
+  return data_dir.value() / name;
+}
+
+Result<std::filesystem::path> key_file(const paths::Surroundings& from) { return data_file(from, kKeyFileName); }
+
+// A key file others may read is made private before it is used (issue 19).
+void make_private(const std::filesystem::path& file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && (status.st_mode & 077) != 0) chmod(file.c_str(), 0600);
 }
 
 Result<std::optional<ProtectionKey>> read_key_file(const std::filesystem::path& file) {
+  make_private(file);
   auto bytes = read_bytes_if_present(file);
   if (!bytes) return error("Failed to read the key file: " + bytes.error());
   if (!bytes.value()) return std::optional<ProtectionKey>{};
@@ -94,25 +105,75 @@ Result<std::optional<ProtectionKey>> parse_secret(const std::string& secret) {
   return key;
 }
 
+// Notes that the key lives in the Secret Service, so that a Secret Service that does not answer
+// for a while never leads to a second key that the texts protected meanwhile would need.
+void note_key_in_secret_service(const paths::Surroundings& from) {
+  auto note = data_file(from, kKeyInSecretServiceNote);
+  std::error_code ignored;
+  if (!note || std::filesystem::exists(note.value(), ignored)) return;
+  // A note that cannot be written only loses that guard; the key itself is stored.
+  [[maybe_unused]] const auto noted = write_file_atomically(note.value(), "", 0600);
+}
+
+bool key_noted_in_secret_service(const paths::Surroundings& from) {
+  auto note = data_file(from, kKeyInSecretServiceNote);
+  std::error_code ignored;
+  return note && std::filesystem::exists(note.value(), ignored);
+}
+
+// The Secret Service's key and the key file's, each when there is one; the error of the
+// Secret Service is kept to say why it gave none.
+struct KnownKeys {
+  Result<std::optional<ProtectionKey>> secret_service;
+  Result<std::optional<ProtectionKey>> file;
+};
+
+KnownKeys known_keys(const paths::Surroundings& from) {
+  auto secret = look_up_secret();
+  Result<std::optional<ProtectionKey>> from_secret = std::optional<ProtectionKey>{};
+  if (!secret) {
+    from_secret = std::move(secret).take_error();
+  } else if (secret.value()) {
+    from_secret = parse_secret(*secret.value());
+    if (from_secret && from_secret.value()) note_key_in_secret_service(from);
+  }
+  auto file = key_file(from);
+  Result<std::optional<ProtectionKey>> from_file =
+      file ? read_key_file(file.value()) : Result<std::optional<ProtectionKey>>(std::move(file).take_error());
+  return {std::move(from_secret), std::move(from_file)};
+}
+
 }  // namespace
 
-Result<std::optional<ProtectionKey>> stored_protection_key(const paths::Surroundings& from) {
-  auto secret = look_up_secret();
-  if (secret && secret.value()) return parse_secret(*secret.value());
-  // Without an entry in the Secret Service, a key made while none answered may be in the file.
-  auto file = key_file(from);
-  if (!file) return std::move(file).take_error();
-  return read_key_file(file.value());
+Result<std::vector<ProtectionKey>> stored_protection_keys(const paths::Surroundings& from) {
+  auto known = known_keys(from);
+  std::vector<ProtectionKey> keys;
+  for (const auto* found : {&known.secret_service, &known.file}) {
+    if (*found && found->value()) keys.push_back(*found->value());
+  }
+  if (keys.empty() && !known.file) return error(known.file.error());
+  if (keys.empty() && !known.secret_service && key_noted_in_secret_service(from)) {
+    return error("the Secret Service that holds the protection key does not answer: " + known.secret_service.error());
+  }
+  return keys;
 }
 
 Result<ProtectionKey> obtain_protection_key(const paths::Surroundings& from) {
-  auto existing = stored_protection_key(from);
-  if (!existing) return std::move(existing).take_error();
-  if (existing.value()) return *existing.value();
+  auto known = known_keys(from);
+  if (known.secret_service && known.secret_service.value()) return *known.secret_service.value();
+  if (!known.file) return std::move(known.file).take_error();
+  if (known.file.value()) return *known.file.value();
+  if (!known.secret_service && key_noted_in_secret_service(from)) {
+    // Making a new key here would leave every text protected so far unreadable once it answers again.
+    return error("the Secret Service that holds the protection key does not answer: " + known.secret_service.error());
+  }
 
   auto key = new_protection_key();
   if (!key) return key;
-  if (store_secret(key.value())) return key;
+  if (store_secret(key.value())) {
+    note_key_in_secret_service(from);
+    return key;
+  }
 
   auto file = key_file(from);
   if (!file) return std::move(file).take_error();

@@ -49,7 +49,7 @@ Catalogue persistence_commands(const paths::Surroundings& from) {
          return answer(protect(key.value(), data));
        })},
       {"decrypt_string", inline_command([from](const Args& args) {
-         return answer(unprotect(take(args.text("encrypted")), [&from] { return stored_protection_key(from); }));
+         return answer(unprotect(take(args.text("encrypted")), [&from] { return stored_protection_keys(from); }));
        })},
   };
 }

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "lib/json_text.h"
 #include "lib/log.h"
 #include "lib/text_file.h"
 
@@ -54,11 +55,9 @@ Result<Json> run_script(const paths::Surroundings& from, const std::filesystem::
   if (!exit) return error("Failed to run Python script: " + exit.error());
   if (!exited_successfully(exit->wait_status)) return error(failure_text(exit.value(), report));
 
-  try {
-    return Json::parse(trimmed(utf8_lossy(exit->out)));
-  } catch (const Json::exception& failure) {
-    return error(std::string("Failed to parse JSON: ") + failure.what());
-  }
+  auto parsed = parse_json(trimmed(utf8_lossy(exit->out)));
+  if (!parsed) return error("Failed to parse JSON: " + parsed.error());
+  return parsed;
 }
 
 Result<Json> run_backend_function(const paths::Surroundings& from, const std::string& script_file,

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "command_harness.h"
+#include "lib/key_protection.h"
 #include "modules/child_process.h"
 
 namespace quillcut {
@@ -104,6 +106,65 @@ TEST_F(CommandLine, KeepsTheKeyInTheSecretService) {
   EXPECT_EQ(session.wait_status, 0) << session.err;
   EXPECT_EQ(session.out, "\"sk-secret\"\n64\n") << "the key is 32 bytes in hexadecimal";
   EXPECT_FALSE(fs::exists(data_dir() / "protection.key"));
+}
+
+// The Secret Service goes away for a while and comes back: no second key is made meanwhile, and
+// the API key protected before stays readable.
+TEST_F(CommandLine, NeverMakesASecondKeyWhileTheSecretServiceIsAway) {
+  const std::string script =
+      "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 10\n"
+      "host=$1\n"
+      "one=$(\"$host\" --command encrypt_string '{\"data\":\"sk-one\"}' 2>/dev/null) || exit 11\n"
+      "away() { DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \"$host\" \"$@\" 2>&1 >/dev/null | tail -1; }\n"
+      "away --command encrypt_string '{\"data\":\"sk-two\"}'\n"
+      "away --command decrypt_string \"{\\\"encrypted\\\":$one}\"\n"
+      "\"$1\" --command decrypt_string \"{\\\"encrypted\\\":$one}\" 2>/dev/null\n";
+  const auto session = run({"dbus-run-session", "--", "sh", "-c", script, "sh", QUILLCUT_BINARY});
+  ASSERT_EQ(session.wait_status, 0) << session.err;
+  const std::string away = "the Secret Service that holds the protection key does not answer: ";
+  std::istringstream lines(session.out);
+  std::string encrypted_away, decrypted_away, decrypted_back;
+  std::getline(lines, encrypted_away);
+  std::getline(lines, decrypted_away);
+  std::getline(lines, decrypted_back);
+  EXPECT_TRUE(encrypted_away.starts_with("Failed to obtain the protection key: " + away)) << encrypted_away;
+  EXPECT_TRUE(decrypted_away.starts_with("decrypt error: " + away)) << decrypted_away;
+  EXPECT_EQ(decrypted_back, "\"sk-one\"");
+  EXPECT_FALSE(fs::exists(data_dir() / "protection.key")) << "a second key was made";
+}
+
+// A key file made while the Secret Service did not answer (as older versions did) still
+// decrypts what it protected once the Secret Service is back; a key file others could read is
+// made private.
+TEST_F(CommandLine, DecryptsWithEveryKeyItKnowsAndMakesTheKeyFilePrivate) {
+  ProtectionKey file_key{};
+  file_key.fill(7);
+  std::string hex;
+  for (std::size_t i = 0; i < file_key.size(); ++i) hex += "07";
+  temp_.write(data_dir() / "protection.key", hex);
+  chmod((data_dir() / "protection.key").c_str(), 0644);
+  const std::string sealed = protect(file_key, "sk-meanwhile").value();
+
+  const std::string script =
+      "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 10\n"
+      "\"$1\" --command encrypt_string '{\"data\":\"sk-now\"}' >/dev/null 2>&1 || exit 11\n"
+      "\"$1\" --command decrypt_string \"$2\" 2>/dev/null\n";
+  const std::string args = Json{{"encrypted", sealed}}.dump();
+  const auto session = run({"dbus-run-session", "--", "sh", "-c", script, "sh", QUILLCUT_BINARY, args});
+  EXPECT_EQ(session.out, "\"sk-meanwhile\"\n") << session.err;
+  struct stat info {};
+  ASSERT_EQ(stat((data_dir() / "protection.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A value nested 50,000 deep once overflowed the stack when it was written for the script.
+TEST_F(CommandLine, RefusesArgumentsNestedTooDeepWithASentence) {
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  const auto refused = run({QUILLCUT_BINARY, "--command", "export_stream_copy",
+                            R"({"inputPath": "/a.mp4", "outputPath": "/b.mp4", "keepSegments": )" + deep + "}"});
+  EXPECT_EQ(WEXITSTATUS(refused.wait_status), 1);
+  EXPECT_NE(refused.err.find("Failed to parse JSON: the value is nested deeper than 64 levels\n"), std::string::npos)
+      << refused.err.substr(0, 400);
 }
 
 // True once `check` holds, looked at every 50 ms for at most 30 s.

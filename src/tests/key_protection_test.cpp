@@ -13,8 +13,8 @@ const ProtectionKey kKey = [] {
   return key;
 }();
 
-std::string unprotected(std::string_view text, std::optional<ProtectionKey> key = kKey) {
-  auto plain = unprotect(text, [&] { return Result<std::optional<ProtectionKey>>(key); });
+std::string unprotected(std::string_view text, std::vector<ProtectionKey> keys = {kKey}) {
+  auto plain = unprotect(text, [&] { return Result<std::vector<ProtectionKey>>(keys); });
   return plain ? plain.value() : "error: " + plain.error();
 }
 
@@ -47,8 +47,9 @@ TEST(KeyProtection, RefusesWhatWasNotProtectedWithTheKey) {
   } cases[] = {
       {"last character changed", unprotected(tampered), "error: decrypt error: "},
       {"a cipher text byte flipped", unprotected("v1:" + base64_encode(flipped)), "error: decrypt error: "},
-      {"another key", unprotected(sealed, other), "error: decrypt error: "},
-      {"no key stored", unprotected(sealed, std::nullopt), "error: decrypt error: there is no protection key"},
+      {"another key", unprotected(sealed, {other}), "error: decrypt error: "},
+      {"no key stored", unprotected(sealed, {}), "error: decrypt error: there is no protection key"},
+      {"the right key among others", unprotected(sealed, {other, kKey}), "secret"},
       {"too short", unprotected("v1:" + base64_encode(std::string(27, 'x'))),
        "error: decrypt error: protected text too short"},
       {"not Base64", unprotected("v1:@@@@"), "error: decrypt error: the protected text is not valid Base64"},
@@ -74,7 +75,7 @@ TEST(KeyProtection, ReadsThePlainHexForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(unprotected(c.text, std::nullopt), c.expected);
+    EXPECT_EQ(unprotected(c.text, {}), c.expected);
   }
 }
 

@@ -101,6 +101,7 @@ const CLOUD_CARDS: { id: KeyedProvider; title: string; keyPlaceholder: string; k
 export function SettingsProviderCards({ backendUrl }: { backendUrl: string }) {
   const ai = useAiSettingsStore();
   const providers = useAiSettings((s) => s.providers);
+  const unreadableKeys = useAiSettings((s) => s.unreadableKeys);
   const ollama = providerOf({ providers }, "ollama");
   const [ollamaModels, setOllamaModels] = useState<string[]>([]);
   const [loading, setLoading] = useState(false);
@@ -165,6 +166,11 @@ export function SettingsProviderCards({ backendUrl }: { backendUrl: string }) {
               title={card.keyTitle}
               onChange={(apiKey) => ai.setProviderConfig(card.id, { apiKey })}
             />
+            {unreadableKeys[card.id] && (
+              <div className="panel-error" role="alert">
+                The stored API key could not be read ({unreadableKeys[card.id]}). Enter it again.
+              </div>
+            )}
             <Field
               label="Model"
               value={config.model}

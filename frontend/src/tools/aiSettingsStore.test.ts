@@ -96,12 +96,24 @@ describe("AI settings store", () => {
     expect(store.getState().providers.openai).toEqual({ provider: "openai", model: "gpt-4o-mini" });
   });
 
-  it("loads an entry the host cannot unprotect as an empty key and keeps the entry", async () => {
+  it("loads an entry the host cannot unprotect as an empty key, says why, and keeps the entry until a key is entered", async () => {
     const storage = memoryStorage({ [`${PROTECTED_KEY_PREFIX}openai_apiKey`]: "damaged" });
     const store = createAiSettingsStore(quickHost, storage);
     await store.hydrateKeys();
     expect(store.getState().providers.openai.apiKey).toBe("");
+    expect(store.getState().unreadableKeys).toEqual({ openai: "not protected by this machine" });
     expect(storage.getItem(`${PROTECTED_KEY_PREFIX}openai_apiKey`)).toBe("damaged");
+    store.setProviderConfig("openai", { apiKey: "sk-new" });
+    expect(store.getState().unreadableKeys).toEqual({});
+  });
+
+  it.each([["  sk-live-123  "], ["sk-live-123\t"], ["\nsk-live-123"]])("trims the pasted key %j where it enters", async (pasted) => {
+    const storage = memoryStorage();
+    const store = createAiSettingsStore(quickHost, storage);
+    store.setProviderConfig("claude", { apiKey: pasted });
+    await flush();
+    expect(store.getState().providers.claude.apiKey).toBe("sk-live-123");
+    expect(storage.getItem(`${PROTECTED_KEY_PREFIX}claude_apiKey`)).toBe("enc(sk-live-123)");
   });
 });
 

@@ -39,6 +39,8 @@ export interface AiSettingsState {
   clipSuggestions: ClipSuggestion[];
   isProcessing: boolean;
   processingMessage: string;
+  /** Why a stored API key could not be read back, per provider; cleared when a key is entered. */
+  unreadableKeys: Partial<Record<KeyedProvider, string>>;
 }
 
 export const AI_SETTINGS_KEY = "ruro-ai-settings";
@@ -59,6 +61,7 @@ const INITIAL_STATE: AiSettingsState = {
   clipSuggestions: [],
   isProcessing: false,
   processingMessage: "",
+  unreadableKeys: {},
 };
 
 const keyName = (provider: KeyedProvider) => `${provider}_apiKey`;
@@ -144,32 +147,45 @@ export function createAiSettingsStore(host: KeyHost, storage: SettingsStorage): 
     if (edits.get(name) === edit) storage.setItem(entry, protectedText);
   };
 
-  const loadProtectedKey = async (name: string): Promise<string> => {
+  /** The stored key, or the empty text with the reason when there is one that cannot be read. */
+  const readProtectedKey = async (name: string): Promise<{ key: string; problem?: string }> => {
     const stored = storage.getItem(PROTECTED_KEY_PREFIX + name);
-    if (!stored) return "";
+    if (!stored) return { key: "" };
     try {
-      return await host.decryptString(stored);
-    } catch {
-      return "";
+      return { key: await host.decryptString(stored) };
+    } catch (error) {
+      return { key: "", problem: error instanceof Error ? error.message : String(error) };
     }
   };
 
+  const loadProtectedKey = async (name: string): Promise<string> => (await readProtectedKey(name)).key;
+
   const setProviderConfig = (id: ProviderId, partial: Partial<ProviderConfig>) => {
-    const { providers } = api.getState();
-    api.setState({ providers: { ...providers, [id]: { ...providerOf(api.getState(), id), ...partial } } });
+    // A pasted key often carries a space or a tab; it is trimmed here, where it enters (issue 19).
+    const entered = "apiKey" in partial ? { ...partial, apiKey: (partial.apiKey ?? "").trim() } : partial;
+    const { providers, unreadableKeys } = api.getState();
+    const { [id as KeyedProvider]: _replaced, ...stillUnreadable } = unreadableKeys;
+    api.setState({
+      providers: { ...providers, [id]: { ...providerOf(api.getState(), id), ...entered } },
+      ...("apiKey" in entered ? { unreadableKeys: stillUnreadable } : {}),
+    });
     // Started, not awaited: a failure reaches the interface-wide rejection handler.
-    if ("apiKey" in partial) void storeProtectedKey(`${id}_apiKey`, partial.apiKey ?? "");
+    if ("apiKey" in entered) void storeProtectedKey(`${id}_apiKey`, entered.apiKey ?? "");
   };
 
   const hydrateKeys = async () => {
     const keyed: KeyedProvider[] = ["openai", "claude"];
     const before = keyed.map((id) => edits.get(keyName(id)) ?? 0);
-    const keys = await Promise.all(keyed.map((id) => loadProtectedKey(keyName(id))));
+    const loaded = await Promise.all(keyed.map((id) => readProtectedKey(keyName(id))));
     keyed.forEach((id, i) => {
       // A key the user typed while the stored ones were loading is newer than what was loaded.
       if ((edits.get(keyName(id)) ?? 0) !== before[i]) return;
-      const { providers } = api.getState();
-      api.setState({ providers: { ...providers, [id]: { ...providerOf(api.getState(), id), apiKey: keys[i] } } });
+      const { key, problem } = loaded[i]!;
+      const { providers, unreadableKeys } = api.getState();
+      api.setState({
+        providers: { ...providers, [id]: { ...providerOf(api.getState(), id), apiKey: key } },
+        ...(problem ? { unreadableKeys: { ...unreadableKeys, [id]: problem } } : {}),
+      });
     });
   };
 
