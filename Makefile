@@ -10,7 +10,9 @@ PYTHON := $(ROOT)/.venv/bin/python
 PORT ?= 8000
 XVFB := xvfb-run -a -s '-screen 0 1600x1000x24'
 
-.PHONY: deps build run service test test-host test-ui test-python bench clean
+PREFIX ?= /usr/local
+
+.PHONY: deps build run service test test-host test-ui test-python test-install install deb bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -45,6 +47,19 @@ test-ui:
 # The service tests and the end-to-end tests of the real window, on a virtual display.
 test-python:
 	$(XVFB) $(PYTHON) -m pytest
+
+# The program, its scripts and a private Python environment (made once in the build folder from
+# requirements.txt, then copied) under PREFIX, with the menu entry, icons and project file type.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package for /usr, in build/host.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs into a temporary prefix and uses the installed copy (also part of test-python).
+test-install: build
+	$(PYTHON) -m pytest e2e/test_desktop_install.py
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks

@@ -23,6 +23,8 @@ debian_packages=(
   pocketsphinx-testdata
   # the key-store tests: a private session bus with a real Secret Service
   dbus gnome-keyring libsecret-tools
+  # the install test: the desktop's own checks of the menu entry, software-centre data and file types
+  desktop-file-utils appstream shared-mime-info
 )
 command -v node >/dev/null && command -v npm >/dev/null || debian_packages+=(nodejs npm)
 

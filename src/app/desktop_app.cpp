@@ -117,7 +117,7 @@ int run_desktop_app(int argc, char** argv, const AppOptions& options) {
   const paths::Surroundings surroundings = paths::process_surroundings();
   const Dispatcher dispatcher(host_catalogue(surroundings));
   std::vector<std::filesystem::path> scoped_folders;
-  if (auto root = paths::project_root(surroundings)) scoped_folders.push_back(root.value() / "Projects");
+  if (auto projects = paths::projects_directory(surroundings)) scoped_folders.push_back(projects.value());
   FileScope scope(std::move(scoped_folders));
 
   WebKitWebContext* context = make_context(surroundings);

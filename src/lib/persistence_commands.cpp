@@ -11,10 +11,10 @@
 namespace quillcut {
 namespace {
 
-Answer projects_directory(const paths::Surroundings& from) {
-  auto root = paths::project_root(from);
-  if (!root) return std::move(root).take_error();
-  const std::filesystem::path projects = root.value() / "Projects";
+Answer made_projects_directory(const paths::Surroundings& from) {
+  auto located = paths::projects_directory(from);
+  if (!located) return std::move(located).take_error();
+  const std::filesystem::path& projects = located.value();
   std::error_code failed;
   std::filesystem::create_directories(projects, failed);
   if (failed) return error("Failed to create Projects directory: " + failed.message());
@@ -41,7 +41,7 @@ Catalogue persistence_commands(const paths::Surroundings& from) {
          return text.value() ? Json(*text.value()) : Json(nullptr);
        })},
       {"delete_autosave", inline_command([from](const Args&) { return answer(autosave::remove(from)); })},
-      {"get_projects_directory", inline_command([from](const Args&) { return projects_directory(from); })},
+      {"get_projects_directory", inline_command([from](const Args&) { return made_projects_directory(from); })},
       {"encrypt_string", inline_command([from](const Args& args) -> Answer {
          const std::string data = take(args.text("data"));
          auto key = obtain_protection_key(from);

@@ -3,7 +3,10 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
+
+#include "lib/identity.h"
 
 namespace quillcut::paths {
 namespace {
@@ -18,6 +21,47 @@ bool present(const fs::path& path) {
 std::optional<fs::path> parent(const fs::path& path) {
   if (!path.has_relative_path()) return std::nullopt;
   return path.parent_path();
+}
+
+// An absolute folder named by a variable, the way the XDG base directories are read.
+std::optional<fs::path> absolute_variable(const Surroundings& from, const char* name) {
+  auto value = from.variable(name);
+  if (!value || !fs::path(*value).is_absolute()) return std::nullopt;
+  return fs::path(*value);
+}
+
+// The value of one `XDG_..._DIR="$HOME/..."` line of user-dirs.dirs, read as the desktop's own
+// library reads it: "$HOME" or an absolute path inside double quotes, backslash escaping a character.
+std::optional<fs::path> user_dir_line(std::string_view line, std::string_view key, const fs::path& home) {
+  const auto skip_blanks = [&line] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skip_blanks();
+  if (!line.starts_with(key)) return std::nullopt;
+  line.remove_prefix(key.size());
+  skip_blanks();
+  if (!line.starts_with('=')) return std::nullopt;
+  line.remove_prefix(1);
+  skip_blanks();
+  if (!line.starts_with('"')) return std::nullopt;
+  line.remove_prefix(1);
+
+  const bool under_home = line.starts_with("$HOME");
+  if (under_home) {
+    line.remove_prefix(5);
+    if (line.starts_with('/')) line.remove_prefix(1);
+  } else if (!line.starts_with('/')) {
+    return std::nullopt;
+  }
+  std::string value;
+  while (!line.empty() && line.front() != '"') {
+    if (line.front() == '\\' && line.size() > 1) line.remove_prefix(1);
+    value += line.front();
+    line.remove_prefix(1);
+  }
+  while (value.size() > 1 && value.back() == '/') value.pop_back();
+  if (!under_home) return fs::path(value);
+  return value.empty() ? home : home / value;
 }
 
 }  // namespace
@@ -38,8 +82,8 @@ Surroundings process_surroundings() {
   };
 }
 
-Result<fs::path> project_root(const Surroundings& from) {
-  if (auto overridden = from.variable(kResourceDirVariable)) return fs::path(*overridden);
+Result<Root> locate_root(const Surroundings& from) {
+  if (auto overridden = from.variable(kResourceDirVariable)) return Root{*overridden, Layout::Overridden};
 
   const auto executable = from.executable();
   if (!executable) return error("Failed to get executable path");
@@ -47,10 +91,40 @@ Result<fs::path> project_root(const Surroundings& from) {
   // A source tree: the executable sits three folders below the folder that holds "backend".
   std::optional<fs::path> ancestor = *executable;
   for (int up = 0; up < 4 && ancestor; ++up) ancestor = parent(*ancestor);
-  if (ancestor && present(*ancestor / "backend")) return *ancestor;
+  if (ancestor && present(*ancestor / "backend")) return Root{*ancestor, Layout::SourceTree};
 
-  if (auto directory = parent(*executable)) return *directory / "resources";
-  return fs::path("resources");
+  // An installed copy keeps its scripts, Python environment and icons in "resources" beside the executable.
+  if (auto directory = parent(*executable)) return Root{*directory / "resources", Layout::Installed};
+  return Root{"resources", Layout::Installed};
+}
+
+Result<fs::path> project_root(const Surroundings& from) {
+  auto root = locate_root(from);
+  if (!root) return std::move(root).take_error();
+  return std::move(root.value().path);
+}
+
+std::optional<fs::path> documents_directory(const Surroundings& from) {
+  const auto home = absolute_variable(from, "HOME");
+  if (!home) return std::nullopt;
+  const fs::path config = absolute_variable(from, "XDG_CONFIG_HOME").value_or(*home / ".config");
+
+  std::optional<fs::path> documents;
+  std::ifstream file(config / "user-dirs.dirs");
+  // The last line naming the folder wins, as it does when the file is read as shell assignments.
+  for (std::string line; std::getline(file, line);) {
+    if (auto named = user_dir_line(line, "XDG_DOCUMENTS_DIR", *home)) documents = std::move(named);
+  }
+  return documents ? documents : home;
+}
+
+Result<fs::path> projects_directory(const Surroundings& from) {
+  auto root = locate_root(from);
+  if (!root) return std::move(root).take_error();
+  if (root.value().layout != Layout::Installed) return root.value().path / "Projects";
+  const auto documents = documents_directory(from);
+  if (!documents) return error("Failed to create Projects directory: HOME names no absolute folder");
+  return *documents / kProductName;
 }
 
 Result<fs::path> python_exe(const Surroundings& from) {

@@ -32,11 +32,12 @@ std::string expand(const std::string& text, const fs::path& base) {
   return out;
 }
 
-Surroundings surroundings_for(const Case& c, const fs::path& base) {
+Surroundings surroundings_for(const std::map<std::string, std::string>& written_variables,
+                              const std::optional<std::string>& written_executable, const fs::path& base) {
   std::map<std::string, std::string> variables;
-  for (const auto& [name, value] : c.variables) variables[name] = expand(value, base);
+  for (const auto& [name, value] : written_variables) variables[name] = expand(value, base);
   std::optional<fs::path> executable;
-  if (c.executable) executable = expand(*c.executable, base);
+  if (written_executable) executable = expand(*written_executable, base);
   return Surroundings{
       .variable = [variables](const char* name) -> std::optional<std::string> {
         auto found = variables.find(name);
@@ -45,6 +46,17 @@ Surroundings surroundings_for(const Case& c, const fs::path& base) {
       },
       .executable = [executable] { return executable; },
   };
+}
+
+// A name ending in "/" is a folder; any other an empty file.
+void make_files(const TempDir& temp, const std::vector<std::string>& files) {
+  for (const auto& file : files) {
+    if (file.ends_with('/')) {
+      fs::create_directories(temp.path() / file);
+    } else {
+      temp.write(file);
+    }
+  }
 }
 
 const std::string kApp = "@/home/u/src/app/target/release/app";
@@ -83,18 +95,12 @@ TEST(Paths, ResolvesRootInterpreterAndFfmpeg) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir temp;
-    for (const auto& file : c.files) {
-      if (file.ends_with('/')) {
-        fs::create_directories(temp.path() / file);
-      } else {
-        temp.write(file);
-      }
-    }
+    make_files(temp, c.files);
     for (const auto& [link, target] : c.dangling_links) {
       fs::create_directories((temp.path() / link).parent_path());
       fs::create_symlink(expand(target, temp.path()), temp.path() / link);
     }
-    const Surroundings from = surroundings_for(c, temp.path());
+    const Surroundings from = surroundings_for(c.variables, c.executable, temp.path());
 
     EXPECT_EQ(project_root(from).value(), fs::path(expand(c.root, temp.path())));
     EXPECT_EQ(python_exe(from).value(), fs::path(expand(c.python, temp.path())));
@@ -116,6 +122,63 @@ TEST(Paths, UndeterminableExecutableStopsRootButNotFfmpeg) {
   EXPECT_EQ(project_root(from).error(), "Failed to get executable path");
   EXPECT_EQ(python_exe(from).error(), "Failed to get executable path");
   EXPECT_FALSE(bundled_ffmpeg(from).has_value());
+}
+
+// Where projects go: beside the scripts in a source tree, in the user's documents folder when installed.
+struct ProjectsCase {
+  std::string name;
+  std::vector<std::string> files;
+  std::map<std::string, std::string> variables;
+  // The text of user-dirs.dirs under @/config, when the case has one.
+  std::optional<std::string> user_dirs;
+  std::optional<std::string> projects;  // nothing: an error
+};
+
+const std::vector<ProjectsCase> kProjectsCases = {
+    {"source tree: Projects under the root", {"home/u/src/backend/"}, {{"HOME", "@/home/u"}}, std::nullopt,
+     "@/home/u/src/Projects"},
+    {"overridden root: Projects under it", {}, {{"QUILLCUT_RESOURCE_DIR", "/opt/q"}, {"HOME", "@/home/u"}},
+     "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "/opt/q/Projects"},
+    {"installed: the documents folder the desktop names",
+     {},
+     {{"HOME", "@/home/u"}, {"XDG_CONFIG_HOME", "@/config"}},
+     "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOCUMENTS_DIR = \"$HOME/My Docs/\"\n",
+     "@/home/u/My Docs/Quillcut"},
+    {"installed: an absolute documents folder, the last line winning",
+     {},
+     {{"HOME", "@/home/u"}, {"XDG_CONFIG_HOME", "@/config"}},
+     "XDG_DOCUMENTS_DIR=\"$HOME/Old\"\nXDG_DOCUMENTS_DIR=\"/srv/papers \\\"q\\\"\"\n",
+     "/srv/papers \"q\"/Quillcut"},
+    {"installed: relative and unquoted entries are ignored",
+     {},
+     {{"HOME", "@/home/u"}, {"XDG_CONFIG_HOME", "@/config"}},
+     "XDG_DOCUMENTS_DIR=\"Documents\"\nXDG_DOCUMENTS_DIR=$HOME/Documents\n", "@/home/u/Quillcut"},
+    {"installed: no user-dirs.dirs means the home folder", {}, {{"HOME", "@/home/u"}}, std::nullopt,
+     "@/home/u/Quillcut"},
+    {"installed: a relative XDG_CONFIG_HOME falls back to ~/.config",
+     {"home/u/.config/user-dirs.dirs"},
+     {{"HOME", "@/home/u"}, {"XDG_CONFIG_HOME", "config"}},
+     "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n", "@/home/u/Quillcut"},
+    {"installed: no absolute HOME is an error", {}, {{"HOME", "home"}}, std::nullopt, std::nullopt},
+};
+
+TEST(Paths, ProjectsGoBesideTheScriptsOrToTheUsersDocuments) {
+  for (const ProjectsCase& c : kProjectsCases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    make_files(temp, c.files);
+    if (c.user_dirs) temp.write("config/user-dirs.dirs", *c.user_dirs);
+    const Surroundings from = surroundings_for(c.variables, kApp, temp.path());
+
+    const auto projects = projects_directory(from);
+    if (c.projects) {
+      ASSERT_TRUE(projects.ok()) << projects.error();
+      EXPECT_EQ(projects.value(), fs::path(expand(*c.projects, temp.path())));
+    } else {
+      ASSERT_FALSE(projects.ok());
+      EXPECT_TRUE(projects.error().starts_with("Failed to create Projects directory: "));
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+"""Installs Quillcut into a temporary prefix as a user would, then uses the installed copy.
+
+The installed program must find its scripts, Python environment and ffmpeg under the prefix, keep
+projects in the user's documents folder, and carry desktop files that the desktop's validators accept.
+"""
+
+import json
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[1]
+BUILD = ROOT / "build" / "host"
+APP_ID = "com.quillcut.app"
+SENTENCE = "We could start the meeting now. The budget is ready."
+
+
+@pytest.fixture(scope="module")
+def prefix(tmp_path_factory) -> Path:
+    if not (BUILD / "cmake_install.cmake").is_file():
+        pytest.fail("the host is not built; run make build first")
+    # Inside a folder of its own, so no folder beside the prefix can pass for a source tree.
+    prefix = tmp_path_factory.mktemp("install") / "prefix"
+    done = subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)], capture_output=True, text=True)
+    assert done.returncode == 0, done.stdout + done.stderr
+    return prefix
+
+
+@pytest.fixture
+def user(tmp_path) -> dict:
+    """A user with a home folder, a documents folder named by the desktop and an empty model cache,
+    who cannot download anything."""
+    home = tmp_path / "home"
+    (home / ".config").mkdir(parents=True)
+    (home / ".config" / "user-dirs.dirs").write_text('XDG_DOCUMENTS_DIR="$HOME/Papers"\n')
+    # The user's own ffmpeg, ffprobe and Python fail, so the installed program must use those under the prefix.
+    decoys = tmp_path / "decoys"
+    decoys.mkdir()
+    for tool in ("ffmpeg", "ffprobe", "python3"):
+        (decoys / tool).write_text(f"#!/bin/sh\necho 'the user's {tool} was run' >&2\nexit 3\n")
+        (decoys / tool).chmod(0o755)
+    return {
+        "PATH": f"{decoys}:/usr/bin:/bin",
+        "HOME": str(home),
+        "XDG_DATA_HOME": str(home / ".local" / "share"),
+        "XDG_CACHE_HOME": str(home / ".cache"),
+        "HF_HUB_OFFLINE": "1",
+    }
+
+
+def installed_command(prefix: Path, user: dict, name: str, args: dict) -> subprocess.CompletedProcess:
+    """One command through the installed program's command line, started from outside the prefix."""
+    return subprocess.run(
+        [str(prefix / "bin" / "quillcut"), "--command", name, json.dumps(args)],
+        capture_output=True, text=True, stdin=subprocess.DEVNULL, env=user, cwd=user["HOME"], timeout=300,
+    )
+
+
+def answer(done: subprocess.CompletedProcess):
+    assert done.returncode == 0, done.stderr
+    return json.loads(done.stdout)
+
+
+def test_the_desktop_files_pass_the_validators_and_name_what_was_installed(prefix, tmp_path):
+    share = prefix / "share"
+    desktop = share / "applications" / f"{APP_ID}.desktop"
+    for check in (["desktop-file-validate", str(desktop)],
+                  ["appstreamcli", "validate", "--no-net", str(share / "metainfo" / f"{APP_ID}.metainfo.xml")]):
+        done = subprocess.run(check, capture_output=True, text=True)
+        assert done.returncode == 0, done.stdout + done.stderr
+
+    entry = dict(line.split("=", 1) for line in desktop.read_text().splitlines() if "=" in line)
+    assert entry["Exec"].split()[0] == "quillcut" and (prefix / "bin" / "quillcut").is_file()
+    for size in ("32x32", "128x128", "256x256"):
+        assert (share / "icons" / "hicolor" / size / "apps" / f"{entry['Icon']}.png").is_file()
+    mime_types = entry["MimeType"].rstrip(";").split(";")
+    assert {"video/mp4", "audio/mpeg", "audio/wav", "application/x-quillcut-project"} <= set(mime_types)
+
+    # The project type is read from its XML the way the desktop does, into a database of our own.
+    mime = tmp_path / "mime"
+    shutil.copytree(share / "mime", mime)
+    subprocess.run(["update-mime-database", str(mime)], check=True, capture_output=True)
+    assert "application/x-quillcut-project:*.ruro" in (mime / "globs2").read_text()
+
+
+def test_the_installed_program_finds_its_service_address_and_keeps_projects_in_the_documents_folder(prefix, user):
+    assert answer(installed_command(prefix, user, "get_backend_url", {})) == "http://127.0.0.1:8000"
+
+    projects = Path(user["HOME"]) / "Papers" / "Quillcut"
+    assert answer(installed_command(prefix, user, "get_projects_directory", {})) == str(projects)
+    assert projects.is_dir()
+    assert not (prefix / "lib" / "quillcut" / "resources" / "Projects").exists()
+
+
+def test_the_installed_scripts_probe_and_transcribe_speech_offline(prefix, user, tmp_path):
+    speech = tmp_path / "short speech.wav"
+    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "150", "-w", str(speech), SENTENCE], check=True)
+
+    # The media script and the ffprobe it runs are the installed ones.
+    info = answer(installed_command(prefix, user, "get_video_info", {"inputPath": str(speech)}))
+    assert info["duration"] == pytest.approx(float(subprocess.run(
+        ["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", str(speech)],
+        capture_output=True, text=True, check=True).stdout), abs=0.05)
+
+    transcript = answer(installed_command(prefix, user, "transcribe_audio",
+                                          {"filePath": str(speech), "modelName": "tiny.en"}))
+    spoken = [re.sub(r"[^a-z]", "", word["word"].lower()) for word in transcript["words"]]
+    for expected in ("start", "meeting", "budget", "ready"):
+        assert expected in spoken
+    # The model came from the installed environment's own packages into this user's cache.
+    assert any((Path(user["XDG_CACHE_HOME"]) / "huggingface" / "hub").glob("models--*tiny.en*"))
