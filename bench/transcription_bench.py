@@ -72,16 +72,21 @@ def main() -> None:
         sequential = time.perf_counter() - began
         print(f"transcription speed: sequential faster-whisper call: real-time factor {sequential / length:.3f}, "
               f"WER {word_error_rate(said, heard):.3f}")
-        baseline = None
-        for decoding in (Decoding("int8", 2, 1), Decoding("int8", 2, 2), Decoding("int8", 1, 1), Decoding("float32", 2, 1)):
-            model = Recogniser(MODEL, decoding=decoding)
-            began = time.perf_counter()
-            words = TranscriptionRun(model).transcribe(path).words
-            took = time.perf_counter() - began
-            baseline = baseline or took
+        # Alternating rounds, the best of each counted, so that a busy moment of the shared machine counts for none.
+        set_ups = [Decoding("int8", 2, 1), Decoding("int8", 2, 2), Decoding("int8", 1, 1), Decoding("float32", 2, 1)]
+        models = [Recogniser(MODEL, decoding=decoding) for decoding in set_ups]
+        timings: list[list[float]] = [[] for _ in set_ups]
+        errors = [0.0 for _ in set_ups]
+        for _ in range(2):
+            for i, model in enumerate(models):
+                began = time.perf_counter()
+                words = TranscriptionRun(model).transcribe(path).words
+                timings[i].append(time.perf_counter() - began)
+                errors[i] = word_error_rate(said, " ".join(w.word for w in words))
+        baseline = min(timings[0])
+        for decoding, took, error in zip(set_ups, map(min, timings), errors):
             print(f"transcription speed: pieces, {decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}: "
-                  f"real-time factor {took / length:.3f} ({took / baseline:.2f}x the first), "
-                  f"WER {word_error_rate(said, ' '.join(w.word for w in words)):.3f}")
+                  f"real-time factor {took / length:.3f} ({took / baseline:.2f}x the one in use, the first), WER {error:.3f}")
 
     # The part of a run that grows with the media's length: the decoded stream cut into pieces.
     long = speech_hours(3)

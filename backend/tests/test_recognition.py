@@ -87,7 +87,14 @@ def test_a_fresh_machine_without_network_transcribes_with_the_shipped_model(tmp_
     assert "meeting" in [plain(w["word"]) for w in json.loads(done.stdout)["words"]]
     assert (tmp_path / "hub" / "models--Systran--faster-whisper-base" / "refs" / "main").is_file()
 
-    missing = transcribe(str(speech), "tiny", env=offline)
+    # A model that is not on the machine is fetched, and the progress says so only then.
+    read, write = os.pipe()
+    missing = subprocess.run([sys.executable, str(ROOT / "transcribe.py"), str(speech), "tiny"], pass_fds=(write,),
+                             env={**offline, "QUILLCUT_PROGRESS_FD": str(write)}, capture_output=True, text=True,
+                             stdin=subprocess.DEVNULL, check=False)
+    os.close(write)
+    with os.fdopen(read) as progress:
+        assert [json.loads(line)["stage"] for line in progress] == ["loading", "downloading"]
     assert missing.returncode == 1 and missing.stdout == ""
     assert 'model "tiny" is not on this machine and could not be downloaded' in missing.stderr
 

@@ -12,7 +12,8 @@ import pytest
 
 from engine.envelope import levels, sound_threshold
 from engine.recognition import recogniser
-from engine.transcription_checkpoints import Checkpoints
+from engine.transcript import Word
+from engine.transcription_checkpoints import Checkpoints, Piece
 from engine.transcription_run import TranscriptionRun
 from generated_media import write_wav
 from recorded_speech import DATA, RATE, placed, plain_words, recordings, samples, word_error_rate
@@ -120,12 +121,12 @@ def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_t
     assert [p["done"] for p in progress] == sorted(p["done"] for p in progress)
     assert progress[-1]["done"] == progress[-1]["duration"]
     assert result == whole_run.as_record()
+    # The shipped model is on the machine: nothing claims a download.
+    assert "downloading" not in [line["stage"] for line in first + second]
 
 
 def test_checkpoints_keep_the_whole_lines_of_a_run_killed_while_writing(tmp_path):
     store = Checkpoints(tmp_path)
-    from engine.transcription_checkpoints import Piece
-    from engine.transcript import Word
     store.add("run", Piece(100, "en", (Word("one", 0.0, 0.5, 0.9),)))
     with (tmp_path / "run.jsonl").open("a") as file:
         file.write('{"end": 200, "lang')
