@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { newBackgroundMusic } from "./documentModel";
 import { parseProjectText, projectName, projectSavePath, projectText, quickSaveProposedPath } from "./projectFile";
 import { emptyStore, storeWithMedia, word } from "./testFixtures";
 
 const words = [word("Hello", 0, 0.5, "S1"), word("there", 0.6, 1, "S1"), word("friend", 1.5, 2, "S2")];
+const WORD = word("a", 0, 1);
 
 /** A store holding one of everything a project carries. */
 function fullStore() {
@@ -107,7 +109,7 @@ describe("loading", () => {
     store.setProjectFilePath("/p/x.ruro");
     store.setZonePreviewPaddingSeconds(3);
     store.setIsPlaying(true);
-    loadText(JSON.stringify({ videoPath: "/v.mp4", globalGainDb: "loud" }), store);
+    loadText(JSON.stringify({ videoPath: "/v.mp4" }), store);
     expect(store.getState()).toMatchObject({
       words: [],
       globalGainDb: 0,
@@ -130,7 +132,7 @@ describe("loading", () => {
       videoPath: "/v.mp4",
       cutRanges: [{ id: "cut_7", start: 1, end: 2, trimGroupId: "trimgrp_4" }],
       timelineMarkers: [{ id: "marker_12", time: 1, label: "M", color: "#ffffff" }],
-      silenceTrimGroups: [{ id: "trimgrp_2", sourceRanges: [], settings: {}, createdAt: "", updatedAt: "" }],
+      silenceTrimGroups: [{ id: "trimgrp_2", sourceRanges: [], settings: { minSilenceMs: 1, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 }, createdAt: "", updatedAt: "" }],
     }));
     store.setDuration(30);
     store.addCutRange(3, 4);
@@ -144,11 +146,23 @@ describe("malformed project files", () => {
     ["text that is not JSON", "{ not json", /not valid JSON/],
     ["a list", "[1, 2]", /does not hold a project object/],
     ["null", "null", /does not hold a project object/],
-    ["a segment without a word list", JSON.stringify({ videoPath: "/v.mp4", segments: [{ id: 0, text: "x" }] }), /Segment 1 .* no word list/],
-    ["words that are not a list", JSON.stringify({ videoPath: "/v.mp4", words: "hello" }), /words are not a list/],
-    ["a marker that is not a record", JSON.stringify({ timelineMarkers: [{ id: "m", time: 1 }, 5] }), /Entry 2 of the project's timelineMarkers is not a record/],
-    ["a word without times", JSON.stringify({ words: [{ word: "a", start: 0, end: 1 }, { word: "b" }] }), /Word 2 of the project is not a word/],
-    ["a segment holding something else than words", JSON.stringify({ segments: [{ id: 0, words: [null] }] }), /Word 1 of segment 1 is not a word/],
+    ["a segment without a word list", JSON.stringify({ videoPath: "/v.mp4", segments: [{ id: 0, start: 0, end: 1, text: "x" }] }), /segments\[0\]\.words must be a list, not undefined/],
+    ["words that are not a list", JSON.stringify({ videoPath: "/v.mp4", words: "hello" }), /words must be a list, not "hello"/],
+    ["a marker that is not a record", JSON.stringify({ timelineMarkers: [{ id: "m", time: 1, label: "M", color: "#fff" }, 5] }), /timelineMarkers\[1\] must be a record, not 5/],
+    ["a word without times", JSON.stringify({ words: [{ word: "a", start: 0, end: 1 }, { word: "b" }] }), /words\[1\]\.start must be a time/],
+    ["a segment holding something else than words", JSON.stringify({ segments: [{ id: 0, start: 0, end: 1, words: [null] }] }), /segments\[0\]\.words\[0\] must be a record, not null/],
+    // Each of these once opened to the error screen or lost the project at its next save.
+    ["a word time of 1e400", '{"words": [{"word": "a", "start": 1e400, "end": 2}]}', /words\[0\]\.start must be a time of 0 seconds or more, not Infinity/],
+    ["a negative word time", JSON.stringify({ words: [{ word: "a", start: -1, end: 2 }] }), /words\[0\]\.start must be a time/],
+    ["segments that do not add up to the words", JSON.stringify({ words: [WORD, WORD], segments: [{ id: 0, start: 0, end: 1, words: [WORD] }] }), /segments hold 1 words, but its words list has 2/],
+    ["a marker time given as a string", JSON.stringify({ timelineMarkers: [{ id: "m", time: "12", label: "M", color: "#fff" }] }), /timelineMarkers\[0\]\.time must be a time of 0 seconds or more, not "12"/],
+    ["a null music path", JSON.stringify({ backgroundMusic: { ...newBackgroundMusic("/m.mp3"), path: null } }), /backgroundMusic\.path must be a text, not null/],
+    ["a segment speaker that is an object", JSON.stringify({ words: [WORD], segments: [{ id: 0, start: 0, end: 1, words: [WORD], speaker: {} }] }), /segments\[0\]\.speaker must be a text, not a record/],
+    ["a gain given as a string", JSON.stringify({ gainRanges: [{ id: "g", start: 0, end: 1, gainDb: "3" }] }), /gainRanges\[0\]\.gainDb must be a finite number, not "3"/],
+    ["a speed given as a string", JSON.stringify({ speedRanges: [{ id: "s", start: 0, end: 1, speed: "2" }] }), /speedRanges\[0\]\.speed must be a number above 0, not "2"/],
+    ["a clip path that is a number", JSON.stringify({ additionalClips: [{ id: "c", path: 3, label: "c" }] }), /additionalClips\[0\]\.path must be a text, not 3/],
+    ["a global gain given as text", JSON.stringify({ globalGainDb: "loud" }), /globalGainDb must be a finite number, not "loud"/],
+    ["a zoom flag given as text", JSON.stringify({ zoomConfig: { enabled: "yes", zoomFactor: 1, panX: 0, panY: 0 } }), /zoomConfig\.enabled must be true or false/],
   ])("refuses %s", (_case, text, error) => {
     const result = parseProjectText(text);
     expect(result.ok ? "accepted" : result.error).toMatch(error);

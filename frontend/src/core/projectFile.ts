@@ -14,6 +14,7 @@ import {
   type TimelineMarker,
   type ZoomConfig,
 } from "./documentModel";
+import { projectFieldProblem } from "./projectFields";
 import { failure, ok, type Result } from "./result";
 import { indexSegments, unindexSegment, type Segment, type Word } from "./transcript";
 import { isValidZoneSpan } from "./zones";
@@ -77,55 +78,18 @@ export function projectText(record: ProjectRecord): string {
 /** A project file or autosave payload that has passed the checks loading relies on. */
 export type LoadableRecord = { readonly [member: string]: unknown } & { readonly __checked: unique symbol };
 
-const LIST_MEMBERS = [
-  "words",
-  "segments",
-  "cutRanges",
-  "deletedRanges",
-  "muteRanges",
-  "gainRanges",
-  "speedRanges",
-  "silenceTrimGroups",
-  "timelineMarkers",
-  "additionalClips",
-] as const;
-
-/** Lists whose entries the views read as records; zones are judged one by one instead. */
-const RECORD_LISTS = ["silenceTrimGroups", "timelineMarkers", "additionalClips"] as const;
-
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-const isWord = (value: unknown) =>
-  isObject(value) && typeof value.word === "string" && typeof value.start === "number" && typeof value.end === "number";
-
-/** Where a list holds something other than a word record: "" when all are words. */
-function badWord(words: unknown[], where: string): string {
-  const index = words.findIndex((w) => !isWord(w));
-  return index < 0 ? "" : `Word ${index + 1} ${where} is not a word with a text, a start and an end`;
-}
-
 /**
- * Refuses what loading cannot take, since every view reads it: not an object, a list
- * that is not a list, an entry that is not a record, a segment without a word list, a
- * word without text or times.
+ * Refuses what loading cannot take, since every view reads it: not an object, or a member
+ * of the wrong type, with a time that is not finite or below 0, or segments whose words do
+ * not add up to the words; the message names the field.
  */
 export function checkLoadableRecord(value: unknown): Result<LoadableRecord> {
   if (!isObject(value)) return failure("The file does not hold a project object");
-  for (const member of LIST_MEMBERS) {
-    if (value[member] != null && !Array.isArray(value[member])) return failure(`The project's ${member} are not a list`);
-  }
-  for (const member of RECORD_LISTS) {
-    const entry = ((value[member] ?? []) as unknown[]).findIndex((item) => !isObject(item));
-    if (entry >= 0) return failure(`Entry ${entry + 1} of the project's ${member} is not a record`);
-  }
-  const segments = (value.segments ?? []) as unknown[];
-  const bad = segments.findIndex((segment) => !isObject(segment) || !Array.isArray(segment.words));
-  if (bad >= 0) return failure(`Segment ${bad + 1} of the project has no word list`);
-  const wordProblem =
-    badWord((value.words ?? []) as unknown[], "of the project") ||
-    segments.map((segment, i) => badWord((segment as { words: unknown[] }).words, `of segment ${i + 1}`)).find(Boolean);
-  return wordProblem ? failure(wordProblem) : ok(value as LoadableRecord);
+  const problem = projectFieldProblem(value);
+  return problem ? failure(problem) : ok(value as LoadableRecord);
 }
 
 /** Parses a project file's text; invalid JSON and records loading cannot take are refused. */

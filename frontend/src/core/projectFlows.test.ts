@@ -54,7 +54,7 @@ describe("loading a project file", () => {
   it.each([
     ["an unreadable file", "/p/missing.ruro", /No such file/],
     ["invalid JSON", "/p/broken.ruro", /not valid JSON/],
-    ["a segment without words", "/p/segment.ruro", /no word list/],
+    ["a segment without words", "/p/segment.ruro", /segments\[0\]\.start must be a time/],
   ])("leaves the document and its path alone for %s", async (_case, path, error) => {
     const host = fakeHost({ "/p/broken.ruro": "{", "/p/segment.ruro": JSON.stringify({ videoPath: "/x.mp4", segments: [{ id: 0 }] }) });
     const store = editedStore();

@@ -22,7 +22,8 @@ export function serviceFetch(url: string, init: RequestInit = {}, fetchImpl: typ
   return fetchImpl(url, { ...init, headers });
 }
 
-/** A service address for a media element, with the token in its query. */
+/** A service address for a media element, with the token in its query when the host gave one. */
 export function withServiceToken(url: string): string {
+  if (!token) return url;
   return `${url}${url.includes("?") ? "&" : "?"}${SERVICE_TOKEN_PARAMETER}=${encodeURIComponent(token)}`;
 }
