@@ -41,11 +41,13 @@ def edit(app, words: list[dict]) -> dict:
     texts = [plain(w["word"]) for w in words]
     middle = texts.index("the"), texts.index("thank") - 1
     thank = texts.index("thank")
+    # The recogniser may end the last word a little past the end of the media, where no zone can reach.
+    duration = app.execute("return window.quillcut.store.getState().duration")
     spans = {
         "cut": (words[middle[0]]["start"], words[middle[1]]["end"]),
         "mute": (words[middle[0] - 1]["start"], words[middle[0] - 1]["end"]),
         "gain": (words[thank]["start"], words[thank + 1]["end"]),
-        "speed": (words[thank + 2]["start"], words[-1]["end"]),
+        "speed": (words[thank + 2]["start"], min(words[-1]["end"], duration)),
     }
     app.execute(
         """

@@ -74,7 +74,8 @@ def test_offline_banner_follows_the_service(app, app_home):
     if service_answers():
         pytest.skip("a processing service is already running at the app's address")
     banner = lambda: app.execute("return document.querySelector('.offline-banner')?.textContent ?? null")  # noqa: E731
-    assert wait_for(banner, what="the offline banner") == "Backend disconnected — retrying..."
+    # A service that does not answer for the first 20 s is reported, not before.
+    assert wait_for(banner, timeout=45, what="the offline banner") == "Backend disconnected — retrying..."
 
     process = subprocess.Popen(
         [str(ROOT / ".venv" / "bin" / "python"), "-m", "service", "--port", "8000"],

@@ -46,21 +46,44 @@ def press(app: Session, *keys: str) -> None:
     app.command("DELETE", "/actions")
 
 
-def answer_file_dialog(title: str, path: str, timeout: float = 20) -> None:
-    """Types a full path into the native file dialog named `title` and accepts it."""
+def _xdotool(*args: str) -> str:
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
+
+
+def _typed_location(window: str) -> str:
+    """What the dialog's location field holds, copied out through the clipboard."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], check=True)
+    _xdotool("key", "--window", window, "ctrl+a", "ctrl+c")
+    return wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True).stdout,
+                    timeout=5, every=0.1, what="the location field's text") or ""
+
+
+def answer_file_dialog(title: str, path: str, timeout: float = 30) -> None:
+    """Types a full path into the native file dialog named `title` and accepts it once it reads back right.
+
+    Under load a dialog can be mapped before it takes the keyboard, and keys sent before then are lost:
+    the path is typed only once the dialog has the input focus, and typed again until the field holds it.
+    """
     window = wait_for(
-        lambda: subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True).stdout.split(),
+        lambda: _xdotool("search", "--name", f"^{title}$").split(),
         timeout,
         what=f"the '{title}' dialog",
     )[0]
-    time.sleep(0.4)
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-    subprocess.run(["xdotool", "key", "--window", window, "ctrl+l"], check=True)
-    time.sleep(0.2)
-    subprocess.run(["xdotool", "key", "--window", window, "ctrl+a"], check=True)
-    subprocess.run(["xdotool", "type", "--window", window, "--delay", "5", path], check=True)
-    time.sleep(0.2)
-    subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
+
+    def focused() -> bool:
+        _xdotool("windowfocus", "--sync", window)
+        return _xdotool("getwindowfocus") == window
+
+    wait_for(focused, timeout, what=f"the '{title}' dialog to take the keyboard")
+    for _ in range(5):
+        _xdotool("key", "--window", window, "ctrl+l")
+        _xdotool("key", "--window", window, "ctrl+a")
+        _xdotool("type", "--window", window, "--delay", "5", path)
+        if _typed_location(window) == path:
+            break
+    else:
+        raise AssertionError(f"the '{title}' dialog never held the typed path {path!r}")
+    _xdotool("key", "--window", window, "Return")
 
 
 def state(app: Session, *fields: str):

@@ -18,7 +18,7 @@ debian_packages=(
   # Python environment
   python3 python3-venv
   # headless runs and end-to-end tests
-  xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick espeak-ng sox
+  xvfb xauth webkit2gtk-driver x11-utils xdotool xclip imagemagick espeak-ng sox
   # real recorded speech with transcripts, for the transcription tests and benchmark
   pocketsphinx-testdata
   # the key-store tests: a private session bus with a real Secret Service
