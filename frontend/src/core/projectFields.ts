@@ -63,7 +63,7 @@ const segment = record({
   id: optional(idOrNumber),
   start: time,
   end: time,
-  text: optional(text),
+  text,
   words: listOf(word),
   speaker: optional(text),
 });

@@ -1,36 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { newBackgroundMusic } from "./documentModel";
 import { parseProjectText, projectName, projectSavePath, projectText, quickSaveProposedPath } from "./projectFile";
-import { emptyStore, storeWithMedia, word } from "./testFixtures";
+import { emptyStore, storeWithEverything, storeWithMedia, word } from "./testFixtures";
 
-const words = [word("Hello", 0, 0.5, "S1"), word("there", 0.6, 1, "S1"), word("friend", 1.5, 2, "S2")];
 const WORD = word("a", 0, 1);
-
-/** A store holding one of everything a project carries. */
-function fullStore() {
-  const store = storeWithMedia(30);
-  store.setTranscription({
-    words,
-    segments: [
-      { id: 0, start: 0, end: 1, text: "Hello there", words: words.slice(0, 2), speaker: "S1" },
-      { id: 1, start: 1.5, end: 2, text: "friend", words: words.slice(2), speaker: "S2" },
-    ],
-    language: "en",
-  });
-  store.setTranscriptionModel("base");
-  store.setExportedAudioPath("/out/a.wav");
-  store.addCutRange(0.6, 1);
-  store.applySilenceTrimGroup(undefined, [{ start: 2, end: 3, duration: 1 }], { minSilenceMs: 300, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 });
-  store.addMuteRange(3, 4);
-  store.addGainRange(4, 5, 6);
-  store.addSpeedRange(5, 6, 1.5);
-  store.setGlobalGainDb(-3);
-  store.addTimelineMarker(10, "Intro");
-  store.setZoomConfig({ enabled: true, zoomFactor: 1.5 });
-  store.addAdditionalClip("/clips/outro.mp4");
-  store.setBackgroundMusic({ path: "/m.mp3", volumeDb: -10, duckingEnabled: true, duckingDb: 6, duckingAttackMs: 10, duckingReleaseMs: 200 });
-  return store;
-}
 
 const loadText = (text: string, store = emptyStore()) => {
   const parsed = parseProjectText(text);
@@ -40,7 +13,7 @@ const loadText = (text: string, store = emptyStore()) => {
 
 describe("project record", () => {
   it("writes the members in file order, segments without their start index, timestamps of the save", () => {
-    const record = fullStore().saveProject();
+    const record = storeWithEverything().saveProject();
     expect(Object.keys(record)).toEqual([
       "version", "videoPath", "exportedAudioPath", "transcriptionModel", "words", "segments", "cutRanges", "muteRanges",
       "gainRanges", "speedRanges", "globalGainDb", "silenceTrimGroups", "timelineMarkers", "language", "createdAt",
@@ -57,7 +30,7 @@ describe("project record", () => {
   });
 
   it("loads back identical, with segment start indices recomputed", () => {
-    const saved = fullStore().saveProject();
+    const saved = storeWithEverything().saveProject();
     const { store, dropped } = loadText(projectText(saved));
     expect(dropped).toBe(0);
     expect(store.saveProject()).toEqual(saved);
@@ -66,7 +39,7 @@ describe("project record", () => {
   });
 
   it("loads a version 2 file like version 1, ignoring unknown members", () => {
-    const saved = fullStore().saveProject();
+    const saved = storeWithEverything().saveProject();
     const { store } = loadText(JSON.stringify({ ...saved, version: 2, futureThing: { a: 1 } }));
     expect(store.saveProject()).toEqual(saved);
   });
@@ -146,18 +119,19 @@ describe("malformed project files", () => {
     ["text that is not JSON", "{ not json", /not valid JSON/],
     ["a list", "[1, 2]", /does not hold a project object/],
     ["null", "null", /does not hold a project object/],
+    ["a segment without its text", JSON.stringify({ words: [WORD], segments: [{ id: 0, start: 0, end: 1, words: [WORD] }] }), /segments\[0\]\.text must be a text, not undefined/],
     ["a segment without a word list", JSON.stringify({ videoPath: "/v.mp4", segments: [{ id: 0, start: 0, end: 1, text: "x" }] }), /segments\[0\]\.words must be a list, not undefined/],
     ["words that are not a list", JSON.stringify({ videoPath: "/v.mp4", words: "hello" }), /words must be a list, not "hello"/],
     ["a marker that is not a record", JSON.stringify({ timelineMarkers: [{ id: "m", time: 1, label: "M", color: "#fff" }, 5] }), /timelineMarkers\[1\] must be a record, not 5/],
     ["a word without times", JSON.stringify({ words: [{ word: "a", start: 0, end: 1 }, { word: "b" }] }), /words\[1\]\.start must be a time/],
-    ["a segment holding something else than words", JSON.stringify({ segments: [{ id: 0, start: 0, end: 1, words: [null] }] }), /segments\[0\]\.words\[0\] must be a record, not null/],
+    ["a segment holding something else than words", JSON.stringify({ segments: [{ id: 0, start: 0, end: 1, text: "a", words: [null] }] }), /segments\[0\]\.words\[0\] must be a record, not null/],
     // Each of these once opened to the error screen or lost the project at its next save.
     ["a word time of 1e400", '{"words": [{"word": "a", "start": 1e400, "end": 2}]}', /words\[0\]\.start must be a time of 0 seconds or more, not Infinity/],
     ["a negative word time", JSON.stringify({ words: [{ word: "a", start: -1, end: 2 }] }), /words\[0\]\.start must be a time/],
-    ["segments that do not add up to the words", JSON.stringify({ words: [WORD, WORD], segments: [{ id: 0, start: 0, end: 1, words: [WORD] }] }), /segments hold 1 words, but its words list has 2/],
+    ["segments that do not add up to the words", JSON.stringify({ words: [WORD, WORD], segments: [{ id: 0, start: 0, end: 1, text: "a", words: [WORD] }] }), /segments hold 1 words, but its words list has 2/],
     ["a marker time given as a string", JSON.stringify({ timelineMarkers: [{ id: "m", time: "12", label: "M", color: "#fff" }] }), /timelineMarkers\[0\]\.time must be a time of 0 seconds or more, not "12"/],
     ["a null music path", JSON.stringify({ backgroundMusic: { ...newBackgroundMusic("/m.mp3"), path: null } }), /backgroundMusic\.path must be a text, not null/],
-    ["a segment speaker that is an object", JSON.stringify({ words: [WORD], segments: [{ id: 0, start: 0, end: 1, words: [WORD], speaker: {} }] }), /segments\[0\]\.speaker must be a text, not a record/],
+    ["a segment speaker that is an object", JSON.stringify({ words: [WORD], segments: [{ id: 0, start: 0, end: 1, text: "a", words: [WORD], speaker: {} }] }), /segments\[0\]\.speaker must be a text, not a record/],
     ["a gain given as a string", JSON.stringify({ gainRanges: [{ id: "g", start: 0, end: 1, gainDb: "3" }] }), /gainRanges\[0\]\.gainDb must be a finite number, not "3"/],
     ["a speed given as a string", JSON.stringify({ speedRanges: [{ id: "s", start: 0, end: 1, speed: "2" }] }), /speedRanges\[0\]\.speed must be a number above 0, not "2"/],
     ["a clip path that is a number", JSON.stringify({ additionalClips: [{ id: "c", path: 3, label: "c" }] }), /additionalClips\[0\]\.path must be a text, not 3/],

@@ -13,7 +13,7 @@ import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
 import { TranscriptView } from "../transcript/TranscriptView";
 import type { EditorStore } from "./editorStore";
 import { parseProjectText, projectRecord, projectText } from "./projectFile";
-import { storeWithMedia, word } from "./testFixtures";
+import { storeWithEverything, storeWithMedia } from "./testFixtures";
 
 beforeAll(() => {
   globalThis.ResizeObserver ??= class {
@@ -32,26 +32,7 @@ afterEach(() => {
 
 /** A project holding one of everything the views show. */
 function fullProject(): unknown {
-  const words = [word("Hello", 0, 0.5, "S1"), word("there", 0.6, 1, "S1"), word("friend", 1.5, 2, "S2")];
-  const store = storeWithMedia(30);
-  store.setTranscription({
-    words,
-    segments: [
-      { id: 0, start: 0, end: 1, text: "Hello there", words: words.slice(0, 2), speaker: "S1" },
-      { id: 1, start: 1.5, end: 2, text: "friend", words: words.slice(2), speaker: "S2" },
-    ],
-    language: "en",
-  });
-  store.addCutRange(0.6, 1);
-  store.applySilenceTrimGroup(undefined, [{ start: 2, end: 3, duration: 1 }], { minSilenceMs: 300, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 });
-  store.addMuteRange(3, 4);
-  store.addGainRange(4, 5, 6);
-  store.addSpeedRange(5, 6, 1.5);
-  store.addTimelineMarker(10, "Intro");
-  store.setZoomConfig({ enabled: true, zoomFactor: 1.5 });
-  store.addAdditionalClip("/clips/outro.mp4");
-  store.setBackgroundMusic({ path: "/m.mp3", volumeDb: -10, duckingEnabled: true, duckingDb: 6, duckingAttackMs: 10, duckingReleaseMs: 200 });
-  return JSON.parse(projectText(projectRecord(store.getState(), "2026-01-01T00:00:00.000Z")));
+  return JSON.parse(projectText(projectRecord(storeWithEverything().getState(), "2026-01-01T00:00:00.000Z")));
 }
 
 /** Deterministic pseudo-random numbers, so that a failing case can be run again. */

@@ -63,3 +63,30 @@ export function loadable(value: unknown): LoadableRecord {
   if (!checked.ok) throw new Error(checked.error);
   return checked.value;
 }
+
+/** A store holding one of everything a project carries. */
+export function storeWithEverything(): EditorStore {
+  const words = [word("Hello", 0, 0.5, "S1"), word("there", 0.6, 1, "S1"), word("friend", 1.5, 2, "S2")];
+  const store = storeWithMedia(30);
+  store.setTranscription({
+    words,
+    segments: [
+      { id: 0, start: 0, end: 1, text: "Hello there", words: words.slice(0, 2), speaker: "S1" },
+      { id: 1, start: 1.5, end: 2, text: "friend", words: words.slice(2), speaker: "S2" },
+    ],
+    language: "en",
+  });
+  store.setTranscriptionModel("base");
+  store.setExportedAudioPath("/out/a.wav");
+  store.addCutRange(0.6, 1);
+  store.applySilenceTrimGroup(undefined, [{ start: 2, end: 3, duration: 1 }], { minSilenceMs: 300, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 });
+  store.addMuteRange(3, 4);
+  store.addGainRange(4, 5, 6);
+  store.addSpeedRange(5, 6, 1.5);
+  store.setGlobalGainDb(-3);
+  store.addTimelineMarker(10, "Intro");
+  store.setZoomConfig({ enabled: true, zoomFactor: 1.5 });
+  store.addAdditionalClip("/clips/outro.mp4");
+  store.setBackgroundMusic({ path: "/m.mp3", volumeDb: -10, duckingEnabled: true, duckingDb: 6, duckingAttackMs: 10, duckingReleaseMs: 200 });
+  return store;
+}
