@@ -2,7 +2,6 @@
 the raw recogniser against the refined ones; real-time factor and word error rate of the decoding
 set-ups side by side; and the memory that streaming a 3-hour file into pieces takes."""
 
-import resource
 import subprocess
 import sys
 import tempfile
@@ -21,14 +20,17 @@ from recorded_speech import placed, word_error_rate
 MODEL = "base"
 
 
-def edge_errors(words, truths) -> tuple[np.ndarray, np.ndarray]:
-    starts, ends = [], []
+def edge_errors(words, truths) -> tuple[np.ndarray, np.ndarray, int]:
+    """Signed start and end errors of the stretches that have words, and how many have none."""
+    starts, ends, missed = [], [], 0
     for start, end in truths:
         inside = [w for w in words if start - 0.3 <= (w.start + w.end) / 2 <= end + 0.3]
         if inside:
             starts.append(inside[0].start - start)
             ends.append(inside[-1].end - end)
-    return np.array(starts), np.array(ends)
+        else:
+            missed += 1
+    return np.array(starts), np.array(ends), missed
 
 
 def describe(errors: np.ndarray) -> str:
@@ -54,6 +56,33 @@ print(" ".join(w.word for s in segments for w in s.words))
 """
 
 
+STREAMED = """
+import resource, sys
+from pathlib import Path
+from engine.transcription_run import _pieces, _samples
+sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+"""
+FIRST_MINUTES = """
+import resource, sys
+from engine.recognition import Recogniser
+from engine.transcription_run import TranscriptionRun
+
+class Enough(Exception):
+    pass
+
+def stop_after_three_minutes(progress):
+    if progress.done >= 180:
+        raise Enough
+
+try:
+    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes).transcribe(sys.argv[1])
+except Enough:
+    pass
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+"""
+
+
 def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         path, truths, said = placed(Path(folder) / "placed.wav")
@@ -62,8 +91,8 @@ def main() -> None:
         refined = TranscriptionRun(recogniser).transcribe(path).words
         raw = raw_words(recogniser, path)
         for name, words in (("raw recogniser", raw), ("refined", refined)):
-            starts, ends = edge_errors(words, truths)
-            print(f"transcription edges, {name}, {len(truths)} stretches of recorded speech: "
+            starts, ends, missed = edge_errors(words, truths)
+            print(f"transcription edges, {name}, {len(truths)} stretches of recorded speech ({missed} without a word): "
                   f"starts {describe(starts)}; ends {describe(ends)} (target median <= 20 ms, p95 <= 50 ms)")
 
         began = time.perf_counter()
@@ -88,16 +117,14 @@ def main() -> None:
             print(f"transcription speed: pieces, {decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}: "
                   f"real-time factor {took / length:.3f} ({took / baseline:.2f}x the one in use, the first), WER {error:.3f}")
 
-    # The part of a run that grows with the media's length: the decoded stream cut into pieces.
+    # Memory of the long file, each part in a fresh process: the recogniser on its first minutes, and
+    # the part of a run that grows with the media's length (the decoded stream cut into pieces) on all of it.
     long = speech_hours(3)
-    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    began = time.perf_counter()
-    count = sum(1 for _ in _pieces(_samples(long, 0.0, None)))
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(f"transcription memory: 3-hour file streamed into {count} pieces in {time.perf_counter() - began:.0f} s: "
-          f"peak RSS {peak / 1024:.0f} MB (was {before / 1024:.0f} MB before; the whole decoded audio would be "
-          f"{3 * 3600 * SAMPLE_RATE * 4 / 2**20:.0f} MB)")
-
+    for what, code in (("transcribing its first 3 minutes", FIRST_MINUTES), ("streaming all of it into pieces", STREAMED)):
+        began = time.perf_counter()
+        peak = subprocess.run([sys.executable, "-c", code, str(long)], capture_output=True, text=True, check=True).stdout.strip()
+        print(f"transcription memory: 3-hour file, {what}: peak RSS {int(peak) / 1024:.0f} MB in {time.perf_counter() - began:.0f} s "
+              f"(the whole decoded audio alone would be {3 * 3600 * SAMPLE_RATE * 4 / 2**20:.0f} MB)")
 
 if __name__ == "__main__":
     main()

@@ -18,6 +18,8 @@ MIN_PAUSE = 0.03
 """Seconds of quiet that part two words; shorter dips are the closures inside a word."""
 REACH = 0.3
 """How far from the recogniser's edge a pause is looked for, in seconds."""
+LONG_PAUSE = 0.25
+"""Quiet this long inside a word's time is no part of the word."""
 
 
 def _quiet_runs(quiet: numpy.ndarray) -> list[tuple[int, int]]:
@@ -70,9 +72,13 @@ def refined(words: Sequence[Word], frame_levels: numpy.ndarray, offset: float) -
 
 
 def _on_sound(word: Word, quiet: numpy.ndarray, frame, time) -> Word:
-    """The word trimmed so it neither starts nor ends in quiet; a word with no sound under it stays as it is."""
+    """The word trimmed so it neither starts nor ends in quiet, and ended at a long pause inside it (what
+    lies past such a pause is a breath or a noise the recogniser took in); a word with no sound under it
+    stays as it is."""
     first, last = max(0, int(frame(word.start))), min(len(quiet), int(numpy.ceil(frame(word.end))))
     sound = numpy.flatnonzero(~quiet[first:last])
     if not len(sound):
         return word
-    return replace(word, start=max(word.start, time(first + sound[0])), end=min(word.end, time(first + sound[-1] + 1)))
+    gaps = numpy.flatnonzero(numpy.diff(sound) > LONG_PAUSE / FRAME)
+    end = sound[gaps[0]] if len(gaps) else sound[-1]
+    return replace(word, start=max(word.start, time(first + sound[0])), end=min(word.end, time(first + end + 1)))

@@ -7,13 +7,15 @@ from pathlib import Path
 
 import numpy as np
 
-from engine.envelope import levels, sound_threshold
+from engine.envelope import levels, noise_floor, sound_threshold
 from generated_media import write_wav
 
 DATA = Path("/usr/share/pocketsphinx/test/data")
 RATE = 16000
 _FRAME = 0.01
 _PARTING = 0.1
+# How far over a recording's noise its quietest speech (a breath before a word, a fading tail) rises.
+_ONSET_DB = 6.0
 
 
 def _transcripts(listing: Path) -> dict[str, str]:
@@ -41,15 +43,30 @@ def samples(path: Path) -> np.ndarray:
 
 
 def islands(audio: np.ndarray) -> list[np.ndarray]:
-    """The stretches of sound of a recording that pauses of at least 0.1 s part, cut where the sound begins and ends."""
+    """The stretches of sound of a recording that pauses of at least 0.1 s part.
+
+    Each is cut where its sound rises out of the recording's own noise and sinks back into it,
+    which takes in the quiet onsets and tails that lie below the level of speech.
+    """
     frame_levels = levels(audio, RATE, _FRAME)
     sound = np.flatnonzero(frame_levels >= sound_threshold(frame_levels))
     if not len(sound):
         return []
     breaks = np.flatnonzero(np.diff(sound) > _PARTING / _FRAME)
     firsts, lasts = np.concatenate(([sound[0]], sound[breaks + 1])), np.concatenate((sound[breaks], [sound[-1]]))
+    above_noise = frame_levels > noise_floor(frame_levels) + _ONSET_DB
     size = round(_FRAME * RATE)
-    return [audio[a * size:(b + 1) * size] for a, b in zip(firsts, lasts) if (b - a + 1) * _FRAME >= 0.12]
+    found = []
+    for i, (a, b) in enumerate(zip(firsts, lasts)):
+        low, high = (lasts[i - 1] + 1 if i else 0), (firsts[i + 1] - 1 if i + 1 < len(firsts) else len(frame_levels) - 1)
+        while a > low and above_noise[a - 1]:
+            a -= 1
+        while b < high and above_noise[b + 1]:
+            b += 1
+        # Shorter stretches are breaths and clicks, not words.
+        if (b - a + 1) * _FRAME >= 0.12:
+            found.append(audio[a * size:(b + 1) * size])
+    return found
 
 
 def placed(path: Path, noise_db: float = -65.0) -> tuple[Path, list[tuple[float, float]], str]:

@@ -106,3 +106,10 @@ def test_a_last_word_whose_sound_runs_to_the_end_of_the_audio_ends_there():
     audio = speech_like([(0.5, 2.5)], 2.5)
     [word] = refined(pieces(("end", 0.4, 2.2)), levels(audio, RATE), 0.0)
     assert (word.start, word.end) == (pytest.approx(0.5, abs=FRAME), pytest.approx(2.5, abs=FRAME))
+
+
+def test_a_word_stretched_over_a_long_pause_ends_before_it():
+    # The recogniser took in a breath half a second after the word.
+    audio = speech_like([(0.5, 0.9), (1.4, 1.55)], 2.5)
+    [word] = refined(pieces(("was.", 0.45, 1.6)), levels(audio, RATE), 0.0)
+    assert (word.start, word.end) == (pytest.approx(0.5, abs=FRAME), pytest.approx(0.9, abs=FRAME))
