@@ -5,6 +5,7 @@ at once (what the process finished stays in its checkpoints, and the next run co
 and no job can hold the service's memory. Its progress lines are read as they come.
 """
 
+import atexit
 import itertools
 import json
 import os
@@ -137,3 +138,10 @@ class TranscriptionJobs:
     def get(self, job_id: int) -> TranscriptionJob | None:
         with self._lock:
             return self._jobs.get(job_id)
+
+    def cancel_all(self) -> None:
+        """Stops every running job; what each finished stays in its checkpoints."""
+        with self._lock:
+            running = [job for job in self._jobs.values() if not job.finished]
+        for job in running:
+            job.cancel()

@@ -1,11 +1,12 @@
 """Re-transcribing a stretch, and whole transcriptions as jobs, through the service with the real recogniser."""
 
+import subprocess
 import time
 
 import pytest
 
 from generated_media import speech_with_pauses
-from service_http import get, post
+from service_http import get, post, running_service
 
 
 @pytest.fixture(scope="module")
@@ -93,3 +94,20 @@ def test_cancel_stops_a_job_within_two_seconds(service_url, half_minute):
 def test_bad_job_requests_get_a_clear_detail(service_url, half_minute, path, body, status, words):
     answer = post(service_url, path, {k: v.format(media=half_minute) for k, v in body.items()})
     assert answer.status == status and words in answer.json()["detail"]
+
+
+def test_a_service_that_stops_stops_its_jobs(half_minute):
+    def job_processes() -> list[str]:
+        found = subprocess.run(["pgrep", "-f", str(half_minute)], capture_output=True, text=True).stdout.split()
+        return found
+
+    with running_service({}) as (url, _):
+        post(url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"})
+        deadline = time.monotonic() + 30
+        while not job_processes():
+            assert time.monotonic() < deadline, "the job's process never started"
+            time.sleep(0.1)
+    deadline = time.monotonic() + 5
+    while job_processes():
+        assert time.monotonic() < deadline, "the job's process outlived the service"
+        time.sleep(0.1)

@@ -1,6 +1,7 @@
 """Transcription: POST /transcribe/segment answers the words of a stretch of the media, in source
 seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) and cancel (POST .../cancel)."""
 
+import atexit
 import os
 import threading
 
@@ -18,6 +19,8 @@ MODEL = os.environ.get("QUILLCUT_SEGMENT_MODEL", "base")
 # One model in memory serves one transcription at a time; parallel runs would only compete for the CPU.
 _one_at_a_time = threading.Lock()
 _jobs = TranscriptionJobs()
+# A job's process would otherwise outlive the service and hold the processor for nobody.
+atexit.register(_jobs.cancel_all)
 
 
 class SegmentRequest(BaseModel):

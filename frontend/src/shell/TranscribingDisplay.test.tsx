@@ -1,0 +1,31 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createEditorStore } from "../core/editorStore";
+import { TranscriptionRunner } from "../core/transcriptionRun";
+import { click, render, type Rendered } from "../testing/render";
+import { TranscribingDisplay } from "./TranscribingDisplay";
+
+let view: Rendered;
+afterEach(() => view?.unmount());
+
+describe("the transcribing display", () => {
+  it("shows the measured progress, the status, and Cancel stops the run", () => {
+    const store = createEditorStore({ settings: { getItem: () => null, setItem: () => {} } as unknown as Storage });
+    const runner = new TranscriptionRunner(store, { host: { ensureModel: vi.fn(), transcribe: vi.fn() }, alert: vi.fn() });
+    const cancel = vi.spyOn(runner, "cancel");
+    view = render(<TranscribingDisplay status="Transcribing audio... 42% · 0:10 elapsed · about 0:14 left" progress={42} runner={runner} />);
+    const bar = view.container.querySelector<HTMLElement>('[role="progressbar"]')!;
+    expect(bar.getAttribute("aria-valuenow")).toBe("42");
+    expect(bar.querySelector("span")!.style.width).toBe("42%");
+    expect(view.container.textContent).toContain("about 0:14 left");
+    click(view.button("Cancel"));
+    expect(cancel).toHaveBeenCalled();
+  });
+
+  it("pulses without a width while nothing is measured yet", () => {
+    const store = createEditorStore({ settings: { getItem: () => null, setItem: () => {} } as unknown as Storage });
+    const runner = new TranscriptionRunner(store, { host: { ensureModel: vi.fn(), transcribe: vi.fn() }, alert: vi.fn() });
+    view = render(<TranscribingDisplay status="" progress={0} runner={runner} />);
+    expect(view.container.querySelector<HTMLElement>('[role="progressbar"] span')!.style.width).toBe("");
+    expect(view.container.textContent).toContain("Please wait...");
+  });
+});
