@@ -5,9 +5,12 @@ projects in the user's documents folder, and carry desktop files that the deskto
 """
 
 import json
+import os
 import re
 import shutil
+import signal
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
@@ -112,3 +115,53 @@ def test_the_installed_scripts_probe_and_transcribe_speech_offline(prefix, user,
         assert expected in spoken
     # The model came from the installed environment's own packages into this user's cache.
     assert any((Path(user["XDG_CACHE_HOME"]) / "huggingface" / "hub").glob("models--*tiny.en*"))
+
+
+def child_pids(pid: int) -> set[int]:
+    return {int(child) for child in Path(f"/proc/{pid}/task/{pid}/children").read_text().split()}
+
+
+def running(pid: int) -> bool:
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_for(condition, timeout: float, what) -> None:
+    """Waits until the condition holds; `what` (a text, or a function making one) says what it waited for."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting until {what() if callable(what) else what}")
+        time.sleep(0.1)
+
+
+def test_the_start_script_runs_the_service_and_the_editor_on_one_token_and_stops_both(prefix, user, tmp_path):
+    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("ip"):
+        pytest.skip("needs root for a private loopback network, where the service's fixed port is free")
+    if not os.environ.get("DISPLAY"):
+        pytest.fail("needs an X display; run it through make test")
+    log = tmp_path / "start.log"
+    # The start script, in a network of its own with only a loopback interface.
+    with log.open("w") as out:
+        started = subprocess.Popen(
+            ["unshare", "--net", "sh", "-c", f'{shutil.which("ip")} link set lo up && exec "$0"',
+             str(prefix / "bin" / "quillcut")],
+            env={**user, **{name: os.environ[name] for name in ("DISPLAY", "XAUTHORITY") if name in os.environ}}, stdin=subprocess.DEVNULL, stdout=out,
+            stderr=subprocess.STDOUT, start_new_session=True,
+        )
+    try:
+        # The editor's page asks for the service's health with the token in a header, and is let in.
+        wait_for(lambda: '"GET /health HTTP/1.1" 200' in log.read_text(), 120,
+                 lambda: f"the editor reached the service; it logged:\n{log.read_text()}")
+        service_and_editor = child_pids(started.pid)
+        assert len(service_and_editor) == 2
+
+        started.terminate()
+        assert started.wait(timeout=30) == 143
+        wait_for(lambda: not any(running(pid) for pid in service_and_editor), 30, "the service and editor stopped")
+    finally:
+        if started.poll() is None:
+            os.killpg(started.pid, signal.SIGKILL)
+            started.wait()
