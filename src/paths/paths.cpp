@@ -88,14 +88,19 @@ Result<Root> locate_root(const Surroundings& from) {
   const auto executable = from.executable();
   if (!executable) return error("Failed to get executable path");
 
+  // An installed copy keeps its scripts, Python environment and icons in "resources" beside the
+  // executable. Its scripts win over a "backend" folder that merely happens to lie four levels up
+  // (a home folder's, for a copy installed under ~/.local).
+  const auto directory = parent(*executable);
+  const fs::path resources = directory ? *directory / "resources" : fs::path("resources");
+  if (present(resources / "backend")) return Root{resources, Layout::Installed};
+
   // A source tree: the executable sits three folders below the folder that holds "backend".
   std::optional<fs::path> ancestor = *executable;
   for (int up = 0; up < 4 && ancestor; ++up) ancestor = parent(*ancestor);
   if (ancestor && present(*ancestor / "backend")) return Root{*ancestor, Layout::SourceTree};
 
-  // An installed copy keeps its scripts, Python environment and icons in "resources" beside the executable.
-  if (auto directory = parent(*executable)) return Root{*directory / "resources", Layout::Installed};
-  return Root{"resources", Layout::Installed};
+  return Root{resources, Layout::Installed};
 }
 
 Result<fs::path> project_root(const Surroundings& from) {

@@ -71,6 +71,11 @@ const std::vector<Case> kCases = {
     {"installed copy: resources beside the executable", {}, {}, {}, kApp,
      "@/home/u/src/app/target/release/resources", "@/home/u/src/app/target/release/resources/.venv312/bin/python3.12",
      std::nullopt},
+    {"installed copy: its own scripts win over a backend folder four levels up",
+     {"home/u/backend/", "home/u/.local/lib/quillcut/resources/backend/",
+      "home/u/.local/lib/quillcut/resources/python/bin/python3"},
+     {}, {}, "@/home/u/.local/lib/quillcut/quillcut", "@/home/u/.local/lib/quillcut/resources",
+     "@/home/u/.local/lib/quillcut/resources/python/bin/python3", std::nullopt},
     {".venv312 wins over .venv",
      {"r/backend/", "r/.venv312/bin/python3.12", "r/.venv/bin/python3"}, {}, {}, "@/r/a/b/c/app",
      "@/r", "@/r/.venv312/bin/python3.12", std::nullopt},
@@ -160,6 +165,9 @@ const std::vector<ProjectsCase> kProjectsCases = {
      {{"HOME", "@/home/u"}, {"XDG_CONFIG_HOME", "config"}},
      "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n", "@/home/u/Quillcut"},
     {"installed: no absolute HOME is an error", {}, {{"HOME", "home"}}, std::nullopt, std::nullopt},
+    {"installed with a backend folder four levels up: still the documents folder",
+     {"home/u/src/backend/", "home/u/src/app/target/release/resources/backend/"}, {{"HOME", "@/home/u"}},
+     std::nullopt, "@/home/u/Quillcut"},
 };
 
 TEST(Paths, ProjectsGoBesideTheScriptsOrToTheUsersDocuments) {
