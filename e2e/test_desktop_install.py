@@ -76,7 +76,7 @@ def test_the_desktop_files_pass_the_validators_and_name_what_was_installed(prefi
         assert done.returncode == 0, done.stdout + done.stderr
 
     entry = dict(line.split("=", 1) for line in desktop.read_text().splitlines() if "=" in line)
-    assert entry["Exec"].split()[0] == "quillcut" and (prefix / "bin" / "quillcut").is_file()
+    assert entry["Exec"] == f'"{prefix / "bin" / "quillcut"}" %F'
     for size in ("32x32", "128x128", "256x256"):
         assert (share / "icons" / "hicolor" / size / "apps" / f"{entry['Icon']}.png").is_file()
     mime_types = entry["MimeType"].rstrip(";").split(";")
