@@ -8,6 +8,7 @@
 #include "app/file_dialogs.h"
 #include "lib/documents.h"
 #include "lib/json_text.h"
+#include "lib/page_policy.h"
 #include "lib/text_file.h"
 
 namespace quillcut {
@@ -84,6 +85,8 @@ void run_command(const PageBridge& bridge, JSCValue* message, const std::shared_
     bridge.dispatcher->dispatch(Args::bytes_payload(*name), reply);
   } else if (auto args = to_json(args_value); !args) {
     pending->answer(error("invalid args for command `" + *name + "`: " + args.error()));
+  } else if (auto allowed = check_page_call(*bridge.scope, *name, args->value_or(Json::object())); !allowed) {
+    pending->answer(std::move(allowed).take_error());
   } else {
     bridge.dispatcher->dispatch(Args(*name, args->value_or(Json::object())), reply);
   }

@@ -17,8 +17,8 @@ Catalogue host_catalogue(const paths::Surroundings& from) {
          return token && !token->empty() ? Json(*token) : Json(nullptr);
        }}},
       {"list_models", inline_command([from](const Args&) { return answer(models::list_models(from)); })},
-      {"delete_model", inline_command([](const Args& args) {
-         return answer(models::delete_model(take(args.text("path"))));
+      {"delete_model", inline_command([from](const Args& args) {
+         return answer(models::delete_model(from, take(args.text("path"))));
        })},
   };
   append(catalogue, persistence_commands(from));

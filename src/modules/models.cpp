@@ -1,5 +1,6 @@
 #include "modules/models.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <set>
@@ -97,9 +98,16 @@ Result<std::vector<ModelInfo>> list_models(const paths::Surroundings& from) {
   return models;
 }
 
-Result<Done> delete_model(const fs::path& path) {
+Result<Done> delete_model(const paths::Surroundings& from, const fs::path& path) {
   const auto info = status_of(path);
   if (!info) return error("Model path not found");
+  auto listed = list_models(from);
+  if (!listed) return std::move(listed).take_error();
+  std::error_code ignored;
+  const bool is_listed = std::any_of(listed->begin(), listed->end(), [&](const ModelInfo& model) {
+    return fs::equivalent(model.path, path, ignored) && fs::path(model.path).lexically_normal() == path.lexically_normal();
+  });
+  if (!is_listed) return error("Failed to delete model: " + path.string() + " is not one of the listed models");
   std::error_code failed;
   if (S_ISDIR(info->st_mode)) {
     fs::remove_all(path, failed);

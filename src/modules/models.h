@@ -33,7 +33,8 @@ std::uint64_t tree_size(const std::filesystem::path& path);
 // models folder, each in listing order.
 Result<std::vector<ModelInfo>> list_models(const paths::Surroundings& from);
 
-// Removes the file or the whole folder at `path`.
-Result<Done> delete_model(const std::filesystem::path& path);
+// Removes the file or the whole folder at `path`, which must be one of the models `list_models`
+// lists: the command deletes nothing else, whatever path it is given (issue 19).
+Result<Done> delete_model(const paths::Surroundings& from, const std::filesystem::path& path);
 
 }  // namespace quillcut::models

@@ -96,6 +96,16 @@ TEST_F(ModelInventory, DeletesAModelOnce) {
   const fs::path gguf = project_.data_dir() / "models" / "mistral.gguf";
   EXPECT_EQ(project_.call("delete_model", {{"path", gguf.string()}}), "null");
   EXPECT_FALSE(fs::exists(gguf));
+  // Only the models the list shows: not their folder, a file inside one, a link to one, or anything else.
+  const fs::path tiny = small.parent_path() / "models--Systran--faster-whisper-tiny";
+  fs::create_directory_symlink(tiny, project_.temp().path() / "link-to-tiny");
+  for (const fs::path& other :
+       {small.parent_path(), tiny / "snapshots", project_.temp().path() / "link-to-tiny", project_.data_dir()}) {
+    SCOPED_TRACE(other.string());
+    EXPECT_EQ(project_.call("delete_model", {{"path", other.string()}}),
+              "error: Failed to delete model: " + other.string() + " is not one of the listed models");
+    EXPECT_TRUE(fs::exists(other));
+  }
   EXPECT_EQ(project_.call("delete_model", {{"path", 5}}),
             "error: invalid args `path` for command `delete_model`: invalid type: integer `5`, expected a string");
 }

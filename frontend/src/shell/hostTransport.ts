@@ -45,8 +45,26 @@ function handler(name: string): MessageHandler {
   return found;
 }
 
+/** How deep a message to the host may nest; the host refuses deeper ones, and WebKit drops them unanswered. */
+export const MAX_MESSAGE_NESTING = 64;
+
+/** Whether `value` nests arrays and objects deeper than `limit`, found without recursion. */
+export function nestsDeeperThan(value: unknown, limit: number): boolean {
+  const pending: [unknown, number][] = [[value, 0]];
+  while (pending.length > 0) {
+    const [item, depth] = pending.pop()!;
+    if (typeof item !== "object" || item === null) continue;
+    if (depth + 1 > limit) return true;
+    for (const member of Object.values(item)) pending.push([member, depth + 1]);
+  }
+  return false;
+}
+
 async function post(name: string, message: unknown): Promise<unknown> {
   try {
+    if (nestsDeeperThan(message, MAX_MESSAGE_NESTING + 1)) {
+      throw new HostError(`The message is nested deeper than ${MAX_MESSAGE_NESTING} levels`);
+    }
     return await handler(name).postMessage(message);
   } catch (error) {
     throw error instanceof HostError ? error : new HostError(error instanceof Error ? error.message : String(error));
