@@ -10,6 +10,8 @@
 # (relative to the install prefix).
 
 set(built "${QUILLCUT_BUILT_ENV}")
+# Two installs from one build folder at once (the install test beside a make install) take turns.
+file(LOCK "${built}.lock" GUARD PROCESS TIMEOUT 1800)
 set(stamp "${built}/.made-from")
 # The environment is made again when the interpreter or any pinned version changes.
 file(SHA256 "${QUILLCUT_REQUIREMENTS}" pinned)
