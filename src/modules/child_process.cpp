@@ -83,13 +83,12 @@ void drain(pid_t pid, int out_fd, int err_fd, ChildExit& exit, bool& reaped) {
 // `report` (close-on-exec, so a successful exec closes it empty) and ends.
 [[noreturn]] void become(const std::vector<char*>& argv, const std::vector<char*>& env, pid_t parent,
                          const std::array<int, 3>& stdio, int report) {
-  for (int target = 0; target < 3; ++target) {
-    if (dup2(stdio[target], target) < 0) break;
-  }
+  bool ready = true;
+  for (int target = 0; target < 3 && ready; ++target) ready = dup2(stdio[target], target) >= 0;
   // The child must not outlive the host: a host that is killed takes its scripts with it (issue 19).
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
-  execve(argv[0], argv.data(), env.data());
+  if (ready) execve(argv[0], argv.data(), env.data());
   const int code = errno;
   [[maybe_unused]] const ssize_t written = write(report, &code, sizeof code);
   _exit(127);
