@@ -57,14 +57,14 @@ print(" ".join(w.word for s in segments for w in s.words))
 
 
 STREAMED = """
-import resource, sys
+import sys
 from pathlib import Path
 from engine.transcription_run import _pieces, _samples
 sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
 FIRST_MINUTES = """
-import resource, sys
+import sys
 from engine.recognition import Recogniser
 from engine.transcription_run import TranscriptionRun
 
@@ -79,7 +79,7 @@ try:
     TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes).transcribe(sys.argv[1])
 except Enough:
     pass
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
 
 
@@ -117,7 +117,8 @@ def main() -> None:
             print(f"transcription speed: pieces, {decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}: "
                   f"real-time factor {took / length:.3f} ({took / baseline:.2f}x the one in use, the first), WER {error:.3f}")
 
-    # Memory of the long file, each part in a fresh process: the recogniser on its first minutes, and
+    # Memory of the long file, each part in a fresh process (the peak of its own memory, which a child's
+    # resource usage would not give: that starts from the parent's): the recogniser on its first minutes, and
     # the part of a run that grows with the media's length (the decoded stream cut into pieces) on all of it.
     long = speech_hours(3)
     for what, code in (("transcribing its first 3 minutes", FIRST_MINUTES), ("streaming all of it into pieces", STREAMED)):

@@ -72,6 +72,9 @@ def test_a_job_reports_moving_progress_and_words_and_ends_at_100(service_url, ha
     assert last["stage"] == "done", last["error"]
     moving = [r["progress"] for r in reports if r["stage"] == "transcribing"]
     assert moving == sorted(moving) and last["progress"] == 100 and last["remaining"] == 0
+    # The first of the two pieces is reported on its own, with the time the second one should take.
+    halfway = [r for r in reports if 0 < r["progress"] < 100]
+    assert halfway and halfway[0]["remaining"] > 0 and 0 < halfway[0]["word_count"] < last["word_count"]
     assert [r["stage"] for r in reports][0] in ("loading", "transcribing")
     assert last["word_count"] == len(last["result"]["words"]) and last["words"] == last["result"]["words"]
     assert "example" in " ".join(w["word"].lower() for w in last["result"]["words"])
