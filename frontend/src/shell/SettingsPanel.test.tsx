@@ -175,7 +175,7 @@ describe("AI provider settings", () => {
     const { ai, storage } = await mount();
     click(view.container.querySelectorAll<HTMLButtonElement>(".settings-provider")[1]!);
     expect(ai.getState().defaultProvider).toBe("openai");
-    expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("Openai");
+    expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("OpenAI");
     const key = view.container.querySelector<HTMLInputElement>('input[title^="Your OpenAI API key"]')!;
     expect(key.type).toBe("password");
     typeInto(key, "sk-123");

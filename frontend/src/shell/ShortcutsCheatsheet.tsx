@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { presetName, type Keybinding } from "./keybindings";
+import { comboLabel, presetName, type Keybinding } from "./keybindings";
 import "./shortcuts.css";
 
 /** The live shortcut list over the whole window, built from the list it was opened with. */
@@ -33,7 +33,7 @@ export function ShortcutsCheatsheet({ list, onClose }: { list: Keybinding[]; onC
           <tbody>
             {list.map((binding, row) => (
               <tr key={`${binding.id}-${row}`}>
-                <td className="cheatsheet-keys">{binding.keys}</td>
+                <td className="cheatsheet-keys">{comboLabel(binding.keys)}</td>
                 <td className="cheatsheet-label">{binding.label}</td>
                 <td className="cheatsheet-category">{binding.category}</td>
               </tr>

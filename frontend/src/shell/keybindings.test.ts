@@ -3,6 +3,7 @@ import { memoryStorage } from "../core/testFixtures";
 import {
   applyPreset,
   bindingFor,
+  comboLabel,
   dispatchCombo,
   findConflicts,
   KEYBINDINGS_KEY,
@@ -58,6 +59,20 @@ describe("key combos", () => {
     ];
     expect(bindingFor(both, press("?", { shiftKey: true }))?.id).toBe("search");
   });
+
+  it("lets Backspace delete as Delete does, unless a binding claims Backspace", () => {
+    expect(bindingFor(preset("standard"), press("Backspace"))?.id).toBe("cut");
+    expect(bindingFor(preset("left-hand"), press("Backspace"))).toBeUndefined();
+    const own = [...preset("standard"), { id: "undo", label: "Undo", keys: "Backspace", category: "edit" as const }];
+    expect(bindingFor(own, press("Backspace"))?.id).toBe("undo");
+    expect(bindingFor(preset("standard"), press("Backspace", { ctrlKey: true }))).toBeUndefined();
+  });
+
+  it.each([
+    ["ArrowLeft", "←"],
+    ["Shift+ArrowRight", "Shift+→"],
+    ["Ctrl+Z", "Ctrl+Z"],
+  ])("shows %s as %s", (keys, label) => expect(comboLabel(keys)).toBe(label));
 });
 
 describe("stored list", () => {

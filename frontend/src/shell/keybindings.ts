@@ -111,6 +111,16 @@ export interface KeyPress {
 
 const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "Meta"]);
 
+const KEY_SIGNS: Record<string, string> = { ArrowLeft: "←", ArrowRight: "→", ArrowUp: "↑", ArrowDown: "↓" };
+
+/** A combo as people read it on a key cap: arrow keys as arrows. */
+export function comboLabel(keys: string): string {
+  return keys
+    .split("+")
+    .map((part) => KEY_SIGNS[part] ?? part)
+    .join("+");
+}
+
 /** The space bar is "Space", a one-character key its upper case (so Caps Lock changes nothing), others keep their name. */
 export function keyName(key: string): string {
   if (key === " ") return "Space";
@@ -142,8 +152,11 @@ export function recordedCombo(press: KeyPress): string {
  * Shift alone (such as "?") also reaches a binding written without the Shift, as the help says.
  */
 export function bindingFor(list: readonly Keybinding[], press: KeyPress): Keybinding | undefined {
-  const exact = list.find((binding) => binding.keys === dispatchCombo(press));
+  const combo = dispatchCombo(press);
+  const exact = list.find((binding) => binding.keys === combo);
   if (exact) return exact;
+  // Backspace deletes as Delete does, unless a binding of its own claims it.
+  if (combo === "Backspace") return list.find((binding) => binding.keys === "Delete");
   const typedCharacter = [...press.key].length === 1 && press.key !== " ";
   if (!press.shiftKey || press.ctrlKey || press.metaKey || press.altKey || !typedCharacter) return undefined;
   const unshifted = keyName(press.key);

@@ -4,13 +4,13 @@ import { useAiSettings, useAiSettingsStore } from "../tools/aiSettingsContext";
 import { Card, RefreshLink } from "./settingsControls";
 import { DEFAULT_OLLAMA_URL, PROVIDER_IDS, providerOf, type KeyedProvider, type ProviderId } from "../tools/aiSettingsStore";
 
-const PROVIDER_LOOK: Record<ProviderId, { icon: string; purpose: string }> = {
-  ollama: { icon: "◆", purpose: "Use a local Ollama instance" },
-  openai: { icon: "◎", purpose: "Use OpenAI's API (requires API key)" },
-  claude: { icon: "✳", purpose: "Use Anthropic's Claude API (requires API key)" },
+const PROVIDER_LOOK: Record<ProviderId, { icon: string; name: string; purpose: string }> = {
+  ollama: { icon: "◆", name: "Ollama", purpose: "Use a local Ollama instance" },
+  openai: { icon: "◎", name: "OpenAI", purpose: "Use OpenAI's API (requires API key)" },
+  claude: { icon: "✳", name: "Claude", purpose: "Use Anthropic's Claude API (requires API key)" },
 };
 
-const caption = (id: ProviderId) => id[0]!.toUpperCase() + id.slice(1);
+const caption = (id: ProviderId) => PROVIDER_LOOK[id].name;
 
 /** The provider every AI request uses. */
 export function SettingsDefaultProvider() {
