@@ -7,17 +7,14 @@ and its share of a 16 ms frame.
 """
 
 import json
-import os
-import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path[:0] = [str(ROOT), str(ROOT / "e2e"), str(ROOT / "bench")]
 
 from long_media import MEDIA, ffmpeg, speech_hours  # noqa: E402
-from test_support.processes import free_port, wait_until_answers  # noqa: E402
+from real_app import running_app  # noqa: E402
 from webdriver import Session  # noqa: E402
 
 FRAME_MS = 16.0
@@ -125,30 +122,9 @@ def measure(session: Session, path: Path, seconds: float) -> dict[str, float]:
 
 def main() -> None:
     long_media, short_media = speech_hours(3), media(20)
-    with tempfile.TemporaryDirectory() as home:
-        env = {**os.environ, "XDG_DATA_HOME": f"{home}/data", "XDG_CACHE_HOME": f"{home}/cache"}
-        service = subprocess.Popen([str(ROOT / ".venv/bin/python"), "-m", "service", "--port", "8000"],
-                                   env={**env, "PYTHONPATH": str(ROOT / "backend")},
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port = free_port()
-        driver = subprocess.Popen(["/usr/bin/WebKitWebDriver", f"--port={port}"], env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            wait_until_answers("http://127.0.0.1:8000/health", service, timeout=60)
-            wait_until_answers(f"http://127.0.0.1:{port}/status", driver)
-            session = Session(f"http://127.0.0.1:{port}", {"alwaysMatch": {
-                "browserName": "Quillcut",
-                "webkitgtk:browserOptions": {"binary": str(ROOT / "build/host/bin/quillcut"), "args": ["--automation"]}}},
-                timeout=900)
-            session.command("POST", "/timeouts", {"script": 600_000})
-            try:
-                short = measure(session, short_media, 20 * 60)
-                long = measure(session, long_media, 3 * 3600)
-            finally:
-                session.close()
-        finally:
-            driver.terminate()
-            service.terminate()
+    with running_app() as session:
+        short = measure(session, short_media, 20 * 60)
+        long = measure(session, long_media, 3 * 3600)
     print("editor window: 3 h transcript (30,240 words) against 20 min (3,360 words), median ms")
     print(f"  two idle frames (included in every figure): {long['two idle frames']:.1f} ms vs {short['two idle frames']:.1f} ms")
     for label, short_ms in short.items():

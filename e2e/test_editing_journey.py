@@ -59,7 +59,7 @@ def play_across(app, start: float, until: float):
     return app.execute_async(
         """
         const [start, until, done] = arguments;
-        const video = document.querySelector('video');
+        const video = window.quillcut.playback.media.current;
         const seen = [];
         video.currentTime = start;
         const sample = () => {

@@ -1,13 +1,19 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { useEditor, useEditorStore } from "../shell/editorContext";
 import { formatClock, progressClickTime, steppedPosition } from "./clock";
+import { FrameHold } from "./frameHold";
 import { isMediaMissing } from "./mediaAvailability";
 import { usePlayback } from "./playbackContext";
+import { playerMedia } from "./playerMedia";
 import "./player.css";
 
 const STEP_SECONDS = 5;
 
-/** The picture with its transport bar; the one media element of the interface lives here. */
+/**
+ * The picture with its transport bar. The media element of the interface lives here as a pair of
+ * video elements over the same media, one shown and one waiting past the next cut, under a
+ * canvas that holds the last frame over a seek.
+ */
 export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   const videoUrl = useEditor((s) => s.videoUrl);
   const videoPath = useEditor((s) => s.videoPath);
@@ -17,37 +23,49 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   const duration = useEditor((s) => s.duration);
   const { media, engine } = usePlayback();
   const store = useEditorStore();
-  const element = useRef<HTMLVideoElement>(null);
+  const first = useRef<HTMLVideoElement>(null);
+  const second = useRef<HTMLVideoElement>(null);
+  const held = useRef<HTMLCanvasElement>(null);
   const fill = useRef<HTMLDivElement>(null);
   const knob = useRef<HTMLDivElement>(null);
   const clock = useRef<HTMLSpanElement>(null);
 
   useEffect(() => {
-    const video = element.current;
-    if (!video) return;
-    media.current = video;
-    engine.bind(video);
+    const [a, b, canvas] = [first.current, second.current, held.current];
+    if (!a || !b || !canvas) return;
+    const hold = new FrameHold(canvas);
+    engine.bind(a, b, {
+      show(element) {
+        for (const video of [a, b]) video.classList.toggle("shown", video === element);
+        if (element.paused) hold.cover(element as HTMLVideoElement);
+        else hold.end();
+      },
+      hold: (element) => hold.cover(element as HTMLVideoElement),
+    });
+    const shown = playerMedia(engine);
+    media.current = shown;
     return () => {
       engine.unbind();
-      if (media.current === video) media.current = null;
+      hold.end();
+      if (media.current === shown) media.current = null;
     };
   }, [videoUrl, media, engine]);
 
   // Loading a project for the media already open resets the duration while the element keeps
   // its metadata and sends no new event: take the length from the element again.
   useEffect(() => {
-    const video = element.current;
+    const video = engine.shown();
     if (duration === 0 && video && video.readyState >= 1 && Number.isFinite(video.duration)) {
       store.setDuration(video.duration);
     }
-  }, [duration, store]);
+  }, [duration, store, engine]);
 
   // The bar and clock read the element every frame and are written directly, so they move
   // smoothly without going through the store or redrawing the view.
   useEffect(() => {
     let frame = 0;
     const tick = () => {
-      const position = element.current?.currentTime ?? 0;
+      const position = media.current?.currentTime ?? 0;
       const share = `${(duration > 0 ? Math.min(1, position / duration) : 0) * 100}%`;
       if (fill.current) fill.current.style.width = share;
       if (knob.current) knob.current.style.left = share;
@@ -56,7 +74,7 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
     };
     frame = requestAnimationFrame(tick);
     return () => cancelAnimationFrame(frame);
-  }, [videoUrl, duration]);
+  }, [videoUrl, duration, media]);
 
   // A project whose media has moved says so instead of showing a player that cannot play.
   useEffect(() => {
@@ -83,11 +101,17 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
     );
   }
 
-  const seekBy = (step: number) => engine.seekTo(steppedPosition(element.current?.currentTime ?? 0, step, duration));
+  const seekBy = (step: number) => engine.seekTo(steppedPosition(media.current?.currentTime ?? 0, step, duration));
+  // Frames are read back for thumbnails and the hold, so the media is fetched with the service's consent.
+  const video = (ref: RefObject<HTMLVideoElement | null>) => (
+    <video ref={ref} className="player-video" src={videoUrl} preload="auto" playsInline crossOrigin="anonymous" />
+  );
   return (
     <div className="player">
       <div className="player-picture" onClick={() => engine.togglePlay()}>
-        <video ref={element} src={videoUrl} preload="auto" playsInline />
+        {video(first)}
+        {video(second)}
+        <canvas ref={held} className="player-hold" />
       </div>
       <div className="transport">
         <div

@@ -1,9 +1,10 @@
 import { createContext, useContext } from "react";
 import type { PlaybackEngine } from "./playbackEngine";
+import type { PlayerMedia } from "./playerMedia";
 
-/** The one media element of the interface and the engine bound to it. */
+/** The media element of the interface and the engine behind it. */
 export interface Playback {
-  media: { current: HTMLMediaElement | null };
+  media: { current: PlayerMedia | null };
   engine: PlaybackEngine;
 }
 

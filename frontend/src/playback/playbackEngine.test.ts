@@ -1,13 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { applyCutJumps, PlaybackEngine, speedAt, type PlaybackElement, type SpeedRange, type TimeRange } from "./playbackEngine";
+import type { SpeedRange, TimeRange } from "./cutCrossing";
+import { PlaybackEngine, type PlaybackElement } from "./playbackEngine";
 
-/** A media element that only keeps its state and its listeners. */
+/** A media element that keeps its state and listeners; a seek completes when the test says so. */
 class FakeMedia extends EventTarget {
   currentTime = 0;
   playbackRate = 1;
   muted = false;
   paused = true;
   ended = false;
+  seeking = false;
+  readyState = 4;
   duration = 60;
   async play() {
     this.paused = false;
@@ -17,10 +20,14 @@ class FakeMedia extends EventTarget {
     this.paused = true;
     this.dispatchEvent(new Event("pause"));
   }
+  seeked() {
+    this.dispatchEvent(new Event("seeked"));
+  }
 }
 
 function setup(zones: { cutRanges?: TimeRange[]; muteRanges?: TimeRange[]; speedRanges?: SpeedRange[] }) {
   const reported = { time: [] as number[], playing: [] as boolean[], duration: [] as number[] };
+  const picture = { shown: [] as FakeMedia[], held: [] as FakeMedia[] };
   const queued: (() => void)[] = [];
   const engine = new PlaybackEngine(
     {
@@ -31,104 +38,191 @@ function setup(zones: { cutRanges?: TimeRange[]; muteRanges?: TimeRange[]; speed
     },
     { request: (cb) => queued.push(cb), cancel: (h) => (queued[h - 1] = () => {}) },
   );
-  const media = new FakeMedia();
-  engine.bind(media as unknown as PlaybackElement);
+  const first = new FakeMedia();
+  const second = new FakeMedia();
+  engine.bind(first as unknown as PlaybackElement, second as unknown as PlaybackElement, {
+    show: (element) => picture.shown.push(element as unknown as FakeMedia),
+    hold: (element) => picture.held.push(element as unknown as FakeMedia),
+  });
   const runFrame = () => queued.splice(0).forEach((cb) => cb());
-  return { engine, media, reported, runFrame };
+  const at = (t: number) => {
+    (engine.shown() as unknown as FakeMedia).currentTime = t;
+    engine.check();
+  };
+  return { engine, first, second, reported, picture, runFrame, at };
 }
 
-describe("cut jumps", () => {
-  const chained = [
-    { start: 10, end: 12 },
-    { start: 12, end: 15 },
-  ];
-  it.each([
-    ["into chained cuts", 11, chained, 15, 2],
-    ["exactly at a cut's end", 12, [{ start: 10, end: 12 }], 12, 0],
-    ["before any cut", 9, chained, 9, 0],
-  ])("%s", (_name, p, cuts, position, jumps) => {
-    expect(applyCutJumps(p, cuts)).toEqual({ position, jumps });
+describe("crossing cuts on the pair", () => {
+  it("sends the spare ahead to the next cut's end and swaps to it at the cut, still playing", async () => {
+    const { engine, first, second, reported, picture, at } = setup({ cutRanges: [{ start: 10, end: 12 }] });
+    expect(picture.shown).toEqual([first]);
+    await first.play();
+    at(5);
+    expect([second.currentTime, second.paused]).toEqual([12, true]);
+    second.seeked();
+    at(10.01);
+    expect(engine.shown()).toBe(second);
+    expect(picture.shown.at(-1)).toBe(second);
+    expect([first.paused, second.paused, second.currentTime]).toEqual([true, false, 12]);
+    // The hidden element's pause is the engine's own doing and says nothing about playback.
+    expect(reported.playing).not.toContain(false);
+    expect(reported.time.at(-1)).toBe(12);
+    expect(picture.held).toEqual([]);
   });
 
-  it("stops at ten jumps; the next check crosses the rest", () => {
-    const eleven = Array.from({ length: 11 }, (_, i) => ({ start: i, end: i + 1 }));
-    const { media, engine } = setup({ cutRanges: eleven });
-    media.currentTime = 0;
-    engine.check();
-    expect(media.currentTime).toBe(10);
-    engine.check();
-    expect(media.currentTime).toBe(11);
+  it("while playing, leaves a cut that starts within half the last frame's advance", async () => {
+    const { engine, first, second, at } = setup({ cutRanges: [{ start: 10, end: 12 }] });
+    await first.play();
+    at(9.9);
+    second.seeked();
+    at(9.96);
+    expect(engine.shown()).toBe(first);
+    at(9.99);
+    expect([engine.shown(), second.currentTime]).toEqual([second, 12]);
+  });
+
+  it("seeks the shown element, holding its frame, when the spare has not finished its seek", () => {
+    const { engine, first, second, picture, at } = setup({ cutRanges: [{ start: 10, end: 12 }] });
+    at(5);
+    at(10.5);
+    expect([engine.shown(), first.currentTime, second.currentTime]).toEqual([first, 12, 12]);
+    expect(picture.held).toEqual([first]);
+  });
+
+  it("the swapped-out element becomes the spare for the cut after", async () => {
+    const { engine, first, second, at } = setup({
+      cutRanges: [
+        { start: 10, end: 12 },
+        { start: 30, end: 31 },
+      ],
+    });
+    await first.play();
+    at(5);
+    second.seeked();
+    at(10.2);
+    at(13);
+    expect([engine.shown(), first.currentTime]).toEqual([second, 31]);
+    first.seeked();
+    at(30);
+    expect([engine.shown(), first.paused, second.paused]).toEqual([first, false, true]);
+  });
+
+  it.each([
+    ["overlapping and touching cuts", [{ start: 10, end: 12 }, { start: 11, end: 15 }, { start: 15, end: 16 }], 11, 16],
+    ["eleven cuts end to end", Array.from({ length: 11 }, (_, i) => ({ start: i, end: i + 1 })), 0, 11],
+    ["a position exactly at a cut's end", [{ start: 10, end: 12 }], 12, 12],
+    ["a cut reaching past the media's end", [{ start: 50, end: 90 }], 55, 60],
+  ])("leaves %s in one check", (_name, cuts, p, position) => {
+    const { engine, reported, at } = setup({ cutRanges: cuts });
+    at(p);
+    expect([engine.shown()!.currentTime, reported.time.at(-1)]).toEqual([position, position]);
+  });
+
+  it("a change of the cuts sends the spare to the new next cut", () => {
+    const cutRanges = [{ start: 10, end: 12 }];
+    const { second, at } = setup({ cutRanges });
+    at(5);
+    cutRanges[0] = { start: 8, end: 9 };
+    at(5.1);
+    expect(second.currentTime).toBe(9);
   });
 });
 
-describe("the check", () => {
-  it("mutes inside mute ranges and follows speed ranges over any other rate", () => {
-    const { media, engine, reported } = setup({
-      muteRanges: [{ start: 5, end: 6 }],
-      speedRanges: [{ start: 20, end: 30, speed: 2 }],
-    });
-    const at = (t: number) => {
-      media.currentTime = t;
-      engine.check();
-      return [media.muted, media.playbackRate];
-    };
-    expect(at(5.5)).toEqual([true, 1]);
-    expect(at(25)).toEqual([false, 2]);
-    media.playbackRate = 1.5;
-    expect(at(31)).toEqual([false, 1]);
-    expect(speedAt(30, [{ start: 20, end: 30, speed: 2 }])).toBe(1);
-    expect(reported.time).toEqual([5.5, 25, 31]);
-  });
-
-  it("seeking into a cut lands at its end with the speed there", () => {
-    const { media, engine, reported } = setup({
+describe("seeks from outside", () => {
+  it("land past a cut on the shown element, holding its frame until the new one shows", () => {
+    const { engine, first, reported, picture } = setup({
       cutRanges: [{ start: 10, end: 12 }, { start: 12, end: 15 }],
       speedRanges: [{ start: 15, end: 20, speed: 1.5 }],
     });
     engine.seekTo(11);
-    expect([media.currentTime, media.playbackRate, reported.time.at(-1)]).toEqual([15, 1.5, 15]);
+    expect([first.currentTime, first.playbackRate, reported.time.at(-1)]).toEqual([15, 1.5, 15]);
+    expect(picture.held).toEqual([first]);
+  });
+
+  it("to where the spare waits swap at once", () => {
+    const { engine, second, picture, at } = setup({ cutRanges: [{ start: 10, end: 12 }] });
+    at(5);
+    second.seeked();
+    engine.seekTo(11);
+    expect([engine.shown(), picture.held]).toEqual([second, []]);
+  });
+
+  it("wait for metadata before preparing the spare", () => {
+    const { second, at } = setup({ cutRanges: [{ start: 10, end: 12 }] });
+    second.readyState = 0;
+    at(5);
+    expect(second.currentTime).toBe(0);
   });
 });
 
-describe("shuttle rate", () => {
-  it("multiplies the speed zone under the playhead and survives every check", () => {
-    const { media, engine } = setup({ speedRanges: [{ start: 8, end: 12, speed: 2 }] });
-    media.currentTime = 10;
+describe("zones at the playhead", () => {
+  it("mutes inside mute ranges and follows speed ranges over any other rate", () => {
+    const { first, reported, at } = setup({
+      muteRanges: [{ start: 5, end: 6 }],
+      speedRanges: [{ start: 20, end: 30, speed: 2 }],
+    });
+    const state = (t: number) => {
+      at(t);
+      return [first.muted, first.playbackRate];
+    };
+    expect(state(5.5)).toEqual([true, 1]);
+    expect(state(25)).toEqual([false, 2]);
+    first.playbackRate = 1.5;
+    expect(state(31)).toEqual([false, 1]);
+    expect(reported.time).toEqual([5.5, 25, 31]);
+  });
+
+  it("a swap gives the element coming in the mute and speed of where it starts", async () => {
+    const { first, second, at } = setup({
+      cutRanges: [{ start: 10, end: 12 }],
+      muteRanges: [{ start: 12, end: 13 }],
+      speedRanges: [{ start: 11, end: 14, speed: 2 }],
+    });
+    await first.play();
+    at(5);
+    second.seeked();
+    at(10);
+    expect([second.muted, second.playbackRate]).toEqual([true, 2]);
+  });
+
+  it("a shuttle rate multiplies the speed zone and survives every check", () => {
+    const { engine, first, at } = setup({ speedRanges: [{ start: 8, end: 12, speed: 2 }] });
+    first.currentTime = 10;
     engine.setRateScale(1.5);
-    expect(media.playbackRate).toBe(3);
-    engine.check();
-    expect(media.playbackRate).toBe(3);
-    media.currentTime = 20;
-    engine.check();
-    expect(media.playbackRate).toBe(1.5);
+    expect(first.playbackRate).toBe(3);
+    at(10);
+    expect(first.playbackRate).toBe(3);
+    at(20);
+    expect(first.playbackRate).toBe(1.5);
     engine.unbind();
-    expect(media.playbackRate).toBe(1);
+    expect(first.playbackRate).toBe(1);
   });
 });
 
 describe("events", () => {
   it("checks on every frame while playing and stops when paused", async () => {
-    const { media, engine, reported, runFrame } = setup({ cutRanges: [{ start: 3, end: 4 }] });
+    const { engine, first, reported, runFrame } = setup({ cutRanges: [{ start: 3, end: 4 }] });
     engine.togglePlay();
     await Promise.resolve();
     expect(reported.playing).toEqual([true]);
-    media.currentTime = 3.5;
+    first.currentTime = 3.5;
     runFrame();
-    expect(media.currentTime).toBe(4);
+    expect(first.currentTime).toBe(4);
     engine.togglePlay();
     expect(reported.playing).toEqual([true, false]);
     runFrame();
-    media.currentTime = 3.2;
+    first.currentTime = 3.2;
     runFrame();
-    expect(media.currentTime).toBe(3.2);
+    expect(first.currentTime).toBe(3.2);
   });
 
-  it("reports the duration on metadata and resets the rate when unbound", () => {
-    const { media, engine, reported } = setup({ speedRanges: [{ start: 0, end: 10, speed: 2 }] });
-    media.dispatchEvent(new Event("loadedmetadata"));
-    expect(reported.duration).toEqual([60]);
-    expect(media.playbackRate).toBe(2);
+  it("takes the duration from the shown element only, and resets both rates when unbound", () => {
+    const { engine, first, second, reported } = setup({ speedRanges: [{ start: 0, end: 10, speed: 2 }] });
+    second.dispatchEvent(new Event("loadedmetadata"));
+    expect(reported.duration).toEqual([]);
+    first.dispatchEvent(new Event("loadedmetadata"));
+    expect([reported.duration, first.playbackRate]).toEqual([[60], 2]);
     engine.unbind();
-    expect(media.playbackRate).toBe(1);
+    expect([first.playbackRate, second.playbackRate, engine.shown()]).toEqual([1, 1, null]);
   });
 });

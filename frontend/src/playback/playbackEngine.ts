@@ -1,11 +1,16 @@
-export interface TimeRange {
-  start: number;
-  end: number;
-}
+import { mergeCutRanges } from "../core/adjustedTimeline";
+import {
+  crossingStep,
+  inside,
+  keptPosition,
+  moveTo,
+  speedAt,
+  type CrossingStep,
+  type SpeedRange,
+  type TimeRange,
+} from "./cutCrossing";
 
-export interface SpeedRange extends TimeRange {
-  speed: number;
-}
+export type { SpeedRange, TimeRange } from "./cutCrossing";
 
 /** What the engine reads at each check and reports back; the editor store provides it. */
 export interface PlaybackStore {
@@ -18,34 +23,31 @@ export interface PlaybackStore {
 /** The part of a media element the engine drives. */
 export type PlaybackElement = Pick<
   HTMLMediaElement,
-  "currentTime" | "playbackRate" | "muted" | "paused" | "ended" | "duration" | "play" | "pause" | "addEventListener" | "removeEventListener"
+  | "currentTime"
+  | "playbackRate"
+  | "muted"
+  | "paused"
+  | "ended"
+  | "seeking"
+  | "readyState"
+  | "duration"
+  | "play"
+  | "pause"
+  | "addEventListener"
+  | "removeEventListener"
 >;
+
+/** How the player view puts one of its two pictures in front and holds a frame over a seek. */
+export interface Picture {
+  /** Puts the element's picture in front; a playing element is already under way. */
+  show(element: PlaybackElement): void;
+  /** Keeps the element's current frame on screen until it shows the frame of the position it is sent to. */
+  hold(element: PlaybackElement): void;
+}
 
 export interface FrameScheduler {
   request(callback: () => void): number;
   cancel(handle: number): void;
-}
-
-export const JUMP_LIMIT = 10;
-
-const inside = (t: number, range: TimeRange) => range.start <= t && t < range.end;
-
-/** Where playback goes from p: over every cut it is inside, up to the jump limit. */
-export function applyCutJumps(p: number, cuts: readonly TimeRange[]): { position: number; jumps: number } {
-  let position = p;
-  let jumps = 0;
-  while (jumps < JUMP_LIMIT) {
-    const cut = cuts.find((range) => inside(position, range));
-    if (!cut) break;
-    position = cut.end;
-    jumps++;
-  }
-  return { position, jumps };
-}
-
-/** The rate of the first speed range holding t, or 1. */
-export function speedAt(t: number, speedRanges: readonly SpeedRange[]): number {
-  return speedRanges.find((range) => inside(t, range))?.speed ?? 1;
 }
 
 const browserFrames: FrameScheduler = {
@@ -53,83 +55,179 @@ const browserFrames: FrameScheduler = {
   cancel: (handle) => cancelAnimationFrame(handle),
 };
 
+const HAVE_METADATA = 1;
+// Beyond this a frame's advance is a seek or a stall, not a measure of the frame rate.
+const LONGEST_FRAME_ADVANCE = 0.1;
+const EVENTS = ["play", "pause", "timeupdate", "loadedmetadata", "seeked"] as const;
+
 /**
- * Previews the edit on the one media element: jumps over cuts, mutes inside mute ranges, sets
- * the speed inside speed ranges, and reports position, play state and duration.
+ * Previews the edit on a pair of media elements playing the same media: one is shown, the other
+ * waits, already seeked, at the end of the next cut, so crossing a cut is a swap instead of a
+ * seek (a seek shows black until the decoder delivers, up to seconds). Mutes inside mute ranges,
+ * sets the speed inside speed ranges, and reports position, play state and duration.
  */
 export class PlaybackEngine {
-  private element: PlaybackElement | null = null;
+  private pair: [PlaybackElement, PlaybackElement] | null = null;
+  private picture: Picture | null = null;
+  private shownIndex = 0;
+  private standbyAt: number | null = null;
+  private standbyReady = false;
   // A shuttle rate from the shortcuts: it multiplies the speed zone under the playhead.
   private rateScale = 1;
   private frame: number | null = null;
   private looping = false;
-  private readonly listeners: [string, () => void][] = [
-    ["play", () => this.onPlay()],
-    ["pause", () => this.onPause()],
-    ["timeupdate", () => this.onTimeUpdate()],
-    ["loadedmetadata", () => this.onMetadata()],
-    ["seeked", () => this.check()],
-  ];
+  private listeners: [PlaybackElement, string, () => void][] = [];
+  // Where the last check left the playhead, to see how far one frame carries it.
+  private lastSeen: number | null = null;
 
   constructor(
     private readonly store: PlaybackStore,
     private readonly frames: FrameScheduler = browserFrames,
   ) {}
 
-  bind(element: PlaybackElement): void {
+  bind(first: PlaybackElement, second: PlaybackElement, picture: Picture): void {
     this.unbind();
-    this.element = element;
-    for (const [type, listener] of this.listeners) element.addEventListener(type, listener);
+    this.pair = [first, second];
+    this.picture = picture;
+    for (const element of this.pair) {
+      for (const type of EVENTS) {
+        const listener = () => this.onEvent(element, type);
+        element.addEventListener(type, listener);
+        this.listeners.push([element, type, listener]);
+      }
+    }
+    picture.show(first);
   }
 
   unbind(): void {
     this.cancelFrame();
     this.looping = false;
-    if (!this.element) return;
-    for (const [type, listener] of this.listeners) this.element.removeEventListener(type, listener);
-    this.element.playbackRate = 1;
-    this.element = null;
+    for (const [element, type, listener] of this.listeners) element.removeEventListener(type, listener);
+    this.listeners = [];
+    for (const element of this.pair ?? []) element.playbackRate = 1;
+    this.pair = null;
+    this.picture = null;
+    this.shownIndex = 0;
+    this.forgetStandby();
     this.rateScale = 1;
+    this.lastSeen = null;
+  }
+
+  /** The element whose picture and sound are the preview's at this moment. */
+  shown(): PlaybackElement | null {
+    return this.pair?.[this.shownIndex] ?? null;
   }
 
   seekTo(t: number): void {
-    const element = this.element;
-    if (!element) return;
-    const { position } = applyCutJumps(t, this.store.zones().cutRanges);
-    element.currentTime = position;
-    element.playbackRate = speedAt(position, this.store.zones().speedRanges) * this.rateScale;
-    this.store.setCurrentTime(position);
+    const shown = this.shown();
+    if (!shown) return;
+    const to = keptPosition(t, this.mergedCuts(shown));
+    this.apply(moveTo(to, mediaLength(shown), this.standby()));
+    this.lastSeen = to;
+    this.applyZones(to);
+    this.store.setCurrentTime(to);
   }
 
   /** Sets the shuttle rate; every later check keeps it, times the speed zone of the moment. */
   setRateScale(scale: number): void {
     this.rateScale = scale;
-    const element = this.element;
-    if (element) element.playbackRate = speedAt(element.currentTime, this.store.zones().speedRanges) * scale;
+    const shown = this.shown();
+    if (shown) shown.playbackRate = speedAt(shown.currentTime, this.store.zones().speedRanges) * scale;
   }
 
   togglePlay(): void {
-    const element = this.element;
-    if (!element) return;
-    if (element.paused) {
+    const shown = this.shown();
+    if (!shown) return;
+    if (shown.paused) {
       // A refused play() (no media yet) leaves the element paused; the pause state already says so.
-      element.play()?.catch(() => undefined);
+      shown.play()?.catch(() => undefined);
     } else {
-      element.pause();
+      shown.pause();
     }
   }
 
-  /** One look at the element: cut jumps, mute and speed at the resulting position, then the report. */
+  /** One look at the shown element: leave or prepare a cut, then mute and speed there, then the report. */
   check(): void {
-    const element = this.element;
-    if (!element) return;
-    const { cutRanges, muteRanges, speedRanges } = this.store.zones();
-    const { position, jumps } = applyCutJumps(element.currentTime, cutRanges);
-    if (jumps > 0 && position !== element.currentTime) element.currentTime = position;
-    element.muted = muteRanges.some((range) => inside(position, range));
-    const speed = speedAt(position, speedRanges) * this.rateScale;
-    if (element.playbackRate !== speed) element.playbackRate = speed;
+    const shown = this.shown();
+    if (!shown) return;
+    const p = shown.currentTime;
+    const step = crossingStep(p, this.mergedCuts(shown), mediaLength(shown), this.standby(), this.lead(shown, p));
+    const position = this.apply(step) ?? p;
+    this.lastSeen = position;
+    this.applyZones(position);
     this.store.setCurrentTime(position);
+  }
+
+  /** Half the media time one frame covered last, while playing; a frame stalled or skipped past a limit counts as none. */
+  private lead(shown: PlaybackElement, p: number): number {
+    const advance = this.lastSeen === null ? 0 : p - this.lastSeen;
+    return shown.paused || advance <= 0 || advance > LONGEST_FRAME_ADVANCE ? 0 : advance / 2;
+  }
+
+  private standby(): { at: number | null; ready: boolean } {
+    return { at: this.standbyAt, ready: this.standbyReady };
+  }
+
+  private forgetStandby(): void {
+    this.standbyAt = null;
+    this.standbyReady = false;
+  }
+
+  private mergedCuts(shown: PlaybackElement) {
+    return mergeCutRanges(this.store.zones().cutRanges, mediaLength(shown));
+  }
+
+  /** Carries a step out; answers the position the playhead moved to, if it moved. */
+  private apply(step: CrossingStep): number | undefined {
+    const pair = this.pair;
+    if (!pair || step.kind === "stay") return undefined;
+    const shown = pair[this.shownIndex]!;
+    const spare = pair[1 - this.shownIndex]!;
+    if (step.kind === "prepare") {
+      if (spare.readyState < HAVE_METADATA) return undefined;
+      this.standbyAt = step.at;
+      this.standbyReady = false;
+      spare.currentTime = step.at;
+      return undefined;
+    }
+    if (step.kind === "seek") {
+      this.picture?.hold(shown);
+      shown.currentTime = step.to;
+      return step.to;
+    }
+    this.shownIndex = 1 - this.shownIndex;
+    this.forgetStandby();
+    this.applyZones(step.to);
+    if (!shown.paused) {
+      spare.play()?.catch(() => undefined);
+      shown.pause();
+    }
+    this.picture?.show(spare);
+    return step.to;
+  }
+
+  /** Mute and speed at `position` on the shown element. */
+  private applyZones(position: number): void {
+    const shown = this.shown();
+    if (!shown) return;
+    const { muteRanges, speedRanges } = this.store.zones();
+    shown.muted = muteRanges.some((range) => inside(position, range));
+    const speed = speedAt(position, speedRanges) * this.rateScale;
+    if (shown.playbackRate !== speed) shown.playbackRate = speed;
+  }
+
+  // The spare element's own play, pause and position events are the engine's doing: only its
+  // finished seek matters, as the sign that it shows the frame it waits at.
+  private onEvent(element: PlaybackElement, type: (typeof EVENTS)[number]): void {
+    if (element !== this.shown()) {
+      if (type === "seeked" && !element.seeking && this.standbyAt !== null) this.standbyReady = true;
+      return;
+    }
+    if (type === "play") this.onPlay();
+    else if (type === "pause") this.onPause();
+    else if (type === "timeupdate") this.onTimeUpdate();
+    else if (type === "loadedmetadata") this.onMetadata(element);
+    else this.check();
   }
 
   private onPlay(): void {
@@ -138,8 +236,8 @@ export class PlaybackEngine {
     this.cancelFrame();
     const loop = () => {
       this.frame = null;
-      const element = this.element;
-      if (!element || element.paused || element.ended) {
+      const shown = this.shown();
+      if (!shown || shown.paused || shown.ended) {
         this.looping = false;
         return;
       }
@@ -164,8 +262,8 @@ export class PlaybackEngine {
     });
   }
 
-  private onMetadata(): void {
-    this.store.setDuration(this.element?.duration ?? 0);
+  private onMetadata(element: PlaybackElement): void {
+    this.store.setDuration(element.duration);
     this.check();
   }
 
@@ -173,4 +271,9 @@ export class PlaybackEngine {
     if (this.frame !== null) this.frames.cancel(this.frame);
     this.frame = null;
   }
+}
+
+/** The media's length for the kept-time rule; unknown until the metadata arrives. */
+function mediaLength(element: PlaybackElement): number {
+  return Number.isFinite(element.duration) && element.duration > 0 ? element.duration : Infinity;
 }

@@ -12,11 +12,11 @@ interface Props {
 /** Frames every ten seconds above the waveform; a click jumps the player there. */
 export function ThumbnailStrip({ total, videoUrl }: Props) {
   const store = useEditorStore();
-  const { media } = usePlayback();
+  const { media, engine } = usePlayback();
   const [frames, setFrames] = useState<Map<number, string>>(new Map());
 
   useEffect(() => {
-    const element = media.current;
+    const element = engine.shown();
     if (!(total > 0) || !(element instanceof HTMLVideoElement)) return;
     let superseded = false;
     captureThumbnails(element, thumbnailTimes(total)).then((result) => {
@@ -25,7 +25,7 @@ export function ThumbnailStrip({ total, videoUrl }: Props) {
     return () => {
       superseded = true;
     };
-  }, [total, videoUrl, media]);
+  }, [total, videoUrl, engine]);
 
   if (frames.size === 0) return null;
   const span = total > 0 ? total : 1;

@@ -1,0 +1,192 @@
+"""The preview across cuts in the real app: how long the picture goes black or stands still,
+and how long the sound stops, at each of 20 cuts in a 2-minute video, against plain playback.
+
+What is measured:
+- Picture: the screen itself. ffmpeg grabs the player's picture from the X display 30 times a
+  second while the media plays; every frame of the video carries its own number as a bar code,
+  so each grab reads which frame was on screen, or none (black). A stall is the time one frame
+  number (or black) stays on screen; the figure per cut is the longest stall ending where the
+  picture leaves the cut's start. Resolution: one grab, 33 ms; the video itself has a new frame
+  every 40 ms, so the shortest possible stall reads 33 to 67 ms.
+- Sound: the page's own view of the audible element. Every display frame records which of the
+  player's elements is playing unmuted and its position; the gap at a cut is the time from the
+  last frame that element advanced before the cut's start to the first frame an element advanced
+  past it. The speakers are not heard (the virtual display has no sound card), so the audio
+  sink's own latency is not in the figure.
+Baseline: the same media played straight through, measured at the same source times.
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+sys.path[:0] = [str(ROOT), str(ROOT / "e2e"), str(ROOT / "bench")]
+
+from long_media import MEDIA, ffmpeg  # noqa: E402
+from real_app import running_app  # noqa: E402
+from webdriver import Session  # noqa: E402
+
+SECONDS = 120
+FPS = 25
+BITS = 12
+GRAB_FPS = 30
+CUTS = [(4.0 + 5.5 * i, 5.5 + 5.5 * i) for i in range(20)]
+PLAY_FROM, PLAY_UNTIL = 2.0, CUTS[-1][1] + 3.0
+GRAB_W, GRAB_H = 192, 108
+
+# Plays from PLAY_FROM to PLAY_UNTIL and records, every display frame, each element's state.
+PLAY = """
+const [from, until, done] = arguments;
+const q = window.quillcut;
+const media = q.playback.media.current;
+const videos = [...document.querySelectorAll('.player-video')];
+const samples = [];
+const settle = () => new Promise((r) => setTimeout(r, 1500));
+(async () => {
+  media.currentTime = from;
+  await settle();
+  await media.play();
+  const t0 = performance.now();
+  const sample = () => {
+    samples.push([performance.now(), videos.map((v) => [v.paused || v.muted ? 0 : 1, v.currentTime])]);
+    if (media.currentTime < until && performance.now() - t0 < 300000) requestAnimationFrame(sample);
+    else { media.pause(); done(samples); }
+  };
+  requestAnimationFrame(sample);
+})().catch((e) => done(String(e)));
+"""
+
+# Where the picture is on the screen: the video's frame inside its box, in screen pixels.
+PICTURE_RECT = """
+const v = document.querySelector('.player-video');
+const box = v.getBoundingClientRect();
+const scale = Math.min(box.width / v.videoWidth, box.height / v.videoHeight);
+const w = v.videoWidth * scale, h = v.videoHeight * scale;
+return [box.left + (box.width - w) / 2, box.top + (box.height - h) / 2, w, h];
+"""
+
+
+def bar_code_media() -> Path:
+    """Two minutes whose top half shows each frame's number in 12 bars, over a tone."""
+    target = MEDIA / "frame-numbers-2min.mp4"
+    if target.exists():
+        return target
+    MEDIA.mkdir(parents=True, exist_ok=True)
+    bars = f"if(lt(Y,H/2),255*mod(floor(N/pow(2,floor(X*{BITS}/W))),2),160)"
+    ffmpeg("-f", "lavfi", "-i", f"color=c=gray:s=384x216:r={FPS}:d={SECONDS},format=yuv420p,geq=lum='{bars}':cb=128:cr=128",
+           "-f", "lavfi", "-i", f"sine=f=440:d={SECONDS}", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+           "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(target))
+    return target
+
+
+def frame_number(grab: bytes) -> int | None:
+    """The frame number a grab shows, or None when the picture is black."""
+    row = grab[GRAB_W * (GRAB_H // 4):GRAB_W * (GRAB_H // 4 + 1)]
+    lower = grab[GRAB_W * (GRAB_H * 3 // 4):GRAB_W * (GRAB_H * 3 // 4 + 1)]
+    if sum(lower) / len(lower) < 60:
+        return None
+    bit_width = GRAB_W / BITS
+    return sum(1 << bit for bit in range(BITS) if row[int((bit + 0.5) * bit_width)] > 128)
+
+
+def run(session: Session, cuts: list[tuple[float, float]]) -> tuple[list, list]:
+    """Plays across the span with these cuts; answers the screen's frame numbers and the page's samples."""
+    session.execute("const q = window.quillcut.store; q.getState().cutRanges.forEach((c) => q.removeCutRange(c.id));"
+                    "for (const [s, e] of arguments[0]) q.addCutRange(s, e);", cuts)
+    x, y, w, h = (round(v) for v in session.execute(PICTURE_RECT))
+    origin = session.window_rect()
+    # The grabs go to a file: a pipe nobody reads while the page plays would stop ffmpeg once full.
+    with tempfile.TemporaryFile() as out:
+        grab = subprocess.Popen(
+            ["ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-framerate", str(GRAB_FPS),
+             "-video_size", f"{w}x{h}", "-i", f"{os.environ['DISPLAY']}+{origin['x'] + x},{origin['y'] + y}",
+             "-vf", f"scale={GRAB_W}:{GRAB_H},format=gray", "-f", "rawvideo", "-"], stdout=out)
+        try:
+            samples = session.execute_async(PLAY, PLAY_FROM, PLAY_UNTIL)
+        finally:
+            grab.terminate()
+            grab.wait()
+        out.seek(0)
+        raw = out.read()
+    if isinstance(samples, str):
+        raise RuntimeError(f"playback failed: {samples}")
+    size = GRAB_W * GRAB_H
+    return [frame_number(raw[i:i + size]) for i in range(0, len(raw) - size + 1, size)], samples
+
+
+def picture_stalls(frames: list, at: list[float]) -> list[float]:
+    """Per source time: the longest stretch (ms) that one frame, or black, stayed on screen within
+    a second either side of the picture reaching that time."""
+    stalls = []
+    for t in at:
+        mark = round(t * FPS)
+        # A misread bar code gives a number far off; the frame reaching t lies within a second of it.
+        first = next((i for i, n in enumerate(frames) if n is not None and mark <= n < mark + FPS), None)
+        if first is None:
+            stalls.append(float("nan"))
+            continue
+        window = frames[max(0, first - GRAB_FPS):first + GRAB_FPS]
+        longest = run = 1
+        for before, now in zip(window, window[1:]):
+            run = run + 1 if now == before else 1
+            longest = max(longest, run)
+        stalls.append(longest * 1000 / GRAB_FPS)
+    return stalls
+
+
+def sound_gaps(samples: list, at: list[float], ends: list[float]) -> list[float]:
+    """Per source time t (with its landing point): from the last advance before t to the first at or past the landing."""
+    advances = []
+    for (t_prev, prev), (t_now, now) in zip(samples, samples[1:]):
+        for (audible, pos), (_, pos_before) in zip(now, prev):
+            if audible and pos > pos_before:
+                advances.append((t_now, pos))
+    gaps = []
+    for t, landing in zip(at, ends):
+        before = [wall for wall, pos in advances if pos < t]
+        after = [wall for wall, pos in advances if pos >= landing and (not before or wall > before[-1])]
+        gaps.append(after[0] - before[-1] if before and after else float("nan"))
+    return gaps
+
+
+def frame_interval(samples: list) -> float:
+    return statistics.median(b[0] - a[0] for a, b in zip(samples, samples[1:]))
+
+
+def main() -> None:
+    path = bar_code_media()
+    with running_app(script_timeout_ms=400_000) as session:
+        session.execute("window.quillcut.store.loadVideo(arguments[0])", str(path))
+        deadline = time.monotonic() + 60
+        while not session.execute("return window.quillcut.store.getState().duration"):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the player never learned the media's length")
+            time.sleep(0.1)
+        plain_frames, plain_samples = run(session, [])
+        print(f"  plain playback: {len(plain_frames)} grabs", file=sys.stderr)
+        cut_frames, cut_samples = run(session, CUTS)
+        print(f"  across the cuts: {len(cut_frames)} grabs", file=sys.stderr)
+    starts = [s for s, _ in CUTS]
+    figures = {
+        "longest black-or-stalled picture at a cut": (picture_stalls(cut_frames, [e for _, e in CUTS]),
+                                                      picture_stalls(plain_frames, starts)),
+        "sound gap at a cut": (sound_gaps(cut_samples, starts, [e for _, e in CUTS]),
+                               sound_gaps(plain_samples, starts, starts)),
+    }
+    black = sum(n is None for n in cut_frames), sum(n is None for n in plain_frames)
+    print(f"preview across {len(CUTS)} cuts in a {SECONDS} s video against plain playback, ms")
+    for label, (cut, plain) in figures.items():
+        worst_cut, worst_plain = max(cut), max(plain)
+        print(f"  {label}: worst {worst_cut:.0f} vs {worst_plain:.0f}, ratio {worst_cut / max(worst_plain, 1):.2f}x;"
+              f" median {statistics.median(cut):.0f} vs {statistics.median(plain):.0f}")
+    print(f"  black grabs: {black[0]} of {len(cut_frames)} vs {black[1]} of {len(plain_frames)};"
+          f" the page drew a frame every {frame_interval(cut_samples):.0f} vs {frame_interval(plain_samples):.0f} ms (median)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+"""Watching an edit in the real app: playback crosses cuts without a black picture and never rests inside one."""
+
+import pytest
+
+from generated_media import ffmpeg
+
+CUTS = [(2.0, 3.0), (4.5, 6.0), (7.0, 7.6)]
+
+# Presses Play, then every display frame reads what the picture shows (the held frame when it
+# is up, else the shown video) as a mean brightness, with the position and the shown element.
+PLAY_AND_WATCH = """
+const [until, done] = arguments;
+const media = window.quillcut.playback.media.current;
+const probe = document.createElement('canvas');
+probe.width = 16;
+probe.height = 9;
+const context = probe.getContext('2d', {willReadFrequently: true});
+const videos = [...document.querySelectorAll('.player-video')];
+const seen = [];
+const brightness = (source) => {
+  context.clearRect(0, 0, 16, 9);
+  context.drawImage(source, 0, 0, 16, 9);
+  const data = context.getImageData(0, 0, 16, 9).data;
+  let sum = 0;
+  for (let i = 0; i < data.length; i += 4) sum += (data[i] + data[i + 1] + data[i + 2]) / 3;
+  return sum / (data.length / 4);
+};
+const sample = () => {
+  const held = document.querySelector('.player-hold.holding');
+  const shown = document.querySelector('.player-video.shown');
+  seen.push([media.currentTime, brightness(held ?? shown), videos.indexOf(shown)]);
+  if (media.currentTime < until && seen.length < 3000) requestAnimationFrame(sample);
+  else { media.pause(); done(seen); }
+};
+document.querySelector('button[aria-label="Play"]').click();
+requestAnimationFrame(sample);
+"""
+
+
+@pytest.fixture(scope="module")
+def moving_picture(tmp_path_factory):
+    """Twelve seconds of a moving test picture over a tone."""
+    path = tmp_path_factory.mktemp("preview") / "pattern.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=12", "-f", "lavfi", "-i", "sine=f=440:d=12",
+           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
+    return path
+
+
+def test_playing_across_cuts_keeps_a_picture_and_skips_every_cut(app, backend_service, moving_picture, open_media):
+    open_media(app, moving_picture, [{"word": "tone", "start": 0.2, "end": 11.5, "confidence": 0.9}])
+    app.execute("const store = window.quillcut.store; for (const [s, e] of arguments[0]) store.addCutRange(s, e);", CUTS)
+    app.execute("window.quillcut.playback.media.current.currentTime = 0.5")
+
+    seen = app.execute_async(PLAY_AND_WATCH, 9.0)
+    assert isinstance(seen, list), seen
+    positions = [p for p, _, _ in seen]
+    assert max(positions) >= 9.0, "playback reached the end of the watched span"
+    # A frame may show the playhead just past a cut's start; the check of that frame moves it on.
+    inside = [next((cut for cut in CUTS if cut[0] <= p < cut[1]), None) for p in positions]
+    resting = [cut for cut, after in zip(inside, inside[1:]) if cut and cut == after]
+    assert resting == [], "playback never rests inside a cut"
+    darkest = min(b for _, b, _ in seen)
+    assert darkest > 30, f"the picture never goes black (darkest frame {darkest:.0f})"
+    assert len({shown for _, _, shown in seen}) == 2, "the cuts are crossed by showing the element waiting past them"
