@@ -154,6 +154,13 @@ def sound_gaps(samples: list, at: list[float], ends: list[float]) -> list[float]
     return gaps
 
 
+def black_grabs(frames: list) -> int:
+    """Black grabs from the first frame of the played span on (before it the player may not be drawn yet)."""
+    mark = round(PLAY_FROM * FPS)
+    first = next((i for i, n in enumerate(frames) if n is not None and mark <= n < mark + FPS), len(frames))
+    return sum(n is None for n in frames[first:])
+
+
 def frame_interval(samples: list) -> float:
     return statistics.median(b[0] - a[0] for a, b in zip(samples, samples[1:]))
 
@@ -178,13 +185,13 @@ def main() -> None:
         "sound gap at a cut": (sound_gaps(cut_samples, starts, [e for _, e in CUTS]),
                                sound_gaps(plain_samples, starts, starts)),
     }
-    black = sum(n is None for n in cut_frames), sum(n is None for n in plain_frames)
+    black = black_grabs(cut_frames), black_grabs(plain_frames)
     print(f"preview across {len(CUTS)} cuts in a {SECONDS} s video against plain playback, ms")
     for label, (cut, plain) in figures.items():
         worst_cut, worst_plain = max(cut), max(plain)
         print(f"  {label}: worst {worst_cut:.0f} vs {worst_plain:.0f}, ratio {worst_cut / max(worst_plain, 1):.2f}x;"
               f" median {statistics.median(cut):.0f} vs {statistics.median(plain):.0f}")
-    print(f"  black grabs: {black[0]} of {len(cut_frames)} vs {black[1]} of {len(plain_frames)};"
+    print(f"  black grabs while playing: {black[0]} vs {black[1]};"
           f" the page drew a frame every {frame_interval(cut_samples):.0f} vs {frame_interval(plain_samples):.0f} ms (median)")
 
 

@@ -24,33 +24,36 @@ export class FrameHold {
     let frameRequest: number | null = null;
     let presented = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const onSeeked = () => {
-      if (!video.seeking) this.draw(video);
-    };
-    const onFrame = () => {
-      frameRequest = null;
-      if (video.paused) return;
-      presented += 1;
-      if (presented >= FRAMES_TO_TRUST) end();
-      else frameRequest = video.requestVideoFrameCallback(onFrame);
-    };
-    const onPlaying = () => {
+    // Frames count only from a finished seek on: one presented before it may still be the old position's.
+    const trust = () => {
+      if (video.seeking || video.paused) return;
       presented = 0;
       clearTimeout(timer);
       timer = setTimeout(end, LONGEST_PLAYING_HOLD_MS);
       frameRequest ??= video.requestVideoFrameCallback(onFrame);
     };
+    const onSeeked = () => {
+      if (video.seeking) return;
+      this.draw(video);
+      trust();
+    };
+    const onFrame = () => {
+      frameRequest = null;
+      if (video.paused) return;
+      if (!video.seeking) presented += 1;
+      if (presented >= FRAMES_TO_TRUST) end();
+      else frameRequest = video.requestVideoFrameCallback(onFrame);
+    };
     const end = () => {
       video.removeEventListener("seeked", onSeeked);
-      video.removeEventListener("playing", onPlaying);
+      video.removeEventListener("playing", trust);
       if (frameRequest !== null) video.cancelVideoFrameCallback(frameRequest);
       clearTimeout(timer);
       this.canvas.classList.remove("holding");
       if (this.release === end) this.release = null;
     };
     video.addEventListener("seeked", onSeeked);
-    video.addEventListener("playing", onPlaying);
-    if (!video.paused) onPlaying();
+    video.addEventListener("playing", trust);
     this.release = end;
   }
 
