@@ -102,7 +102,7 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   }
 
   const seekBy = (step: number) => engine.seekTo(steppedPosition(media.current?.currentTime ?? 0, step, duration));
-  // Frames are read back for thumbnails and the hold, so the media is fetched with the service's consent.
+  // The thumbnails read frames back, which a canvas allows only for media fetched with the service's consent.
   const video = (ref: RefObject<HTMLVideoElement | null>) => (
     <video ref={ref} className="player-video" src={videoUrl} preload="auto" playsInline crossOrigin="anonymous" />
   );
