@@ -83,7 +83,16 @@ def answer_file_dialog(title: str, path: str, timeout: float = 30) -> None:
             break
     else:
         raise AssertionError(f"the '{title}' dialog never held the typed path {path!r}")
-    _xdotool("key", "--window", window, "Return")
+    # Return may come while the dialog still reads the typed folder, and then it is lost: pressed
+    # again until the dialog has gone.
+    for _ in range(5):
+        _xdotool("key", "--window", window, "End", "Return")
+        try:
+            wait_for(lambda: window not in _xdotool("search", "--name", f"^{title}$").split(), timeout=3, every=0.1)
+            return
+        except AssertionError:
+            continue
+    raise AssertionError(f"the '{title}' dialog would not accept {path!r}")
 
 
 def state(app: Session, *fields: str):
