@@ -4,6 +4,7 @@ import json
 import os
 import subprocess
 import time
+import urllib.error
 import urllib.request
 
 import pytest
@@ -66,6 +67,8 @@ def service_answers() -> bool:
     try:
         urllib.request.urlopen(f"{SERVICE_URL}/health", timeout=1).close()
         return True
+    except urllib.error.HTTPError:
+        return True  # a service with another access token still holds the address
     except OSError:
         return False
 

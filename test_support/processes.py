@@ -7,6 +7,8 @@ import urllib.error
 import urllib.request
 from typing import BinaryIO
 
+from test_support.service_token import token_header
+
 
 def free_port() -> int:
     with socket.socket() as probe:
@@ -15,8 +17,9 @@ def free_port() -> int:
 
 
 def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20, log: BinaryIO | None = None) -> None:
-    """Returns once `url` answers (any HTTP status counts: a refusal is an answer too); kills the process
-    and fails, with what it logged, if it exits or the time runs out.
+    """Returns once `url` answers (with the tests' service token; any status but 401 counts, as 401
+    comes from a service with another token, not this one); kills the process and fails, with what
+    it logged, if it exits or the time runs out.
 
     A server's standard error goes to a file (`log`), never to a pipe: nobody reads a pipe while
     the tests run, and once it is full the server, and every child that inherited it, stops at
@@ -24,18 +27,22 @@ def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20,
     """
     deadline = time.monotonic() + timeout
     while True:
+        foreign = ""
         try:
-            urllib.request.urlopen(url, timeout=1).close()
+            urllib.request.urlopen(urllib.request.Request(url, headers=token_header()), timeout=1).close()
             return
-        except urllib.error.HTTPError:
-            return
+        except urllib.error.HTTPError as refusal:
+            if refusal.code != 401:
+                return
+            foreign = "another service, with another access token, answers there. "
         except OSError:
-            if process.poll() is not None or time.monotonic() > deadline:
-                process.kill()
-                process.wait()
-                errors = b""
-                if log is not None:
-                    log.seek(0)
-                    errors = log.read()
-                raise RuntimeError(f"{process.args[0]} did not answer at {url}: {errors.decode(errors='replace')}")
-            time.sleep(0.1)
+            pass
+        if process.poll() is not None or time.monotonic() > deadline:
+            process.kill()
+            process.wait()
+            errors = b""
+            if log is not None:
+                log.seek(0)
+                errors = log.read()
+            raise RuntimeError(f"{process.args[0]} did not answer at {url}: {foreign}{errors.decode(errors='replace')}")
+        time.sleep(0.1)
