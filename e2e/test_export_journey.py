@@ -97,7 +97,8 @@ def test_the_export_holds_exactly_the_cut_muted_lowered_and_sped_edit(
     first = spoken_media["words"][1]
     level = rms_db(output, first["start"] - keep[0]["start"], first["end"] - first["start"])
     untouched = level - rms_db(source, first["start"], first["end"] - first["start"])
-    at = keep[0]["end"] - keep[0]["start"]
+    # Where the lowered words play: the first kept part, then the second from its start to them.
+    at = keep[0]["end"] - keep[0]["start"] + spans["gain"][0] - keep[1]["start"]
     length = spans["gain"][1] - spans["gain"][0] - 0.1
     lowered = rms_db(output, at + 0.05, length) - rms_db(source, spans["gain"][0] + 0.05, length)
     assert lowered - untouched == pytest.approx(-6, abs=1.5)
