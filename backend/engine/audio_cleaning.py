@@ -4,14 +4,13 @@ A video keeps its picture untouched (copied, not re-encoded) unless the output i
 """
 
 import math
-import tempfile
 from collections.abc import Sequence
 from dataclasses import dataclass
 from pathlib import Path
 
 from engine.extras import importable
 from engine.ffmpeg import probe, run_ffmpeg
-from engine.outputs import atomic_output
+from engine.outputs import atomic_output, work_folder
 from engine.script import ScriptError
 
 # How the background noise is found: the level of each 50 ms window, and the quietest tenth of the
@@ -89,7 +88,7 @@ def clean_audio(input_path: str | Path, output_path: str | Path, use_deepfilter:
     keep_picture = "video" in kinds and Path(output_path).suffix.lower() not in AUDIO_ONLY_EXTENSIONS
     picture = ["-map", "0:v:0", "-c:v", "copy"] if keep_picture else []
     deepfilter = deepfilter_available() if use_deepfilter is None else use_deepfilter
-    with atomic_output(output_path) as temporary, tempfile.TemporaryDirectory(prefix="quillcut-clean-") as work:
+    with atomic_output(output_path) as temporary, work_folder("quillcut-clean-") as work:
         if deepfilter:
             enhanced = _deepfilter_wav(Path(input_path), Path(work))
             run_ffmpeg(["-i", str(input_path), "-i", str(enhanced), *picture, "-map", "1:a:0", str(temporary)])

@@ -22,7 +22,7 @@ from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, inp
 from engine.ffmpeg import failure_reason, start_ffmpeg
 from engine.media import MediaInfo, media_info
 from engine.formats import FORMATS, RESOLUTIONS, audio_codec
-from engine.outputs import atomic_output, write_text_atomically
+from engine.outputs import atomic_output, work_folder, write_text_atomically
 from engine.script import ScriptError
 from engine.spans import Span, normalise, to_the_end
 from engine.tags import FFMPEG_CHAPTER_FORMATS, FFMPEG_COVER_FORMATS, Tags, cover_args, metadata_args, write_vorbis_extras
@@ -276,16 +276,16 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
     job = replace(job, source=job.source.absolute(), output=job.output.absolute())
     info = media_info(job.source)
     keep = to_the_end(normalise(job.keep, info.duration), info.duration)
-    with atomic_output(job.output) as target, tempfile.TemporaryDirectory(prefix="quillcut-export-") as folder:
+    with atomic_output(job.output) as target, work_folder("quillcut-export-") as folder:
         plan = _plan(job, info, keep)
         if job.background is not None:
             if not plan.video:
                 raise ScriptError(f"There is no picture whose background could be replaced in a {job.format} of {job.source}")
             # Made before any rendering, so that a missing segmentation model fails the export at once.
-            _with_background(job, plan, Path(folder), target, progress, segmenter())
+            _with_background(job, plan, folder, target, progress, segmenter())
         elif not (job.fast and not needs_reencode(job, keep, info.duration)
-                  and _stream_copy(job, info, plan, Path(folder), target, progress)):
-            _render(job, plan, Path(folder), target, progress)
+                  and _stream_copy(job, info, plan, folder, target, progress)):
+            _render(job, plan, folder, target, progress)
         if job.captions == "sidecar":
             write_text_atomically(sidecar_path(job.output), _captions(job, plan))
     progress(1.0)

@@ -8,6 +8,7 @@ the cache while it exists, so one left by a process that was killed is found and
 
 import contextlib
 import os
+import shutil
 import tempfile
 from collections.abc import Iterator
 from contextlib import contextmanager
@@ -58,11 +59,22 @@ def remove_unfinished_outputs() -> list[Path]:
                 continue
             with contextlib.suppress(OSError):
                 temporary = Path(os.fsdecode(note.read_bytes()))
-                if temporary.is_file():
+                if temporary.is_dir() and not temporary.is_symlink():
+                    shutil.rmtree(temporary)
+                    removed.append(temporary)
+                elif temporary.is_file():
                     temporary.unlink()
                     removed.append(temporary)
                 note.unlink()
     return removed
+
+
+@contextmanager
+def work_folder(prefix: str) -> Iterator[Path]:
+    """A temporary folder for the intermediate files of one output, noted like the output itself so
+    that one left by a killed process is removed later."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as folder, _noted(folder):
+        yield Path(folder)
 
 
 def _new_file_mode(target: Path) -> int:

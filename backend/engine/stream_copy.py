@@ -3,13 +3,12 @@
 The output appears whole or not at all (engine.outputs).
 """
 
-import tempfile
 from collections.abc import Iterable
 from pathlib import Path
 
 from engine.ffmpeg import run_ffmpeg
 from engine.media import media_info
-from engine.outputs import atomic_output
+from engine.outputs import atomic_output, work_folder
 from engine.script import ScriptError
 from engine.spans import Span, normalise
 
@@ -22,7 +21,7 @@ def copy_spans(source: Path, output: Path, keep: Iterable[Span]) -> Path:
     streams = [index for index in (info.video_stream, info.audio_stream) if index is not None]
     if not streams:
         raise ScriptError(f"{source} has no sound or pictures to copy")
-    with tempfile.TemporaryDirectory(prefix="quillcut-copy-") as work:
+    with work_folder("quillcut-copy-") as work:
         # The list names a link with a plain name, so the user's path needs no quoting in it.
         (Path(work) / "source").symlink_to(source)
         entries = "".join(f"file source\ninpoint {s.start:.6f}\noutpoint {s.end:.6f}\n" for s in spans)

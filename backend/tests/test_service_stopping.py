@@ -24,8 +24,10 @@ def long_media(tmp_path_factory):
 
 
 def service(cache: Path):
-    """A service process of its own, with its cache (and so its notes of unfinished outputs) in `cache`."""
-    return service_process({"XDG_CACHE_HOME": str(cache)})
+    """A service process of its own, with its cache (and so its notes of unfinished outputs) in `cache`
+    and its work folders in `cache`/tmp."""
+    (cache / "tmp").mkdir(parents=True, exist_ok=True)
+    return service_process({"XDG_CACHE_HOME": str(cache), "TMPDIR": str(cache / "tmp")})
 
 
 def children(pid: int, name: str) -> set[int]:
@@ -107,8 +109,10 @@ def test_a_killed_service_takes_its_ffmpeg_along_and_the_next_start_removes_the_
         connection.close()
     assert eventually(lambda: not any(running(pid) for pid in encoders)), "ffmpeg outlived the service"
     assert [p.name.startswith(".talk.") for p in out.iterdir()] == [True]
+    assert [p.name.startswith("quillcut-export-") for p in (tmp_path / "cache" / "tmp").iterdir()] == [True]
     with service(tmp_path / "cache"):
         assert list(out.iterdir()) == []
+        assert list((tmp_path / "cache" / "tmp").iterdir()) == []
 
 
 def test_a_dropped_export_is_stopped_while_ffmpeg_still_reads_its_graph(long_media, tmp_path):

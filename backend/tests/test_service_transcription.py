@@ -30,6 +30,7 @@ def test_words_of_a_stretch_come_in_source_seconds(service_url, two_phrases):
 @pytest.mark.parametrize(("body", "status", "words"), [
     ({"file_path": "/nonexistent.wav", "start": 0, "end": 1}, 404, "No such media file"),
     ({"start": 0, "end": 1}, 422, "file_path: Field required"),
+    ({"file_path": "/nonexistent.wav", "start": True, "end": 1}, 422, "start:"),
 ])
 def test_bad_segment_requests_get_a_clear_detail(service_url, body, status, words):
     answer = post(service_url, "/transcribe/segment", body)

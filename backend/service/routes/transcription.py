@@ -6,10 +6,11 @@ import os
 import threading
 
 from fastapi import APIRouter, HTTPException, Query
-from pydantic import BaseModel, Field
+from pydantic import Field
 
 from engine.models import MODEL_REPOS
 from service.paths import existing_file
+from service.request_model import RequestModel
 from service.transcription_jobs import TranscriptionJob, TranscriptionJobs
 
 router = APIRouter(prefix="/transcribe")
@@ -23,7 +24,7 @@ _jobs = TranscriptionJobs()
 atexit.register(_jobs.cancel_all)
 
 
-class SegmentRequest(BaseModel):
+class SegmentRequest(RequestModel):
     file_path: str
     start: float = Field(ge=0)
     end: float
@@ -43,7 +44,7 @@ def transcribe_segment(request: SegmentRequest) -> dict:
     return {"words": transcript.as_record()["words"]}
 
 
-class JobRequest(BaseModel):
+class JobRequest(RequestModel):
     file_path: str
     model: str
     language: str | None = None
