@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "app/document_scheme.h"
@@ -98,6 +100,22 @@ GtkWidget* make_window(const paths::Surroundings& surroundings) {
 
 void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
+// The interface's address; a file given at start rides along as "open", and the interface may
+// read it as if it had been chosen in a dialog (a project is read as text).
+std::string start_address(const std::string& open_file, FileScope& scope) {
+  std::string address = std::string(kDocumentOrigin) + std::string(kStartDocument);
+  if (open_file.empty()) return address;
+  std::error_code failed;
+  const std::filesystem::path file = std::filesystem::absolute(open_file, failed);
+  if (failed) return address;
+  scope.allow_file(file);
+  gchar* escaped = g_uri_escape_string(file.c_str(), nullptr, FALSE);
+  address += "?open=";
+  address += escaped;
+  g_free(escaped);
+  return address;
+}
+
 }  // namespace
 
 int run_desktop_app(int argc, char** argv, const AppOptions& options) {
@@ -139,7 +157,7 @@ int run_desktop_app(int argc, char** argv, const AppOptions& options) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   run_setup(surroundings);
-  webkit_web_view_load_uri(view, (std::string(kDocumentOrigin) + std::string(kStartDocument)).c_str());
+  webkit_web_view_load_uri(view, start_address(options.open_file, scope).c_str());
   gtk_widget_show_all(window);
   gtk_main();
   g_object_unref(context);

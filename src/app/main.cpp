@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quillcut [--automation]\n"
+    "Usage: quillcut [--automation] [FILE]\n"
     "       quillcut --command NAME [JSON-ARGS]\n";
 
 }  // namespace
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
       return quillcut::run_command_line(argv[i + 1], i + 2 < argc ? argv[i + 2] : "{}");
     }
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+    else if (argv[i][0] != '-' && options.open_file.empty()) options.open_file = argv[i];
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf("%s %s\n%s", quillcut::kDescription, quillcut::kVersion, kUsage);
       return 0;

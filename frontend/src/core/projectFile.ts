@@ -166,6 +166,9 @@ export function projectSavePath(path: string): string {
   return path.endsWith(PROJECT_EXTENSION) ? path : path + PROJECT_EXTENSION;
 }
 
+/** Whether a path names a project file, by its ending in any case. */
+export const isProjectPath = (path: string): boolean => path.toLowerCase().endsWith(PROJECT_EXTENSION);
+
 /** The name shown for a project: its file name without a final ".ruro" in any case. */
 export function projectName(path: string): string {
   return lastPathComponent(path).replace(/\.ruro$/i, "");

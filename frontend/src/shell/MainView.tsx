@@ -25,6 +25,7 @@ import { OfflineBanner } from "./OfflineBanner";
 import { PANEL_CONTENT } from "./panelContent";
 import { ProductMark } from "./ProductMark";
 import { ResizeHandle } from "./ResizeHandle";
+import { takeLaunchFile } from "./launchFile";
 import { startHealthCheck } from "./serviceHealth";
 import { useShortcuts } from "./shortcuts";
 import { ShortcutsCheatsheet } from "./ShortcutsCheatsheet";
@@ -102,8 +103,9 @@ export function MainView({ host }: { host: HostBridge }) {
       }),
     [store, host],
   );
+  const [launchFile] = useState(() => takeLaunchFile(window.location, window.history));
   const document = useDocumentFlows(
-    { store, host, runner, alert: (m) => window.alert(m), session: window.sessionStorage },
+    { store, host, runner, alert: (m) => window.alert(m), session: window.sessionStorage, launchFile },
     model,
   );
 

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { readRecovery, recoverAutosave, recoveryMessage, startAutosave, type Recovery } from "../core/autosave";
 import { hasUnsavedChanges, liveSnapshotReader } from "../core/documentSnapshot";
 import type { EditorStore } from "../core/editorStore";
-import { projectName } from "../core/projectFile";
+import { isProjectPath, projectName } from "../core/projectFile";
 import { droppedZonesMessage, loadProjectFile, quickSave, saveProject, saveProjectAs, type SaveOutcome } from "../core/projectFlows";
 import { reopenRememberedMedia, rememberMediaPath } from "../core/rememberedMedia";
 import { errorText } from "../core/result";
@@ -15,6 +15,8 @@ export interface FlowDeps {
   runner: TranscriptionRunner;
   alert(message: string): void;
   session: Pick<Storage, "getItem" | "setItem" | "removeItem">;
+  /** A file the desktop asked to open at start, opened in place of the remembered media. */
+  launchFile?: string | null;
 }
 
 export type FlowDialog =
@@ -26,7 +28,7 @@ export type FlowDialog =
  * The document-level flows of the main view: open, load, save, new, reprocess, the
  * unsaved-changes guard, autosave, recovery and the remembered media path.
  */
-export function useDocumentFlows({ store, host, runner, alert, session }: FlowDeps, model: string) {
+export function useDocumentFlows({ store, host, runner, alert, session, launchFile = null }: FlowDeps, model: string) {
   const [name, setProjectName] = useState<string | null>(null);
   const savedSnapshot = useRef<string | null>(null);
   const pending = useRef<(() => void) | null>(null);
@@ -60,6 +62,26 @@ export function useDocumentFlows({ store, host, runner, alert, session }: FlowDe
     return settle(outcome, true);
   };
 
+  const loadProjectAt = async (path: string) => {
+    const loaded = await loadProjectFile(store, host, path);
+    if (!loaded.ok) {
+      console.error("Failed to load project:", loaded.error);
+      alert(`Failed to load project: ${loaded.error}`);
+      return;
+    }
+    if (loaded.value.droppedZones > 0) alert(droppedZonesMessage(loaded.value.droppedZones));
+    savedSnapshot.current = loaded.value.savedSnapshot;
+    setProjectName(loaded.value.projectName);
+  };
+
+  const openMediaAt = (path: string) => {
+    savedSnapshot.current = null;
+    setProjectName(null);
+    store.setProjectFilePath(null);
+    store.loadVideo(path);
+    void runner.run(path, model);
+  };
+
   const flows = {
     save: async () => named(await saveProject(store, host)),
     saveAs: async () => named(await saveProjectAs(store, host)),
@@ -68,27 +90,20 @@ export function useDocumentFlows({ store, host, runner, alert, session }: FlowDe
     loadProject: () =>
       guard(async () => {
         const path = await host.openProject().catch(() => null);
-        if (!path) return;
-        const loaded = await loadProjectFile(store, host, path);
-        if (!loaded.ok) {
-          console.error("Failed to load project:", loaded.error);
-          alert(`Failed to load project: ${loaded.error}`);
-          return;
-        }
-        if (loaded.value.droppedZones > 0) alert(droppedZonesMessage(loaded.value.droppedZones));
-        savedSnapshot.current = loaded.value.savedSnapshot;
-        setProjectName(loaded.value.projectName);
+        if (path) await loadProjectAt(path);
       }),
 
     openFile: () =>
       guard(async () => {
         const path = await host.openFile();
-        if (!path) return;
-        savedSnapshot.current = null;
-        setProjectName(null);
-        store.setProjectFilePath(null);
-        store.loadVideo(path);
-        void runner.run(path, model);
+        if (path) openMediaAt(path);
+      }),
+
+    /** Opens a file named from outside a dialog (given at start): a project, or media to transcribe. */
+    openPath: (path: string) =>
+      guard(async () => {
+        if (isProjectPath(path)) await loadProjectAt(path);
+        else openMediaAt(path);
       }),
 
     newProject: (alsoDo: () => void) =>
@@ -162,7 +177,8 @@ export function useDocumentFlows({ store, host, runner, alert, session }: FlowDe
         open({ kind: "recovery", message: recoveryMessage(found.minutes) });
       })
       .catch((error: unknown) => console.error("Failed to read autosave:", errorText(error)));
-    reopenRememberedMedia(store, session);
+    if (launchFile) void flows.openPath(launchFile);
+    else reopenRememberedMedia(store, session);
   }, [host, store, session]);
 
   useEffect(() => rememberMediaPath(store, session), [store, session]);
