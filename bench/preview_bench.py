@@ -46,15 +46,25 @@ const q = window.quillcut;
 const media = q.playback.media.current;
 const videos = [...document.querySelectorAll('.player-video')];
 const samples = [];
-const settle = () => new Promise((r) => setTimeout(r, 1500));
+// Playing starts once the shown element has finished its seek and can play on, or after ten seconds.
+const ready = () => new Promise((resolve) => {
+  const t0 = performance.now();
+  const poll = () => {
+    const shown = document.querySelector('.player-video.shown');
+    if ((!shown.seeking && shown.readyState >= 3) || performance.now() - t0 > 10000) resolve();
+    else setTimeout(poll, 50);
+  };
+  poll();
+});
 (async () => {
   media.currentTime = from;
-  await settle();
-  await media.play();
+  await ready();
+  // Under load WebKit has refused a first play() with an AbortError; a second one went through.
+  media.play().catch(() => media.play().catch(() => undefined));
   const t0 = performance.now();
   const sample = () => {
     samples.push([performance.now(), videos.map((v) => [v.paused || v.muted ? 0 : 1, v.currentTime])]);
-    if (media.currentTime < until && performance.now() - t0 < 300000) requestAnimationFrame(sample);
+    if (media.currentTime < until && performance.now() - t0 < 240000) requestAnimationFrame(sample);
     else { media.pause(); done(samples); }
   };
   requestAnimationFrame(sample);
@@ -94,6 +104,21 @@ def frame_number(grab: bytes) -> int | None:
     return sum(1 << bit for bit in range(BITS) if row[int((bit + 0.5) * bit_width)] > 128)
 
 
+def load(session: Session, path: Path) -> None:
+    """Opens the media and waits until the player knows its length. The page learns the service's
+    token from the host just after it starts; media opened before that is refused, so it is opened
+    again until its address carries the token."""
+    deadline = time.monotonic() + 60
+    while not session.execute("return window.quillcut.store.getState().duration"):
+        if time.monotonic() > deadline:
+            player = session.execute("const m = document.querySelector('.player-video.shown');"
+                                     "return m && {ready: m.readyState, network: m.networkState, error: m.error && m.error.code}")
+            raise RuntimeError(f"the player never learned the media's length: {player}")
+        if "token=" not in (session.execute("return document.querySelector('.player-video')?.src") or ""):
+            session.execute("window.quillcut.store.loadVideo(arguments[0])", str(path))
+        time.sleep(0.2)
+
+
 def run(session: Session, cuts: list[tuple[float, float]]) -> tuple[list, list]:
     """Plays across the span with these cuts; answers the screen's frame numbers and the page's samples."""
     session.execute("const q = window.quillcut.store; q.getState().cutRanges.forEach((c) => q.removeCutRange(c.id));"
@@ -115,6 +140,8 @@ def run(session: Session, cuts: list[tuple[float, float]]) -> tuple[list, list]:
         raw = out.read()
     if isinstance(samples, str):
         raise RuntimeError(f"playback failed: {samples}")
+    if max(position for _, elements in samples for _, position in elements) < PLAY_UNTIL:
+        print(f"  playback stopped short of {PLAY_UNTIL} s; the figures cover what played", file=sys.stderr)
     size = GRAB_W * GRAB_H
     return [frame_number(raw[i:i + size]) for i in range(0, len(raw) - size + 1, size)], samples
 
@@ -168,12 +195,7 @@ def frame_interval(samples: list) -> float:
 def main() -> None:
     path = bar_code_media()
     with running_app(script_timeout_ms=400_000) as session:
-        session.execute("window.quillcut.store.loadVideo(arguments[0])", str(path))
-        deadline = time.monotonic() + 60
-        while not session.execute("return window.quillcut.store.getState().duration"):
-            if time.monotonic() > deadline:
-                raise RuntimeError("the player never learned the media's length")
-            time.sleep(0.1)
+        load(session, path)
         plain_frames, plain_samples = run(session, [])
         print(f"  plain playback: {len(plain_frames)} grabs", file=sys.stderr)
         cut_frames, cut_samples = run(session, CUTS)
@@ -188,6 +210,7 @@ def main() -> None:
     black = black_grabs(cut_frames), black_grabs(plain_frames)
     print(f"preview across {len(CUTS)} cuts in a {SECONDS} s video against plain playback, ms")
     for label, (cut, plain) in figures.items():
+        print(f"  {label}, per cut: {[round(x) for x in cut]} vs {[round(x) for x in plain]}", file=sys.stderr)
         worst_cut, worst_plain = max(cut), max(plain)
         print(f"  {label}: worst {worst_cut:.0f} vs {worst_plain:.0f}, ratio {worst_cut / max(worst_plain, 1):.2f}x;"
               f" median {statistics.median(cut):.0f} vs {statistics.median(plain):.0f}")
