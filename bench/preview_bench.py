@@ -105,17 +105,14 @@ def frame_number(grab: bytes) -> int | None:
 
 
 def load(session: Session, path: Path) -> None:
-    """Opens the media and waits until the player knows its length. The page learns the service's
-    token from the host just after it starts; media opened before that is refused, so it is opened
-    again until its address carries the token."""
+    """Opens the media and waits until the player knows its length."""
+    session.execute("window.quillcut.store.loadVideo(arguments[0])", str(path))
     deadline = time.monotonic() + 60
     while not session.execute("return window.quillcut.store.getState().duration"):
         if time.monotonic() > deadline:
             player = session.execute("const m = document.querySelector('.player-video.shown');"
                                      "return m && {ready: m.readyState, network: m.networkState, error: m.error && m.error.code}")
             raise RuntimeError(f"the player never learned the media's length: {player}")
-        if "token=" not in (session.execute("return document.querySelector('.player-video')?.src") or ""):
-            session.execute("window.quillcut.store.loadVideo(arguments[0])", str(path))
         time.sleep(0.2)
 
 

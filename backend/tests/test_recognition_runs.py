@@ -112,8 +112,9 @@ def run_script(media: Path, cache: Path, stop_after_words: bool) -> tuple[list[d
     return lines, (json.loads(out) if process.returncode == 0 else None)
 
 
-def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, whole_run, tmp_path):
-    os.environ.setdefault("HF_HOME", str(Path.home() / ".cache" / "huggingface"))
+def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, whole_run, tmp_path, monkeypatch):
+    # Set for this test only: a hub folder left in the environment would hide the end-to-end tests' own.
+    monkeypatch.setenv("HF_HOME", os.environ.get("HF_HOME", str(Path.home() / ".cache" / "huggingface")))
     path, _ = across_the_window
     first, unfinished = run_script(path, tmp_path, stop_after_words=True)
     assert unfinished is None and [line["stage"] for line in first[:1]] == ["loading"]

@@ -27,13 +27,14 @@ const playback: Playback = {
     setDuration: store.setDuration,
   }),
 };
-// Reachable from the page for diagnosis and for the end-to-end harness.
-(window as unknown as { quillcut: unknown }).quillcut = { hostBridge, store, playback, aiSettings };
 
 const logError: LogError = (message, stack, componentStack) => hostBridge.logError(message, stack, componentStack);
 installGlobalErrorHandlers(window, logError);
 
-const mount = () =>
+const mount = () => {
+  // Reachable from the page for diagnosis and for the end-to-end harness, once media addresses
+  // can carry the token: media opened before it would be refused.
+  (window as unknown as { quillcut: unknown }).quillcut = { hostBridge, store, playback, aiSettings };
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <ErrorBoundary logError={logError} reload={() => window.location.reload()}>
@@ -47,6 +48,7 @@ const mount = () =>
       </ErrorBoundary>
     </StrictMode>,
   );
+};
 
 // Every service request carries this run's access token, so the views start once the host has given it.
 hostBridge
