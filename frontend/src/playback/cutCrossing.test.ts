@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { crossingStep, keptPosition, moveTo, speedAt } from "./cutCrossing";
+import { speedAt } from "../core/outputTime";
+import { crossingStep, keptPosition, moveTo } from "./cutCrossing";
 
 const merged = [
   { start: 10, end: 15 },

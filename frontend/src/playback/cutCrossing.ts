@@ -32,11 +32,6 @@ export function keptPosition(t: number, merged: readonly Span[]): number {
   return merged.find((cut) => inside(t, cut))?.end ?? t;
 }
 
-/** The rate of the first speed range holding t, or 1. */
-export function speedAt(t: number, speedRanges: readonly SpeedRange[]): number {
-  return speedRanges.find((range) => inside(t, range))?.speed ?? 1;
-}
-
 /**
  * The one decision of a check, over the merged cuts of media `total` seconds long: leave a cut
  * at once (on the spare element when it already waits at the cut's end), else keep the spare

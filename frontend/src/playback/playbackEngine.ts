@@ -1,10 +1,11 @@
 import { mergeCutRanges } from "../core/adjustedTimeline";
+// The preview plays each moment at the rate the export gives it.
+import { speedAt } from "../core/outputTime";
 import {
   crossingStep,
   inside,
   keptPosition,
   moveTo,
-  speedAt,
   type CrossingStep,
   type SpeedRange,
   type TimeRange,
