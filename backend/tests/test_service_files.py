@@ -94,8 +94,20 @@ def test_an_aborted_stream_releases_the_file(service_url, tmp_path):
     with socket.create_connection((address.hostname, address.port)) as connection:
         connection.sendall(f"GET /file?path={quote(str(big), safe='')}&token={TOKEN} HTTP/1.1\r\nHost: {address.netloc}\r\n\r\n".encode())
         assert connection.recv(65536).startswith(b"HTTP/1.1 200")
-        assert _holders(big)
-    deadline = time.monotonic() + 10
-    while _holders(big) and time.monotonic() < deadline:
-        time.sleep(0.1)
-    assert not _holders(big)
+        assert _eventually(lambda: _holders(big) or _read_on(connection))
+    assert _eventually(lambda: not _holders(big))
+
+
+def _read_on(connection):
+    """The headers can leave before the body's reader has opened the file: take some body and look again."""
+    connection.recv(65536)
+    return False
+
+
+def _eventually(condition, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
