@@ -83,14 +83,39 @@ def _whole(keep: Sequence[Span], duration: float) -> bool:
     return len(keep) == 1 and keep[0].start <= WHOLE_TOLERANCE and keep[0].end >= duration - WHOLE_TOLERANCE
 
 
+def reencode_reasons(job: ExportJob, keep: Sequence[Span], duration: float) -> tuple[str, ...]:
+    """What, in the edit asked for, changes the media itself so that a stream copy cannot make it;
+    each named for people, empty when a copy can."""
+    asked = (
+        (not _whole(keep, duration), "cuts"),
+        (bool(job.mutes), "mute zones"),
+        (bool(job.gains) or bool(job.global_gain_db), "gain"),
+        (any(r.speed != 1 for r in job.speeds), "speed zones"),
+        (job.enhance, "enhanced audio"),
+        (job.loudness_target is not None, "loudness normalisation"),
+        (job.captions == "burn-in", "burnt-in captions"),
+        (bool(job.zoom and job.zoom.factor > 1), "zoom"),
+        (bool(job.clips), "appended clips"),
+        (job.music is not None, "background music"),
+        (job.background is not None, "background replacement"),
+        (job.subtitles is not None, "subtitles"),
+    )
+    return tuple(reason for applies, reason in asked if applies)
+
+
 def needs_reencode(job: ExportJob, keep: Sequence[Span], duration: float) -> bool:
     """Whether anything asked for changes the media itself, which a stream copy cannot do."""
-    return not (
-        _whole(keep, duration) and not job.mutes and not job.gains and not job.global_gain_db
-        and all(r.speed == 1 for r in job.speeds) and not job.enhance and job.loudness_target is None
-        and job.captions != "burn-in" and not (job.zoom and job.zoom.factor > 1) and not job.clips and not job.music
-        and job.background is None and job.subtitles is None
-    )
+    return bool(reencode_reasons(job, keep, duration))
+
+
+def _kept(job: ExportJob, info: MediaInfo) -> tuple[Span, ...]:
+    return to_the_end(normalise(job.keep, info.duration), info.duration)
+
+
+def copy_blockers(job: ExportJob) -> tuple[str, ...]:
+    """Why `export` would re-encode this job even in fast mode, read against its media; empty when it copies."""
+    info = media_info(job.source)
+    return reencode_reasons(job, _kept(job, info), info.duration)
 
 
 def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progress: Progress, log_level: str = "error") -> str:
@@ -275,7 +300,7 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
     # Absolute, so that ffmpeg (run in a working folder of its own) never reads a name with a colon as a protocol.
     job = replace(job, source=job.source.absolute(), output=job.output.absolute())
     info = media_info(job.source)
-    keep = to_the_end(normalise(job.keep, info.duration), info.duration)
+    keep = _kept(job, info)
     with atomic_output(job.output) as target, work_folder("quillcut-export-") as folder:
         plan = _plan(job, info, keep)
         if job.background is not None:

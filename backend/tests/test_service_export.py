@@ -158,11 +158,28 @@ def _video_md5(path):
 
 def test_fast_mode_copies_without_cuts_and_reencodes_with_them(service_url, media, tmp_path):
     whole, cut = tmp_path / "whole.mp4", tmp_path / "cut.mp4"
-    assert _export(service_url, media["talk.mp4"], whole, [(0, 10)], mode="fast").status == 200
+    answer = _export(service_url, media["talk.mp4"], whole, [(0, 10)], mode="fast")
+    assert answer.status == 200
+    assert answer.json() == {"output_path": str(whole), "duration": pytest.approx(10, abs=0.1),
+                             "size_bytes": whole.stat().st_size}
     assert _video_md5(whole) == _video_md5(media["talk.mp4"])
     assert _export(service_url, media["talk.mp4"], cut, [(0, 2), (5, 7)], mode="fast").status == 200
     assert probe_duration(cut, "v:0") == pytest.approx(4.0, abs=FRAME)
     assert [(s["width"], s["height"]) for s in streams(cut) if s["codec_type"] == "video"] == [(320, 240)]
+
+
+@pytest.mark.parametrize(("keep", "options", "reasons"), [
+    ([(0, 10)], {}, []),
+    ([(0, 9.97)], {"format": "mov"}, []),
+    ([(0, 2), (5, 7)], {}, ["cuts"]),
+    ([(0, 10)], {"global_gain_db": 3, "zoom": {"enabled": True, "zoomFactor": 1.5}}, ["gain", "zoom"]),
+    ([(0, 10)], {"zoom": {"enabled": False, "zoomFactor": 1.5}, "captions": "sidecar"}, []),
+])
+def test_the_export_says_beforehand_whether_fast_mode_copies(service_url, media, keep, options, reasons):
+    body = {"input_path": str(media["talk.mp4"]), "output_path": "", "mode": "fast",
+            "keep_segments": [{"start": s, "end": e} for s, e in keep], **options}
+    answer = post(service_url, "/export/method", body)
+    assert (answer.status, answer.json()) == (200, {"stream_copy": not reasons, "reasons": reasons})
 
 
 def _chapters(path):

@@ -1,6 +1,7 @@
 """POST /export renders the edit and answers once the output is complete; GET /export/progress polls it."""
 
 import asyncio
+from pathlib import Path
 from typing import Literal
 
 from fastapi import APIRouter, Request
@@ -11,9 +12,10 @@ from engine.background import Replacement
 from engine.chapters import Chapter
 from engine.tags import Tags
 from engine.timeline_export import TimelineJob, write_timeline
-from engine.export import ExportJob, export
+from engine.export import ExportJob, copy_blockers, export
 from engine.export_graph import Music, Zoom
 from engine.ffmpeg import Work, run_as
+from engine.media import media_info
 from engine.spans import Span
 from engine.timeline import SpeedRange
 from service.paths import existing_file, output_file
@@ -109,14 +111,16 @@ class ExportRequest(RequestModel):
     chapters: list[ChapterMark] = []
 
 
-def job_of(request: ExportRequest) -> ExportJob:
-    """The render job of a request, once every file it names has been checked."""
+def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
+    """The render job of a request, once every file it names has been checked (the output only when
+    it is to be written)."""
     source = existing_file(request.input_path)
     clips = tuple(existing_file(path, "appended clip") for path in request.additional_clips)
     music = request.background_music
     music_file = existing_file(music.path, "background music") if music else None
     cover = existing_file(request.cover_image, "cover image") if request.cover_image else None
-    output = output_file(request.output_path, [source, *clips, *(f for f in (music_file, cover) if f)])
+    output = (output_file(request.output_path, [source, *clips, *(f for f in (music_file, cover) if f)])
+              if check_output else Path(request.output_path))
     zoom = request.zoom if request.zoom and request.zoom.enabled else None
     return ExportJob(
         source=source,
@@ -169,7 +173,18 @@ async def export_media(request: ExportRequest, connection: Request) -> dict:
     finally:
         work.stop("The export has ended")
         progress.finish(export_id, succeeded)
-    return {"output_path": str(output)}
+    # What the editor tells the user once it is done: where, how long and how big.
+    written = await run_in_threadpool(media_info, output)
+    return {"output_path": str(output), "duration": written.duration, "size_bytes": output.stat().st_size}
+
+
+@router.post("/method")
+def export_method(request: ExportRequest) -> dict:
+    """Whether a fast export of this edit copies the streams, and if not, what in it needs re-encoding.
+
+    The output path is not looked at: the editor asks before one is chosen."""
+    reasons = copy_blockers(job_of(request, check_output=False))
+    return {"stream_copy": not reasons, "reasons": list(reasons)}
 
 
 @router.get("/progress")
