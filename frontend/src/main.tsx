@@ -1,14 +1,14 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { createEditorStore } from "./core/editorStore";
-import { setServiceToken } from "./core/serviceAccess";
+import { setServiceToken } from "./platform/serviceAccess";
 import { PlaybackContext, type Playback } from "./playback/playbackContext";
 import { PlaybackEngine } from "./playback/playbackEngine";
-import { EditorStoreContext } from "./shell/editorContext";
+import { EditorStoreContext } from "./core/editorContext";
 import { ErrorBoundary } from "./shell/ErrorBoundary";
 import { installGlobalErrorHandlers, type LogError } from "./shell/errorReporting";
-import { HostBridge } from "./shell/hostBridge";
-import { webkitTransport } from "./shell/hostTransport";
+import { HostBridge } from "./platform/hostBridge";
+import { webkitTransport } from "./platform/hostTransport";
 import { MainView } from "./shell/MainView";
 import { AiSettingsContext } from "./tools/aiSettingsContext";
 import { createAiSettingsStore } from "./tools/aiSettingsStore";

@@ -1,4 +1,4 @@
-import { withServiceToken } from "./serviceAccess";
+import { withServiceToken } from "../platform/serviceAccess";
 import type { SoundLevels } from "./wordCut";
 import type { IndexedSegment, Word } from "./transcript";
 

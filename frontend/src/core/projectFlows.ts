@@ -1,7 +1,7 @@
-import type { HostBridge } from "../shell/hostBridge";
-import { PROJECT_FILTERS } from "../shell/hostBridge";
+import { PROJECT_FILTERS } from "../platform/dialogFilters";
 import { documentSnapshot } from "./documentSnapshot";
 import type { EditorStore } from "./editorStore";
+import type { ProjectFileHost } from "./hostPorts";
 import {
   documentFromRecord,
   parseProjectText,
@@ -30,7 +30,7 @@ export function droppedZonesMessage(count: number): string {
  */
 export async function loadProjectFile(
   store: EditorStore,
-  host: Pick<HostBridge, "readFile">,
+  host: Pick<ProjectFileHost, "readFile">,
   path: string,
 ): Promise<Result<LoadedProject>> {
   let text: string;
@@ -55,7 +55,7 @@ export type SaveOutcome =
 /** Writes a record built earlier and makes the path the store's project; the snapshot is the live one at the end. */
 async function writeProject(
   store: EditorStore,
-  host: Pick<HostBridge, "writeFile">,
+  host: Pick<ProjectFileHost, "writeFile">,
   record: ProjectRecord,
   chosenPath: string,
 ): Promise<SaveOutcome> {
@@ -78,7 +78,7 @@ function buildRecord(store: EditorStore): ProjectRecord | { status: "failed"; er
 }
 
 /** Saves to a path; the record is the document as it was when the save began. */
-export async function saveProjectTo(store: EditorStore, host: Pick<HostBridge, "writeFile">, path: string): Promise<SaveOutcome> {
+export async function saveProjectTo(store: EditorStore, host: Pick<ProjectFileHost, "writeFile">, path: string): Promise<SaveOutcome> {
   const record = buildRecord(store);
   return "status" in record ? record : writeProject(store, host, record, path);
 }
@@ -93,14 +93,14 @@ async function askPath(ask: () => Promise<string | null>): Promise<string | null
 }
 
 /** Save As: asks for a path in the projects folder; a cancelled dialog writes nothing. */
-export async function saveProjectAs(store: EditorStore, host: Pick<HostBridge, "saveProject" | "writeFile">): Promise<SaveOutcome> {
+export async function saveProjectAs(store: EditorStore, host: Pick<ProjectFileHost, "saveProject" | "writeFile">): Promise<SaveOutcome> {
   const path = await askPath(() => host.saveProject());
   if (path !== null && typeof path === "object") return path;
   return path ? saveProjectTo(store, host, path) : { status: "cancelled" };
 }
 
 /** Save: to the project's own path, or Save As when it has none yet. */
-export async function saveProject(store: EditorStore, host: Pick<HostBridge, "saveProject" | "writeFile">): Promise<SaveOutcome> {
+export async function saveProject(store: EditorStore, host: Pick<ProjectFileHost, "saveProject" | "writeFile">): Promise<SaveOutcome> {
   const path = store.getState().projectFilePath;
   return path ? saveProjectTo(store, host, path) : saveProjectAs(store, host);
 }
@@ -111,7 +111,7 @@ export async function saveProject(store: EditorStore, host: Pick<HostBridge, "sa
  */
 export async function quickSave(
   store: EditorStore,
-  host: Pick<HostBridge, "saveFile" | "writeFile">,
+  host: Pick<ProjectFileHost, "saveFile" | "writeFile">,
 ): Promise<SaveOutcome | { status: "skipped" }> {
   const { videoPath, words, projectFilePath } = store.getState();
   if (!videoPath || words.length === 0) return { status: "skipped" };

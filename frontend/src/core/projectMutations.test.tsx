@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { PlaybackContext } from "../playback/playbackContext";
 import { PlaybackEngine } from "../playback/playbackEngine";
-import { EditorStoreContext } from "../shell/editorContext";
+import { EditorStoreContext } from "./editorContext";
 import { ErrorBoundary } from "../shell/ErrorBoundary";
 import { render, type Rendered } from "../testing/render";
 import { MarkersPanel } from "../timeline/MarkersPanel";

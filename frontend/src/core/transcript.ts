@@ -1,32 +1,10 @@
-/** One recognised word, times in seconds of the source media. */
-export interface Word {
-  word: string;
-  start: number;
-  end: number;
-  /** The recogniser's probability for the word, 0 to 1; 0 or less means unknown. */
-  confidence: number;
-  speaker?: string | null;
-}
+import type { Segment, Word } from "../platform/transcriptionResult";
 
-export interface Segment {
-  id: number;
-  start: number;
-  end: number;
-  text: string;
-  words: Word[];
-  speaker?: string | null;
-}
+export type { Segment, TranscriptionResult, Word } from "../platform/transcriptionResult";
 
 /** A segment as the store holds it: it knows the global index of its first word. */
 export interface IndexedSegment extends Segment {
   globalStartIndex: number;
-}
-
-/** The transcript as the host's transcription command answers it. */
-export interface TranscriptionResult {
-  words: Word[];
-  segments: Segment[];
-  language: string;
 }
 
 export function joinWords(words: readonly Word[]): string {

@@ -1,5 +1,5 @@
-import type { HostBridge } from "../shell/hostBridge";
 import type { EditorStore } from "./editorStore";
+import type { TranscriptionHost } from "./hostPorts";
 import { DEFAULT_NUMBER_STYLE, styledTranscript, type NumberStyle } from "./numberStyle";
 import { errorText } from "./result";
 import type { TranscriptionResult, Word } from "./transcript";
@@ -67,7 +67,7 @@ export function jobStatusText(report: JobReport, model: string): string {
 }
 
 export interface TranscriptionDeps {
-  host: Pick<HostBridge, "ensureModel" | "transcribe">;
+  host: TranscriptionHost;
   alert(message: string): void;
   /** The service's jobs; without it, or when the service cannot be reached, the host transcribes. */
   service?: TranscriptionService;

@@ -1,7 +1,7 @@
 import { lastPathComponent } from "../core/additionalClips";
-import { useEditor } from "../shell/editorContext";
-import type { HostBridge } from "../shell/hostBridge";
-import { Check, Choice, Slider } from "../tools/controls";
+import { useEditor } from "../core/editorContext";
+import type { HostBridge } from "../platform/hostBridge";
+import { Check, Choice, Slider } from "../ui/controls";
 import {
   isVideoFormat,
   type BackgroundReplacement,

@@ -1,7 +1,7 @@
 import { useState } from "react";
-import type { PanelProps } from "../shell/panelContent";
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import { PanelTitle } from "../tools/controls";
+import type { PanelProps } from "../ui/panels";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import { PanelTitle } from "../ui/controls";
 import { defaultExportOptions, isAudioMedia, type ExportOptions } from "./exportRequest";
 import { runVideoExport } from "./exportRun";
 import { ExportOptionsForm } from "./ExportOptionsForm";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Choice } from "../tools/controls";
+import { Choice } from "../ui/controls";
 
 interface Props<F extends string> {
   className: string;

@@ -1,5 +1,5 @@
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import type { HostBridge } from "../shell/hostBridge";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import type { HostBridge } from "../platform/hostBridge";
 import type { TimelineFormat } from "./exportRequest";
 import { runTimelineExport } from "./exportRun";
 import { FileExportSection } from "./FileExportSection";

@@ -1,5 +1,5 @@
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import type { HostBridge } from "../shell/hostBridge";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import type { HostBridge } from "../platform/hostBridge";
 import { runTranscriptExport } from "./exportRun";
 import { FileExportSection } from "./FileExportSection";
 import type { TranscriptFormat } from "./transcriptText";

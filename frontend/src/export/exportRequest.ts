@@ -1,6 +1,6 @@
 import type { EditorState, KeepSegment } from "../core/documentModel";
 import { sortedByTime } from "../core/markers";
-import type { DialogFilter } from "../shell/hostTransport";
+import type { DialogFilter } from "../platform/hostTransport";
 
 export type ExportMode = "fast" | "reencode";
 export type Resolution = "720p" | "1080p" | "4k";

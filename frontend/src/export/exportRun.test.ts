@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { evenWords, storeWithMedia } from "../core/testFixtures";
-import type { HostBridge } from "../shell/hostBridge";
+import type { HostBridge } from "../platform/hostBridge";
 import { defaultExportOptions } from "./exportRequest";
 import { runVideoExport } from "./exportRun";
 

@@ -2,9 +2,9 @@ import type { EditorStore } from "../core/editorStore";
 import { deletedWordsOf } from "../core/keepSegments";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
 import { errorText } from "../core/result";
-import { serviceFetch } from "../core/serviceAccess";
-import type { HostBridge } from "../shell/hostBridge";
-import { postJson, serviceFailureReason } from "../shell/serviceErrors";
+import { serviceFetch } from "../platform/serviceAccess";
+import type { HostBridge } from "../platform/hostBridge";
+import { postJson, serviceFailureReason } from "../platform/serviceErrors";
 import {
   exportRequestBody,
   exportSaveDialog,

@@ -1,5 +1,5 @@
 import type { Word } from "../core/transcript";
-import type { DialogFilter } from "../shell/hostTransport";
+import type { DialogFilter } from "../platform/hostTransport";
 import { siblingPath } from "./exportRequest";
 
 export type TranscriptFormat = "txt" | "srt";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
-import { useEditor, useEditorStore } from "../shell/editorContext";
+import { useEditor, useEditorStore } from "../core/editorContext";
 import { formatClock, progressClickTime, steppedPosition } from "./clock";
 import { FrameHold } from "./frameHold";
 import { isMediaMissing } from "./mediaAvailability";

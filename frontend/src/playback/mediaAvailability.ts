@@ -1,4 +1,4 @@
-import { serviceFetch } from "../core/serviceAccess";
+import { serviceFetch } from "../platform/serviceAccess";
 
 /**
  * Whether the service reports the media file gone (moved, renamed, deleted). A service that

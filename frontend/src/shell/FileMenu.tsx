@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { NO_WORDS } from "./Toolbar";
+import { NO_WORDS } from "../ui/unavailableReasons";
 
 export type FileAction = "newProject" | "openFile" | "loadProject" | "save" | "saveAs";
 

@@ -1,6 +1,6 @@
 import { lastPathComponent } from "../core/additionalClips";
 import { useReviewQueue } from "../transcript/useReviewQueue";
-import { useEditor } from "./editorContext";
+import { useEditor } from "../core/editorContext";
 
 /** The line above the transcript: project, media file and the document's counts. */
 export function InfoBar({ projectName }: { projectName: string | null }) {

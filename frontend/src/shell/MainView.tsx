@@ -6,9 +6,9 @@ import { usePlayback } from "../playback/playbackContext";
 import { PlayerView } from "../playback/PlayerView";
 import { WaveformTimeline } from "../timeline/WaveformTimeline";
 import { TranscriptView } from "../transcript/TranscriptView";
-import { useEditor, useEditorStore } from "./editorContext";
+import { useEditor, useEditorStore } from "../core/editorContext";
 import { FileMenu, type FileAction } from "./FileMenu";
-import type { HostBridge } from "./hostBridge";
+import type { HostBridge } from "../platform/hostBridge";
 import { InfoBar } from "./InfoBar";
 import {
   clampTo,
@@ -20,17 +20,18 @@ import {
   SPLIT_LIMITS,
   SPLIT_RATIO_KEY,
 } from "./layoutSettings";
-import { ModalDialog } from "./ModalDialog";
+import { ModalDialog } from "../ui/ModalDialog";
 import { OfflineBanner } from "./OfflineBanner";
 import { PANEL_CONTENT } from "./panelContent";
 import { ProductMark } from "./ProductMark";
-import { ResizeHandle } from "./ResizeHandle";
+import { ResizeHandle } from "../ui/ResizeHandle";
 import { takeLaunchFile } from "./launchFile";
-import { startHealthCheck } from "./serviceHealth";
+import { startHealthCheck } from "../platform/serviceHealth";
 import { useShortcuts } from "./shortcuts";
 import { ShortcutsCheatsheet } from "./ShortcutsCheatsheet";
 import { SidePanel } from "./SidePanel";
-import { Toolbar, type PanelId, type ZoneButtonKind } from "./Toolbar";
+import { Toolbar, type ZoneButtonKind } from "./Toolbar";
+import type { PanelId } from "../ui/panels";
 import { TranscribingDisplay } from "./TranscribingDisplay";
 import { serviceTranscriptionJobs } from "./transcriptionJobs";
 import { useDocumentFlows } from "./useDocumentFlows";

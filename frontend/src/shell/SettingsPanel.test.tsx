@@ -6,8 +6,8 @@ import { createAiSettingsStore, PROTECTED_KEY_PREFIX } from "../tools/aiSettings
 import { inputLabelled, typeInto } from "../tools/testTyping";
 import { click, render, type Rendered } from "../testing/render";
 import { CONFIDENCE_THRESHOLD_KEY } from "../transcript/wordStates";
-import { EditorStoreContext } from "./editorContext";
-import type { HostBridge, ModelInfo } from "./hostBridge";
+import { EditorStoreContext } from "../core/editorContext";
+import type { HostBridge, ModelInfo } from "../platform/hostBridge";
 import { KEYBINDINGS_KEY } from "./keybindings";
 import { SettingsPanel } from "./SettingsPanel";
 import { byteSizeText } from "./settingsValues";

@@ -1,9 +1,9 @@
 import { useState } from "react";
 import { clampPauseMs, readPauseTightening, writePauseTightening, type PauseTightening } from "../core/pauseTightening";
-import { Check } from "../tools/controls";
+import { Check } from "../ui/controls";
 import { readConfidenceThreshold } from "../transcript/wordStates";
-import { useEditor, useEditorStore } from "./editorContext";
-import type { PanelProps } from "./panelContent";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import type { PanelProps } from "../ui/panels";
 import { Card, SliderField } from "./settingsControls";
 import { SettingsModels } from "./settingsModels";
 import { SettingsNumbers } from "./settingsNumbers";

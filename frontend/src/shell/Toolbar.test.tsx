@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { click, render } from "../testing/render";
-import { NO_MEDIA, NO_WORDS, Toolbar } from "./Toolbar";
+import { NO_MEDIA, NO_WORDS } from "../ui/unavailableReasons";
+import { Toolbar } from "./Toolbar";
 
 function toolbar(mediaLoaded: boolean, hasWords: boolean) {
   const onTogglePanel = vi.fn();

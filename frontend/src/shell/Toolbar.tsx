@@ -1,12 +1,10 @@
 import type { ReactNode } from "react";
 import { parseGainDb, parseSpeedFactor } from "./layoutSettings";
-import { NumberField } from "./NumberField";
+import { NumberField } from "../ui/NumberField";
+import type { PanelId } from "../ui/panels";
+import { NO_MEDIA, NO_WORDS } from "../ui/unavailableReasons";
 
-export type PanelId = "zones" | "silence" | "markers" | "music" | "append" | "review" | "ai" | "export" | "settings" | "help";
 export type ZoneButtonKind = "cut" | "mute" | "gain" | "speed";
-
-export const NO_MEDIA = "Load a video or audio file first";
-export const NO_WORDS = "Transcribe a file first";
 
 export interface ZoneModes {
   cutMode: boolean;

@@ -1,9 +1,8 @@
 import type { ComponentType } from "react";
 import { AiToolsPanel } from "../tools/AiToolsPanel";
 import { HelpPanel } from "./HelpPanel";
-import type { PanelProps } from "./panelContent";
 import { SettingsPanel } from "./SettingsPanel";
-import type { PanelId } from "./Toolbar";
+import type { PanelId, PanelProps } from "../ui/panels";
 
 /** Panels about the program itself: AI tools, settings, help. */
 export const applicationPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {

@@ -6,8 +6,7 @@ import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
 import { MarkersPanel } from "../timeline/MarkersPanel";
 import { ZoneEditorPanel } from "../timeline/ZoneEditorPanel";
 import { ReviewPanel } from "../transcript/ReviewPanel";
-import type { PanelProps } from "./panelContent";
-import type { PanelId } from "./Toolbar";
+import type { PanelId, PanelProps } from "../ui/panels";
 
 /** Panels that shape the output: zones, silence, markers, music, appended clips, the review of doubtful words, export. */
 export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {

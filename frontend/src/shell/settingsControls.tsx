@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { NumberField } from "./NumberField";
+import { NumberField } from "../ui/NumberField";
 
 /** A card on the surface colour with an icon and a title. */
 export function Card({ icon, title, className = "settings-card", children }: { icon: string; title: string; className?: string; children: ReactNode }) {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import type { HostBridge, ModelInfo } from "./hostBridge";
+import type { HostBridge, ModelInfo } from "../platform/hostBridge";
 import { RefreshLink } from "./settingsControls";
 import { byteSizeText } from "./settingsValues";
 

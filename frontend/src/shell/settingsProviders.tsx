@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import { serviceFetch } from "../core/serviceAccess";
+import { serviceFetch } from "../platform/serviceAccess";
 import { useAiSettings, useAiSettingsStore } from "../tools/aiSettingsContext";
 import { Card, RefreshLink } from "./settingsControls";
 import { DEFAULT_OLLAMA_URL, PROVIDER_IDS, providerOf, type KeyedProvider, type ProviderId } from "../tools/aiSettingsStore";

@@ -1,4 +1,5 @@
 import type { EditorStore } from "../core/editorStore";
+import { isFormControl } from "../ui/formControl";
 import { bindingFor, loadKeybindings, type Keybinding, type KeyPress } from "./keybindings";
 
 /** The part of the media element the transport shortcuts drive. */
@@ -30,11 +31,6 @@ const SLOWEST_FORWARD_RATE = 0.25;
 const SKIP_SECONDS = 5;
 const SHUTTLE_BACK_SECONDS = 2;
 const MIN_CUT_SECONDS = 0.01;
-
-/** Text fields, multi-line fields and drop-downs keep every key to themselves. */
-export function isFormControl(target: EventTarget | null): boolean {
-  return target instanceof HTMLElement && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
-}
 
 /**
  * Turns key presses anywhere in the window into editing and transport actions, looking each

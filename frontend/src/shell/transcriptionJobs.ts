@@ -1,6 +1,6 @@
-import { serviceFetch } from "../core/serviceAccess";
+import { serviceFetch } from "../platform/serviceAccess";
 import type { JobReport, TranscriptionService } from "../core/transcriptionRun";
-import { postJson, serviceFailureReason } from "./serviceErrors";
+import { postJson, serviceFailureReason } from "../platform/serviceErrors";
 
 /** The processing service's transcription jobs, at its address. */
 export function serviceTranscriptionJobs(backendUrl: () => string, fetchImpl: typeof fetch = fetch): TranscriptionService {

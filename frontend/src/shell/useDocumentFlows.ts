@@ -7,7 +7,7 @@ import { droppedZonesMessage, loadProjectFile, quickSave, saveProject, saveProje
 import { reopenRememberedMedia, rememberMediaPath } from "../core/rememberedMedia";
 import { errorText } from "../core/result";
 import type { TranscriptionRunner } from "../core/transcriptionRun";
-import type { HostBridge } from "./hostBridge";
+import type { HostBridge } from "../platform/hostBridge";
 
 export interface FlowDeps {
   store: EditorStore;

@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import type { PanelProps } from "../shell/panelContent";
-import { PanelTitle } from "../tools/controls";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import type { PanelProps } from "../ui/panels";
+import { PanelTitle } from "../ui/controls";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
 import { chapterList, tooCloseNotice } from "./chapterText";
 import "./markers.css";

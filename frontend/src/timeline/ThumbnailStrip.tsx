@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { usePlayback } from "../playback/playbackContext";
-import { useEditorStore } from "../shell/editorContext";
+import { useEditorStore } from "../core/editorContext";
 import { captureThumbnails, thumbnailTimes } from "./thumbnails";
 
 interface Props {

@@ -2,8 +2,8 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { buildAdjustedTimeline, displayToSourceTime, sourceToDisplayTime } from "../core/adjustedTimeline";
 import type { ZoneKind } from "../core/documentModel";
 import { usePlayback } from "../playback/playbackContext";
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import { isFormControl } from "../shell/shortcutDispatcher";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import { isFormControl } from "../ui/formControl";
 import { drawTimeline } from "./timelineDrawing";
 import {
   applyWheel,

@@ -4,7 +4,7 @@ import type { EditorStore } from "../core/editorStore";
 import { storeWithMedia } from "../core/testFixtures";
 import { PlaybackContext } from "../playback/playbackContext";
 import type { PlaybackEngine } from "../playback/playbackEngine";
-import { EditorStoreContext } from "../shell/editorContext";
+import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
 import { inputLabelled, typeInto } from "../tools/testTyping";
 import { gainLabel, ZoneEditorPanel } from "./ZoneEditorPanel";

@@ -3,11 +3,11 @@ import type { EditorState, GainRange, SpeedRange, TimeRange, ZoneKind } from "..
 import type { EditorStore } from "../core/editorStore";
 import { clamp } from "../core/zones";
 import { usePlayback } from "../playback/playbackContext";
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import { NumberField } from "../shell/NumberField";
-import type { PanelProps } from "../shell/panelContent";
-import { isFormControl } from "../shell/shortcutDispatcher";
-import { numberOr } from "../tools/controls";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import { NumberField } from "../ui/NumberField";
+import type { PanelProps } from "../ui/panels";
+import { isFormControl } from "../ui/formControl";
+import { numberOr } from "../ui/controls";
 import { formatShortTime } from "./timelineGeometry";
 import { playPreview, previewSpan } from "./zonePreview";
 import "./zones.css";

@@ -1,4 +1,4 @@
-import { serviceFetch } from "../core/serviceAccess";
+import { serviceFetch } from "../platform/serviceAccess";
 import { decodeWav, type WaveformData } from "./wav";
 
 export interface WaveformSource {

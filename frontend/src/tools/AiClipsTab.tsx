@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { usePlayback } from "../playback/playbackContext";
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import { NO_WORDS } from "../shell/Toolbar";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import { NO_WORDS } from "../ui/unavailableReasons";
 import { AiErrorBox, AiRunButton, type ErrorProps } from "./aiControls";
 import { clipSeconds, exportClip, findClips } from "./aiRequests";
 import { useAiSettings, useAiSettingsStore } from "./aiSettingsContext";

@@ -1,5 +1,5 @@
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import { NO_WORDS } from "../shell/Toolbar";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import { NO_WORDS } from "../ui/unavailableReasons";
 import { AiErrorBox, AiRunButton, type ErrorProps } from "./aiControls";
 import { applyAllFillers, detectFillers } from "./aiRequests";
 import { useAiSettings, useAiSettingsStore } from "./aiSettingsContext";

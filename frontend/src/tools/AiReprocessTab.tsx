@@ -1,5 +1,5 @@
-import { useEditor } from "../shell/editorContext";
-import { NO_WORDS } from "../shell/Toolbar";
+import { useEditor } from "../core/editorContext";
+import { NO_WORDS } from "../ui/unavailableReasons";
 import { useAiBusy } from "./aiControls";
 
 const MODEL_GROUPS: { label: string; models: [value: string, text: string][] }[] = [

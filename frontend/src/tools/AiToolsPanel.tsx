@@ -1,10 +1,10 @@
 import { useState } from "react";
-import type { PanelProps } from "../shell/panelContent";
+import type { PanelProps } from "../ui/panels";
 import { AiClipsTab } from "./AiClipsTab";
 import { AiFillerTab } from "./AiFillerTab";
 import { AiReprocessTab } from "./AiReprocessTab";
 // The spinner is the side panels' shared one.
-import "./panels.css";
+import "../ui/panels.css";
 import "./aiTools.css";
 
 type Tab = "filler" | "clips" | "reprocess";

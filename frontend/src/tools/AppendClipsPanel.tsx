@@ -1,6 +1,6 @@
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import type { PanelProps } from "../shell/panelContent";
-import { PanelTitle } from "./controls";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import type { PanelProps } from "../ui/panels";
+import { PanelTitle } from "../ui/controls";
 
 const VIDEO_FILTERS = [
   { name: "Video Files", extensions: ["mp4", "mkv", "mov", "avi", "webm"] },

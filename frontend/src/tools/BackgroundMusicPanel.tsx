@@ -1,8 +1,8 @@
 import { lastPathComponent } from "../core/additionalClips";
 import { newBackgroundMusic } from "../core/documentModel";
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import type { PanelProps } from "../shell/panelContent";
-import { Check, PanelTitle, Slider } from "./controls";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import type { PanelProps } from "../ui/panels";
+import { Check, PanelTitle, Slider } from "../ui/controls";
 
 const AUDIO_FILTERS = [
   { name: "Audio Files", extensions: ["mp3", "wav", "m4a", "flac", "ogg", "aac", "wma"] },

@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { EditorStore } from "../core/editorStore";
 import { storeWithMedia, emptyStore } from "../core/testFixtures";
-import { EditorStoreContext } from "../shell/editorContext";
+import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
 import { SilenceTrimmerPanel } from "./SilenceTrimmerPanel";
 import { inputLabelled, typeInto } from "./testTyping";

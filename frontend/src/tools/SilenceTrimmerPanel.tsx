@@ -1,9 +1,9 @@
 import { useState } from "react";
 import type { SilenceRange, SilenceTrimGroup, SilenceTrimSettings } from "../core/documentModel";
 import { errorText } from "../core/result";
-import { useEditor, useEditorStore } from "../shell/editorContext";
-import { NumberField } from "../shell/NumberField";
-import { numberOr, PanelTitle } from "./controls";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import { NumberField } from "../ui/NumberField";
+import { numberOr, PanelTitle } from "../ui/controls";
 import { detectSilence } from "./silenceDetection";
 
 const INITIAL_SETTINGS: SilenceTrimSettings = { minSilenceMs: 500, silenceDb: -35, preBufferMs: 80, postBufferMs: 120 };

@@ -1,6 +1,6 @@
 import type { EditorStore } from "../core/editorStore";
 import type { Word } from "../core/transcript";
-import { postJson } from "../shell/serviceErrors";
+import { postJson } from "../platform/serviceErrors";
 import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion, type FillerResult } from "./aiSettingsStore";
 
 type ProviderChoice = Pick<AiSettingsState, "providers" | "defaultProvider">;

@@ -1,5 +1,5 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
-import type { HostBridge } from "../shell/hostBridge";
+import type { HostBridge } from "../platform/hostBridge";
 
 export type ProviderId = "ollama" | "openai" | "claude";
 export const PROVIDER_IDS: readonly ProviderId[] = ["ollama", "openai", "claude"];

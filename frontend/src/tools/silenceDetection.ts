@@ -1,5 +1,5 @@
 import type { SilenceRange } from "../core/documentModel";
-import { postJson } from "../shell/serviceErrors";
+import { postJson } from "../platform/serviceErrors";
 
 /** The message of a failed detection: status, the service's detail when it gave one, and a hint for a missing route. */
 async function detectionFailure(response: Response): Promise<string> {

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { usePlayback } from "../playback/playbackContext";
-import { useEditorStore } from "../shell/editorContext";
-import type { PanelProps } from "../shell/panelContent";
+import { useEditorStore } from "../core/editorContext";
+import type { PanelProps } from "../ui/panels";
 import { playPreview } from "../timeline/zonePreview";
-import { PanelTitle } from "../tools/controls";
+import { PanelTitle } from "../ui/controls";
 import { reviewedWords, type ReviewItem } from "./reviewQueue";
 import { useReviewQueue } from "./useReviewQueue";
 import "./review.css";

@@ -4,7 +4,7 @@ import { createEditorStore, type EditorStore } from "../core/editorStore";
 import type { Word } from "../core/transcript";
 import { PlaybackContext } from "../playback/playbackContext";
 import { PlaybackEngine } from "../playback/playbackEngine";
-import { EditorStoreContext } from "../shell/editorContext";
+import { EditorStoreContext } from "../core/editorContext";
 import { render, type Rendered } from "../testing/render";
 import { TranscriptView } from "./TranscriptView";
 import type { ZoneKind } from "../core/documentModel";

@@ -1,7 +1,7 @@
 import { softAssert } from "../core/softAssert";
 import type { Word } from "../core/transcript";
 import type { EditorStore } from "../core/editorStore";
-import { postJson, serviceFailureReason } from "../shell/serviceErrors";
+import { postJson, serviceFailureReason } from "../platform/serviceErrors";
 
 /**
  * Re-transcribes the selected stretch through the service and splices the answer in. An

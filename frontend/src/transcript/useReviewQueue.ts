@@ -1,5 +1,5 @@
 import { useMemo, useSyncExternalStore } from "react";
-import { useEditor } from "../shell/editorContext";
+import { useEditor } from "../core/editorContext";
 import { readConfidenceThreshold } from "./wordStates";
 import { reviewedWords, reviewQueue, type ReviewItem } from "./reviewQueue";
 

@@ -1,20 +1,9 @@
-import type { TranscriptionResult } from "../core/transcript";
+import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
 import type { DialogFilter, HostTransport } from "./hostTransport";
+import type { TranscriptionResult } from "./transcriptionResult";
 
 /** The processing service's base address; `get_backend_url` answers the same. */
 export const BACKEND_URL = "http://127.0.0.1:8000";
-
-export const MEDIA_FILTERS: DialogFilter[] = [
-  { name: "Audio and Video Files", extensions: ["mp4", "avi", "mov", "mkv", "webm", "m4a", "wav", "mp3", "flac"] },
-  { name: "All Files", extensions: ["*"] },
-];
-
-export const SAVE_FILTERS: DialogFilter[] = [
-  { name: "Video Files", extensions: ["mp4", "mov", "webm"] },
-  { name: "Project Files", extensions: ["ruro"] },
-];
-
-export const PROJECT_FILTERS: DialogFilter[] = [{ name: "Quillcut Project", extensions: ["ruro"] }];
 
 export interface ModelInfo {
   name: string;

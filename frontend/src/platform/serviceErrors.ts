@@ -1,4 +1,4 @@
-import { serviceFetch } from "../core/serviceAccess";
+import { serviceFetch } from "./serviceAccess";
 
 /**
  * The reason of a failed service request: the JSON body's `detail` (general endpoints) or

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { BACKEND_URL, HostBridge, MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./hostBridge";
+import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
+import { BACKEND_URL, HostBridge } from "./hostBridge";
 import { HostError, type DialogRequest, type HostTransport } from "./hostTransport";
 
 interface Call {

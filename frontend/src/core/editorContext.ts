@@ -1,7 +1,7 @@
 import { createContext, useContext } from "react";
 import { useStore } from "zustand";
-import type { EditorState } from "../core/documentModel";
-import type { EditorStore } from "../core/editorStore";
+import type { EditorState } from "./documentModel";
+import type { EditorStore } from "./editorStore";
 
 export const EditorStoreContext = createContext<EditorStore | null>(null);
 

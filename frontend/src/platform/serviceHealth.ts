@@ -1,4 +1,4 @@
-import { serviceFetch } from "../core/serviceAccess";
+import { serviceFetch } from "./serviceAccess";
 
 export const HEALTH_PERIOD_MS = 30_000;
 /** While the service may still be starting, a failed check is retried quietly for this long. */
