@@ -1,5 +1,6 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { documentOperations } from "./documentOperations";
+import { editLabel } from "./editLabel";
 import {
   DEFAULT_BACKEND_URL,
   documentChanged,
@@ -46,6 +47,8 @@ export interface EditorStore extends Operations, Pick<StoreApi<EditorState>, "ge
   getWordAtTime(t: number): number;
   undo(steps?: number): void;
   redo(steps?: number): void;
+  /** Hears every undo and redo that changed the document, with what the step did; returns the disposer. */
+  onHistoryStep(listener: (step: HistoryStep) => void): () => void;
   /**
    * Opens a history group: until the returned function closes it, all document changes
    * together make one undo step (a drag on the timeline, a flow that sets several fields).
@@ -53,6 +56,12 @@ export interface EditorStore extends Operations, Pick<StoreApi<EditorState>, "ge
   beginHistoryGroup(): () => void;
   canUndo(): boolean;
   canRedo(): boolean;
+}
+
+/** One undo or redo as people read it: "Undo" with "cut 3 words". */
+export interface HistoryStep {
+  direction: "Undo" | "Redo";
+  label: string;
 }
 
 export function createEditorStore(options: EditorStoreOptions = {}): EditorStore {
@@ -91,6 +100,17 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
     api.setState(wordsChanged ? { ...document, selectedWordIndices: [], hoveredWordIndex: null } : document);
   };
 
+  const stepListeners = new Set<(step: HistoryStep) => void>();
+  // The label names the step walked over: undo goes from the restored document to the current one, redo back.
+  const walk = (direction: HistoryStep["direction"], steps: number) => {
+    const current = documentOf(api.getState());
+    const restored = direction === "Undo" ? history.undo(current, steps) : history.redo(current, steps);
+    if (!restored) return;
+    restore(restored);
+    const label = direction === "Undo" ? editLabel(restored, current) : editLabel(current, restored);
+    for (const listener of stepListeners) listener({ direction, label });
+  };
+
   const ctx: StoreContext = {
     get: api.getState,
     update,
@@ -115,8 +135,12 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
       return keptSpans(cutRanges, duration);
     },
     getWordAtTime: (t) => getWordAtTime(api.getState().words, t),
-    undo: (steps = 1) => restore(history.undo(documentOf(api.getState()), steps)),
-    redo: (steps = 1) => restore(history.redo(documentOf(api.getState()), steps)),
+    undo: (steps = 1) => walk("Undo", steps),
+    redo: (steps = 1) => walk("Redo", steps),
+    onHistoryStep(listener) {
+      stepListeners.add(listener);
+      return () => stepListeners.delete(listener);
+    },
     beginHistoryGroup,
     canUndo: () => history.canUndo,
     canRedo: () => history.canRedo,

@@ -8,6 +8,7 @@ import { WaveformTimeline } from "../timeline/WaveformTimeline";
 import { TranscriptView } from "../transcript/TranscriptView";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { FileMenu, type FileAction } from "./FileMenu";
+import { HistoryToast } from "./HistoryToast";
 import type { HostBridge } from "../platform/hostBridge";
 import { InfoBar } from "./InfoBar";
 import {
@@ -329,6 +330,7 @@ export function MainView({ host }: { host: HostBridge }) {
           </ModalDialog>
         );
       })}
+      <HistoryToast store={store} />
       {offline && <OfflineBanner />}
       {shortcuts.cheatsheet && <ShortcutsCheatsheet list={shortcuts.cheatsheet} onClose={shortcuts.closeCheatsheet} />}
     </div>

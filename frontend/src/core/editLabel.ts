@@ -1,0 +1,87 @@
+import type { EditorDocument } from "./documentModel";
+import { deletedWordsOf } from "./keepSegments";
+import { trimPassName } from "./trimPassName";
+
+/**
+ * What one step of the history did, in a few words ("cut 3 words", "add mute zone"), read from
+ * the documents before and after it. The history keeps whole documents rather than commands,
+ * so the difference is the one true account of a step, however many operations made it.
+ */
+export function editLabel(before: EditorDocument, after: EditorDocument): string {
+  return (
+    mediaChange(before, after) ??
+    wordsChange(before, after) ??
+    trimPassChange(before, after) ??
+    cutsChange(before, after) ??
+    zoneChange("mute zone", before.muteRanges, after.muteRanges) ??
+    zoneChange("gain zone", before.gainRanges, after.gainRanges) ??
+    zoneChange("speed zone", before.speedRanges, after.speedRanges) ??
+    (before.globalGainDb !== after.globalGainDb ? "change global gain" : null) ??
+    zoneChange("marker", before.timelineMarkers, after.timelineMarkers) ??
+    zoneChange("clip", before.additionalClips, after.additionalClips) ??
+    musicChange(before, after) ??
+    (before.zoomConfig !== after.zoomConfig ? "change zoom" : null) ??
+    "edit"
+  );
+}
+
+function count(n: number, noun: string): string {
+  return `${n} ${noun}${n === 1 ? "" : "s"}`;
+}
+
+function mediaChange(before: EditorDocument, after: EditorDocument): string | null {
+  if (before.videoPath === after.videoPath) return null;
+  if (after.videoPath === null) return "new project";
+  if (before.words === after.words && before.words.length > 0) return "relocate media";
+  return after.words.length > 0 ? "open project" : "open media";
+}
+
+function wordsChange(before: EditorDocument, after: EditorDocument): string | null {
+  if (before.words === after.words) return null;
+  if (before.words.length === 0) return "transcription";
+  if (before.words.length !== after.words.length) return "re-transcribe";
+  const edited = after.words.filter((word, i) => word.word !== before.words[i].word).length;
+  return edited > 0 ? `edit ${count(edited, "word")}` : "re-transcribe";
+}
+
+function trimPassChange(before: EditorDocument, after: EditorDocument): string | null {
+  if (before.silenceTrimGroups === after.silenceTrimGroups) return null;
+  const { added, removed } = diffById(before.silenceTrimGroups, after.silenceTrimGroups);
+  if (added.length === 1 && removed.length === 0) return trimPassName(added[0].id);
+  if (removed.length === 1 && added.length === 0) return `remove ${trimPassName(removed[0].id)}`;
+  const changed = after.silenceTrimGroups.find((group, i) => group !== before.silenceTrimGroups[i]);
+  return changed && added.length === 0 && removed.length === 0 ? `reapply ${trimPassName(changed.id)}` : "change pause trims";
+}
+
+function cutsChange(before: EditorDocument, after: EditorDocument): string | null {
+  if (before.cutRanges === after.cutRanges) return null;
+  const deleted = (doc: EditorDocument) => deletedWordsOf({ words: doc.words, cutRanges: doc.cutRanges, duration: 0 }).length;
+  const words = deleted(after) - deleted(before);
+  if (words > 0) return `cut ${count(words, "word")}`;
+  if (words < 0) return `restore ${count(-words, "word")}`;
+  return zoneChange("cut", before.cutRanges, after.cutRanges);
+}
+
+function zoneChange<T extends { id: string }>(noun: string, before: readonly T[], after: readonly T[]): string | null {
+  if (before === after) return null;
+  const { added, removed } = diffById(before, after);
+  if (added.length > 0 && removed.length === 0) return added.length === 1 ? `add ${noun}` : `add ${count(added.length, noun)}`;
+  if (removed.length > 0 && added.length === 0)
+    return removed.length === 1 ? `remove ${noun}` : `remove ${count(removed.length, noun)}`;
+  return added.length === 0 && removed.length === 0 ? `change ${noun}` : `change ${noun}s`;
+}
+
+function musicChange(before: EditorDocument, after: EditorDocument): string | null {
+  if (before.backgroundMusic === after.backgroundMusic) return null;
+  if (before.backgroundMusic === null) return "add background music";
+  return after.backgroundMusic === null ? "remove background music" : "change background music";
+}
+
+function diffById<T extends { id: string }>(before: readonly T[], after: readonly T[]): { added: T[]; removed: T[] } {
+  const beforeIds = new Set(before.map((entry) => entry.id));
+  const afterIds = new Set(after.map((entry) => entry.id));
+  return {
+    added: after.filter((entry) => !beforeIds.has(entry.id)),
+    removed: before.filter((entry) => !afterIds.has(entry.id)),
+  };
+}
