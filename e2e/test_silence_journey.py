@@ -21,6 +21,7 @@ def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_serv
 
     click_text(app, "button", "Detect Pauses")
     wait_for(lambda: "Detected 2 pause ranges." in panel_text(app), what="the detected pauses")
+    assert panel_text(app).count("Detected 2 pause ranges") == 1
     click_text(app, "button", "Apply As New Group")
 
     pauses = spoken_media["pauses"]
@@ -29,7 +30,7 @@ def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_serv
     # The service finds the silence within a few hundredths of its true edges; the buffers keep 80 and 120 ms of it.
     assert made == [pytest.approx((start + 0.08, end - 0.12), abs=0.05) for start, end in pauses]
     assert spans(cuts) == [(0.02, 0.06)]
-    assert "Applied 2 cut ranges as trimgrp_1. Undo will revert this pass in one step." in panel_text(app)
+    assert "Applied 2 cut ranges as Pause trim 1. Undo will revert this pass in one step." in panel_text(app)
     assert "2 cuts · 2 source pauses" in panel_text(app)
     # The edit keeps the media less every cut: the user's cut and the two pauses leave four spans.
     assert app.execute("return window.quillcut.store.getKeepSegments().length") == 4
@@ -41,7 +42,7 @@ def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_serv
     assert state(app, "cutRanges")["cutRanges"] == cuts
 
     click_text(app, "button", "Edit group")
-    assert "Loaded trimgrp_1 for editing. Adjust settings and reapply." in panel_text(app)
+    assert "Loaded Pause trim 1 for editing. Adjust settings and reapply." in panel_text(app)
     fill(app, "Buffer after (ms, +shrink / -expand)", "0")
     click_text(app, "button", "Reapply Group")
 
@@ -49,4 +50,4 @@ def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_serv
     assert spans(again) == [(0.02, 0.06)]
     assert [start for start, _ in spans(again, "trimgrp_1")] == [start for start, _ in made]
     assert [end for _, end in spans(again, "trimgrp_1")] == [pytest.approx(end + 0.12) for _, end in made]
-    assert "Reapplied trimgrp_1 with 2 cut ranges." in panel_text(app)
+    assert "Reapplied Pause trim 1 with 2 cut ranges." in panel_text(app)

@@ -5,7 +5,7 @@ import { storeWithMedia, emptyStore } from "../core/testFixtures";
 import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
 import { SilenceTrimmerPanel } from "./SilenceTrimmerPanel";
-import { inputLabelled, typeInto } from "./testTyping";
+import { inputLabelled, typeInto } from "../testing/typing";
 
 const MIN = "Minimum pause length (ms)";
 const THRESHOLD = "Silence threshold (dB)";
@@ -87,7 +87,7 @@ describe("detection", () => {
     expect(view.button("Detect Pauses").disabled).toBe(false);
   });
 
-  it("reports zero pauses for an answer without ranges and lists only the first 50 of many", async () => {
+  it("reports zero pauses for an answer without ranges and lists only the first 50 of many, saying the count once", async () => {
     let answer: unknown = {};
     mount(storeWithMedia(500), () => json(answer));
     await detect();
@@ -96,7 +96,8 @@ describe("detection", () => {
 
     answer = pauses(...Array.from({ length: 120 }, (_, i) => [i * 4, i * 4 + 1] as [number, number]));
     await detect();
-    expect(text()).toContain("Detected 120 pause ranges");
+    expect(text().split("Detected 120 pause ranges")).toHaveLength(2);
+    expect(text()).toContain("Showing the first 50 of 120.");
     expect(view.container.querySelectorAll('[aria-label="Detected pauses"] li')).toHaveLength(50);
     expect(view.container.querySelector('[aria-label="Detected pauses"] li')!.textContent).toBe("0.00s - 1.00s (1.00s)");
   });
@@ -115,8 +116,8 @@ describe("trim groups", () => {
     await detect();
     click(view.button("Apply As New Group"));
     expect(store.getState().cutRanges.map(({ start, end }) => [start, end])).toEqual([[1.08, 1.38]]);
-    expect(text()).toContain("Applied 1 cut ranges as trimgrp_1. Undo will revert this pass in one step.");
-    expect(text()).toContain("1 cuts · 2 source pauses");
+    expect(text()).toContain("Applied 1 cut ranges as Pause trim 1. Undo will revert this pass in one step.");
+    expect(view.container.querySelector('[aria-label="Silence trim groups"] li .grow')!.textContent).toBe("Pause trim 11 cuts · 2 source pauses");
     act(() => store.undo());
     expect(store.getState().cutRanges).toEqual([]);
     expect(text()).not.toContain("Reapply Group");
@@ -134,13 +135,13 @@ describe("trim groups", () => {
     const other = store.getState().cutRanges.filter((cut) => cut.trimGroupId === "trimgrp_2");
 
     click(view.container.querySelectorAll<HTMLButtonElement>('[aria-label="Edit group"]')[0]);
-    expect(text()).toContain("Loaded trimgrp_1 for editing. Adjust settings and reapply.");
+    expect(text()).toContain("Loaded Pause trim 1 for editing. Adjust settings and reapply.");
     expect(inputLabelled(view.container, AFTER).value).toBe("120");
     typeInto(inputLabelled(view.container, AFTER), "0");
     click(view.button("Reapply Group"));
 
     const cuts = store.getState().cutRanges;
-    expect(text()).toContain("Reapplied trimgrp_1 with 1 cut ranges.");
+    expect(text()).toContain("Reapplied Pause trim 1 with 1 cut ranges.");
     expect(cuts.filter((cut) => cut.trimGroupId === "trimgrp_1").map(({ start, end }) => [start, end])).toEqual([[1.08, 2]]);
     expect(cuts.filter((cut) => cut.trimGroupId === "trimgrp_2")).toEqual(other);
     expect(cuts.some((cut) => cut.trimGroupId === undefined && cut.start === 8)).toBe(true);
@@ -154,8 +155,8 @@ describe("trim groups", () => {
     expect(text()).toContain("Reapply Group");
     click(view.button("Delete group"));
     expect(store.getState()).toMatchObject({ cutRanges: [], silenceTrimGroups: [] });
-    expect(text()).toContain("Removed all cut ranges from trimgrp_1.");
+    expect(text()).toContain("Removed all cut ranges from Pause trim 1.");
     expect(text()).not.toContain("Reapply Group");
-    expect(text()).toContain("Detected 1 pause ranges");
+    expect(view.container.querySelectorAll('[aria-label="Detected pauses"] li')).toHaveLength(1);
   });
 });

@@ -2,6 +2,7 @@ import { useState } from "react";
 import type { SilenceRange, SilenceTrimGroup, SilenceTrimSettings } from "../core/documentModel";
 import { errorText } from "../core/result";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { trimPassName } from "../core/trimPassName";
 import { NumberField } from "../ui/NumberField";
 import { numberOr, PanelTitle } from "../ui/controls";
 import { detectSilence } from "./silenceDetection";
@@ -92,26 +93,26 @@ export function SilenceTrimmerPanel() {
     if (ranges.length === 0) return;
     const { groupId, appliedCount } = store.applySilenceTrimGroup(undefined, ranges, settings);
     setEditing(groupId);
-    setStatus(`Applied ${appliedCount} cut ranges as ${groupId}. Undo will revert this pass in one step.`);
+    setStatus(`Applied ${appliedCount} cut ranges as ${trimPassName(groupId)}. Undo will revert this pass in one step.`);
   };
 
   const reapply = () => {
     if (!editing || ranges.length === 0) return;
     const { groupId, appliedCount } = store.applySilenceTrimGroup(editing, ranges, settings);
-    setStatus(`Reapplied ${groupId} with ${appliedCount} cut ranges.`);
+    setStatus(`Reapplied ${trimPassName(groupId)} with ${appliedCount} cut ranges.`);
   };
 
   const load = (group: SilenceTrimGroup) => {
     setEditing(group.id);
     setRanges(group.sourceRanges);
     setSettings({ ...group.settings });
-    setStatus(`Loaded ${group.id} for editing. Adjust settings and reapply.`);
+    setStatus(`Loaded ${trimPassName(group.id)} for editing. Adjust settings and reapply.`);
   };
 
   const remove = (id: string) => {
     store.removeSilenceTrimGroup(id);
     if (editing === id) setEditing(null);
-    setStatus(`Removed all cut ranges from ${id}.`);
+    setStatus(`Removed all cut ranges from ${trimPassName(id)}.`);
   };
 
   return (
@@ -147,7 +148,8 @@ export function SilenceTrimmerPanel() {
       )}
       {ranges.length > 0 && (
         <section className="panel-field">
-          <h4>Detected {ranges.length} pause ranges</h4>
+          {/* The count is in the status line already; the heading only names the list. */}
+          <h4>Pauses to cut</h4>
           <div className="panel-row">
             {editingExists && (
               <button type="button" className="button-secondary" title="Re-apply this silence trim group with current settings" onClick={reapply}>
@@ -165,6 +167,11 @@ export function SilenceTrimmerPanel() {
               </li>
             ))}
           </ul>
+          {ranges.length > LISTED_RANGES && (
+            <p className="panel-note">
+              Showing the first {LISTED_RANGES} of {ranges.length}.
+            </p>
+          )}
         </section>
       )}
       {groups.length > 0 && (
@@ -174,7 +181,7 @@ export function SilenceTrimmerPanel() {
             {groups.map((group) => (
               <li key={group.id} className={`panel-list-item${group.id === editing ? " selected" : ""}`}>
                 <div className="grow">
-                  <div className="mono">{group.id}</div>
+                  <div>{trimPassName(group.id)}</div>
                   <div className="panel-note">
                     {cutRanges.filter((cut) => cut.trimGroupId === group.id).length} cuts · {group.sourceRanges.length} source pauses
                   </div>
