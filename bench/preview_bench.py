@@ -118,8 +118,8 @@ def load(session: Session, path: Path) -> None:
 
 def run(session: Session, cuts: list[tuple[float, float]]) -> tuple[list, list]:
     """Plays across the span with these cuts; answers the screen's frame numbers and the page's samples."""
-    session.execute("const q = window.quillcut.store; q.getState().cutRanges.forEach((c) => q.removeCutRange(c.id));"
-                    "for (const [s, e] of arguments[0]) q.addCutRange(s, e);", cuts)
+    session.execute("const q = window.quillcut.store; q.getState().cutRanges.forEach((c) => q.removeZone("cut", c.id));"
+                    "for (const [s, e] of arguments[0]) q.addZone("cut", s, e);", cuts)
     x, y, w, h = (round(v) for v in session.execute(PICTURE_RECT))
     origin = session.window_rect()
     # The grabs go to a file: a pipe nobody reads while the page plays would stop ffmpeg once full.

@@ -53,10 +53,10 @@ def edit(app, words: list[dict]) -> dict:
         """
         const [s] = arguments;
         const store = window.quillcut.store;
-        store.addCutRange(...s.cut);
-        store.addMuteRange(...s.mute);
-        store.addGainRange(...s.gain, -6);
-        store.addSpeedRange(...s.speed, 1.5);
+        store.addZone("cut", ...s.cut);
+        store.addZone("mute", ...s.mute);
+        store.addZone("gain", ...s.gain, -6);
+        store.addZone("speed", ...s.speed, 1.5);
         """,
         spans,
     )

@@ -141,8 +141,8 @@ def test_chapters_and_captions_sit_where_their_moments_play(app, backend_service
         """
         const [cuts, speed, marks] = arguments;
         const store = window.quillcut.store;
-        for (const [start, end] of cuts) store.addCutRange(start, end);
-        store.addSpeedRange(speed[0], speed[1], 1.5);
+        for (const [start, end] of cuts) store.addZone("cut", start, end);
+        store.addZone("speed", speed[0], speed[1], 1.5);
         for (const [time, label] of marks) store.addTimelineMarker(time, label);
         """,
         cuts, speed, marks,

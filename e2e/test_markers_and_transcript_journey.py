@@ -53,7 +53,7 @@ def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_med
     open_media(app, spoken_media["mp4"], words)
     # Cuts the second and third words whole and only half of the fourth.
     cut = (words[1]["start"], (words[3]["start"] + words[3]["end"]) / 2)
-    app.execute("window.quillcut.store.addCutRange(...arguments[0])", cut)
+    app.execute("window.quillcut.store.addZone("cut", ...arguments[0])", cut)
 
     click_text(app, "button", "Export")
     fill(app, "Transcript format", fmt)

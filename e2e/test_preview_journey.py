@@ -48,7 +48,7 @@ def moving_picture(tmp_path_factory):
 
 def test_playing_across_cuts_keeps_a_picture_and_skips_every_cut(app, backend_service, moving_picture, open_media):
     open_media(app, moving_picture, [{"word": "tone", "start": 0.2, "end": 11.5, "confidence": 0.9}])
-    app.execute("const store = window.quillcut.store; for (const [s, e] of arguments[0]) store.addCutRange(s, e);", CUTS)
+    app.execute("const store = window.quillcut.store; for (const [s, e] of arguments[0]) store.addZone("cut", s, e);", CUTS)
     app.execute("window.quillcut.playback.media.current.currentTime = 0.5")
 
     seen = app.execute_async(PLAY_AND_WATCH, 9.0)

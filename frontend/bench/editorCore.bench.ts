@@ -24,7 +24,7 @@ function transcript(count: number) {
   store.loadVideo("/media/three-hour-talk.mp4");
   store.setDuration(duration);
   store.setTranscription({ words, segments: [{ id: 0, start: 0, end: duration, text: "", words }], language: "en" });
-  for (const cut of cuts) store.addCutRange(cut.start, cut.end);
+  for (const cut of cuts) store.addZone("cut", cut.start, cut.end);
   return { words, cuts: store.getState().cutRanges, duration, store };
 }
 
@@ -84,7 +84,7 @@ describe("buildAdjustedTimeline", () => {
 
 describe("one cut plus undo", () => {
   const cutAndUndo = (store: typeof large.store, duration: number) => () => {
-    store.addCutRange(duration - 4, duration - 3);
+    store.addZone("cut", duration - 4, duration - 3);
     store.undo();
   };
   bench(LARGE, cutAndUndo(large.store, large.duration));
@@ -101,7 +101,7 @@ describe("live snapshot after one cut", () => {
     const read = liveSnapshotReader();
     read(store.getState());
     return () => {
-      store.addCutRange(duration - 4, duration - 3);
+      store.addZone("cut", duration - 4, duration - 3);
       read(store.getState());
       store.undo();
     };

@@ -52,7 +52,7 @@ describe("recovery", () => {
 
   it("brings back the document, the mark points, zoom, clips and music", () => {
     const original = storeWithMedia(30, [word("a", 0, 1), word("b", 1, 2)]);
-    original.addCutRange(0, 1);
+    original.addZone("cut", 0, 1);
     original.addTimelineMarker(5);
     original.setMarkInTime(3);
     original.setMarkOutTime(1);

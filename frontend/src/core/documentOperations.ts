@@ -1,4 +1,5 @@
-import { initialState, mediaUrl, DEFAULT_BACKEND_URL } from "./documentModel";
+import { initialState } from "./documentModel";
+import { DEFAULT_BACKEND_URL, mediaUrl } from "./mediaAddress";
 import { documentFromRecord, projectRecord, withValidZones, type LoadableRecord, type ProjectRecord } from "./projectFile";
 import type { StoreContext } from "./storeContext";
 
@@ -53,9 +54,9 @@ export function documentOperations(ctx: StoreContext) {
      */
     loadProject(record: LoadableRecord): number {
       const { backendUrl, zonePreviewPaddingSeconds, projectFilePath, duration } = ctx.get();
-      const { document, dropped } = withValidZones(documentFromRecord(record, backendUrl), duration);
-      ctx.ids.skipPast(document);
-      ctx.update({ ...initialState(backendUrl, zonePreviewPaddingSeconds), projectFilePath, ...document });
+      const { fields, dropped } = withValidZones(documentFromRecord(record, backendUrl), duration);
+      ctx.ids.skipPast(fields);
+      ctx.update({ ...initialState(backendUrl, zonePreviewPaddingSeconds), projectFilePath, ...fields });
       return dropped;
     },
 

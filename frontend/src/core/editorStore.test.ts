@@ -25,14 +25,14 @@ describe("update contract", () => {
 describe("identifiers", () => {
   it("shares one counter between zones and markers that New Project does not reset", () => {
     const store = storeWithMedia(10);
-    store.addCutRange(1, 2);
-    store.addMuteRange(1, 2);
+    store.addZone("cut", 1, 2);
+    store.addZone("mute", 1, 2);
     store.addTimelineMarker(1);
     store.reset();
     store.loadVideo("/media/other.mp4");
     store.setDuration(10);
-    store.addCutRange(1, 2);
-    store.addGainRange(2, 3, 1);
+    store.addZone("cut", 1, 2);
+    store.addZone("gain", 2, 3, 1);
     expect([store.getState().cutRanges[0].id, store.getState().gainRanges[0].id]).toEqual(["cut_4", "gain_5"]);
   });
 
@@ -58,10 +58,10 @@ describe("zone guard", () => {
     ["an infinite end", 10, 1, Infinity, 0],
   ])("%s", (_case, duration, start, end, added) => {
     const store = storeWithMedia(duration);
-    store.addCutRange(start, end);
-    store.addMuteRange(start, end);
-    store.addGainRange(start, end, 3);
-    store.addSpeedRange(start, end, 2);
+    store.addZone("cut", start, end);
+    store.addZone("mute", start, end);
+    store.addZone("gain", start, end, 3);
+    store.addZone("speed", start, end, 2);
     const { cutRanges, muteRanges, gainRanges, speedRanges } = store.getState();
     expect([cutRanges, muteRanges, gainRanges, speedRanges].map((list) => list.length)).toEqual([added, added, added, added]);
   });
@@ -74,11 +74,11 @@ describe("clamps", () => {
     [1.5, 1.5],
   ])("a speed of %s is kept as %s, on adding and on changing", (speed, stored) => {
     const store = storeWithMedia(10);
-    store.addSpeedRange(1, 2, speed);
+    store.addZone("speed", 1, 2, speed);
     const id = store.getState().speedRanges[0].id;
     expect(store.getState().speedRanges[0].speed).toBe(stored);
-    store.updateSpeedRange(id, 1);
-    store.updateSpeedRange(id, speed);
+    store.setZoneValue("speed", id, 1);
+    store.setZoneValue("speed", id, speed);
     expect(store.getState().speedRanges[0].speed).toBe(stored);
   });
 
@@ -97,10 +97,10 @@ describe("clamps", () => {
 
   it("keeps a zone's gain unclamped but refuses one that is not a number", () => {
     const store = storeWithMedia(10);
-    store.addGainRange(1, 2, 40);
-    store.addGainRange(3, 4, Number.NaN);
+    store.addZone("gain", 1, 2, 40);
+    store.addZone("gain", 3, 4, Number.NaN);
     const [range] = store.getState().gainRanges;
-    store.updateGainRange(range.id, Infinity);
+    store.setZoneValue("gain", range.id, Infinity);
     expect(store.getState().gainRanges).toEqual([{ id: range.id, start: 1, end: 2, gainDb: 40 }]);
   });
 });
@@ -108,14 +108,14 @@ describe("clamps", () => {
 describe("zone updates and removal", () => {
   it("changes and removes by id and leaves the list alone for an unknown id", () => {
     const store = storeWithMedia(10);
-    store.addMuteRange(1, 2);
-    store.addMuteRange(3, 4);
+    store.addZone("mute", 1, 2);
+    store.addZone("mute", 3, 4);
     const [first, second] = store.getState().muteRanges;
-    store.updateMuteRange(second.id, 5, 9);
-    store.removeMuteRange(first.id);
+    store.updateZoneBounds("mute", second.id, 5, 9);
+    store.removeZone("mute", first.id);
     const before = store.getState().muteRanges;
-    store.updateMuteRange("mute_404", 0, 1);
-    store.removeMuteRange("mute_404");
+    store.updateZoneBounds("mute", "mute_404", 0, 1);
+    store.removeZone("mute", "mute_404");
     expect(store.getState().muteRanges).toBe(before);
     expect(before).toEqual([{ id: second.id, start: 5, end: 9 }]);
   });
@@ -207,7 +207,7 @@ describe("transcript", () => {
 
   it("takes in a transcription with fresh start indices and keeps zones", () => {
     const store = storeWithMedia(10);
-    store.addCutRange(1, 2);
+    store.addZone("cut", 1, 2);
     store.setSelectedWordIndices([0]);
     store.setTranscription({
       words: spoken,
@@ -324,7 +324,7 @@ describe("silence trim groups", () => {
     const store = storeWithMedia(30, [], () => now);
     const { groupId } = store.applySilenceTrimGroup(undefined, [{ start: 1, end: 2, duration: 1 }], settings(0, 0));
     store.applySilenceTrimGroup(undefined, [{ start: 20, end: 21, duration: 1 }], settings(0, 0));
-    store.addCutRange(5, 6);
+    store.addZone("cut", 5, 6);
     now += 60_000;
     store.applySilenceTrimGroup(groupId, [{ start: 10, end: 11, duration: 1 }, { start: 12, end: 13, duration: 1 }], settings(0, 0));
     const { cutRanges, silenceTrimGroups } = store.getState();
@@ -388,7 +388,7 @@ describe("zones by kind", () => {
 describe("relocating moved media", () => {
   it("keeps the document, points it at the new path and forgets the old length", () => {
     const store = storeWithMedia(10, evenWords(3));
-    store.addCutRange(1, 2);
+    store.addZone("cut", 1, 2);
     store.relocateMedia("/moved/talk.mp4");
     expect(store.getState()).toMatchObject({
       videoPath: "/moved/talk.mp4",

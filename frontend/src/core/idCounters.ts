@@ -1,6 +1,8 @@
-import type { EditorDocument, ZoneKind } from "./documentModel";
+import type { EditorDocument } from "./documentModel";
+import { ZONE_KIND_TABLE, zoneKind, type ZoneKind } from "./zoneKinds";
 
-const SHARED_ID = /^(?:cut|mute|gain|speed|marker)_(\d+)$/;
+const MARKER_PREFIX = "marker_";
+const SHARED_ID = new RegExp(`^(?:${[...ZONE_KIND_TABLE.map((row) => row.idPrefix), MARKER_PREFIX].join("|")})(\\d+)$`);
 const GROUP_ID = /^trimgrp_(\d+)$/;
 
 function highestNumber(ids: Iterable<string>, pattern: RegExp): number {
@@ -13,8 +15,8 @@ function highestNumber(ids: Iterable<string>, pattern: RegExp): number {
 }
 
 function* documentIds(document: EditorDocument): Iterable<string> {
-  for (const list of [document.cutRanges, document.muteRanges, document.gainRanges, document.speedRanges]) {
-    for (const zone of list) yield zone.id;
+  for (const row of ZONE_KIND_TABLE) {
+    for (const zone of document[row.list]) yield zone.id;
   }
   for (const marker of document.timelineMarkers) yield marker.id;
 }
@@ -28,7 +30,7 @@ export class IdCounters {
   private groups = 1;
 
   zoneId(kind: ZoneKind | "marker"): string {
-    return `${kind}_${this.shared++}`;
+    return `${kind === "marker" ? MARKER_PREFIX : zoneKind(kind).idPrefix}${this.shared++}`;
   }
 
   groupId(): string {

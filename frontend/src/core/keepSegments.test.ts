@@ -26,7 +26,7 @@ describe("kept time", () => {
 
   it("is what the store gives the export, whatever the words", () => {
     const store = storeWithMedia(60, abc);
-    store.addCutRange(1.1, 2.1);
+    store.addZone("cut", 1.1, 2.1);
     expect(store.getKeepSegments()).toEqual([{ start: 0, end: 1.1 }, { start: 2.1, end: 60 }]);
   });
 

@@ -108,7 +108,7 @@ describe("loading", () => {
       silenceTrimGroups: [{ id: "trimgrp_2", sourceRanges: [], settings: { minSilenceMs: 1, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 }, createdAt: "", updatedAt: "" }],
     }));
     store.setDuration(30);
-    store.addCutRange(3, 4);
+    store.addZone("cut", 3, 4);
     const { groupId } = store.applySilenceTrimGroup(undefined, [], { minSilenceMs: 1, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 });
     expect([store.getState().cutRanges[1].id, groupId]).toEqual(["cut_13", "trimgrp_5"]);
   });

@@ -27,7 +27,7 @@ function fakeHost(files: Record<string, string> = {}, chosenPath: string | null 
 
 function editedStore(): EditorStore {
   const store = storeWithMedia(30, [word("a", 0, 1), word("b", 1, 2)]);
-  store.addCutRange(0, 1);
+  store.addZone("cut", 0, 1);
   return store;
 }
 

@@ -78,11 +78,11 @@ export function storeWithEverything(): EditorStore {
   });
   store.setTranscriptionModel("base");
   store.setExportedAudioPath("/out/a.wav");
-  store.addCutRange(0.6, 1);
+  store.addZone("cut", 0.6, 1);
   store.applySilenceTrimGroup(undefined, [{ start: 2, end: 3, duration: 1 }], { minSilenceMs: 300, silenceDb: -40, preBufferMs: 0, postBufferMs: 0 });
-  store.addMuteRange(3, 4);
-  store.addGainRange(4, 5, 6);
-  store.addSpeedRange(5, 6, 1.5);
+  store.addZone("mute", 3, 4);
+  store.addZone("gain", 4, 5, 6);
+  store.addZone("speed", 5, 6, 1.5);
   store.setGlobalGainDb(-3);
   store.addTimelineMarker(10, "Intro");
   store.setZoomConfig({ enabled: true, zoomFactor: 1.5 });

@@ -11,7 +11,7 @@ describe("undo and redo", () => {
     const before = store.getState();
     store.redo();
     expect(store.getState()).toBe(before);
-    store.addCutRange(1, 2);
+    store.addZone("cut", 1, 2);
     store.undo();
     store.undo();
     store.undo();
@@ -57,7 +57,7 @@ describe("undo and redo", () => {
 describe("what enters the history", () => {
   it("undoes the last edit after playback, keeping the live playback state", () => {
     const store = storeWithMedia(60, evenWords(20));
-    store.addCutRange(2, 3);
+    store.addZone("cut", 2, 3);
     store.setIsPlaying(true);
     for (let frame = 1; frame <= 500; frame++) store.setCurrentTime(frame / 60);
     store.setHoveredWordIndex(4);
@@ -80,7 +80,7 @@ describe("what enters the history", () => {
 
   it("keeps redo through playback updates", () => {
     const store = storeWithMedia(60);
-    store.addCutRange(2, 3);
+    store.addZone("cut", 2, 3);
     store.undo();
     store.setCurrentTime(4);
     store.setSelectedWordIndices([1]);
@@ -102,7 +102,7 @@ describe("what enters the history", () => {
     ],
   ])("makes %s one step", (_case, edit) => {
     const store = storeWithMedia(60, evenWords(10));
-    store.addMuteRange(1, 2);
+    store.addZone("mute", 1, 2);
     edit(store);
     expect(store.getState().cutRanges.length).toBeGreaterThan(0);
     store.undo();
@@ -111,8 +111,8 @@ describe("what enters the history", () => {
 
   it("makes no step for an update that changes nothing in the document", () => {
     const store = storeWithMedia(60);
-    store.addCutRange(1, 2);
-    store.removeCutRange("cut_404");
+    store.addZone("cut", 1, 2);
+    store.removeZone("cut", "cut_404");
     store.updateTimelineMarker("marker_404", { time: 3 });
     store.setGlobalGainDb(0);
     store.undo();
@@ -121,7 +121,7 @@ describe("what enters the history", () => {
 
   it("undoes opening media back to the previous document and its media", () => {
     const store = storeWithMedia(60, evenWords(5));
-    store.addCutRange(1, 2);
+    store.addZone("cut", 1, 2);
     const before = store.getState();
     store.loadVideo("/media/other.mp4");
     store.undo();
@@ -158,11 +158,11 @@ describe("what enters the history", () => {
 describe("history groups", () => {
   it("makes a whole drag one step, and steps again once the group is closed", () => {
     const store = storeWithMedia(60);
-    store.addCutRange(10, 12);
+    store.addZone("cut", 10, 12);
     const endDrag = store.beginHistoryGroup();
-    for (let i = 1; i <= 150; i++) store.updateCutRange("cut_1", 10 + i / 100, 12);
+    for (let i = 1; i <= 150; i++) store.updateZoneBounds("cut", "cut_1", 10 + i / 100, 12);
     const endInner = store.beginHistoryGroup();
-    store.addMuteRange(1, 2);
+    store.addZone("mute", 1, 2);
     endInner();
     endDrag();
     endDrag();

@@ -1,81 +1,61 @@
-import type { EditorState, SilenceRange, SilenceTrimSettings, TimeRange, ZoneKind } from "./documentModel";
+import type { SilenceRange, SilenceTrimSettings } from "./documentModel";
 import { tightenSeconds } from "./pauseTightening";
 import { applyTrimPass } from "./silenceTrim";
 import type { StoreContext } from "./storeContext";
 import { wordCutRange, type SoundLevels } from "./wordCut";
-import { clampGlobalGainDb, clampSpeed, isValidZoneSpan, removeById, updateById, without } from "./zones";
-
-const LIST_OF = { cut: "cutRanges", mute: "muteRanges", gain: "gainRanges", speed: "speedRanges" } as const;
-
-/** Any of the four zone records, as the shared list helpers see them. */
-type Zone = TimeRange & { trimGroupId?: string; gainDb?: number; speed?: number };
+import { zoneKind, zonesOf, type TimeRange, type ZoneKind, type ZoneLists } from "./zoneKinds";
+import { clampGlobalGainDb, isValidZoneSpan, removeById, updateById, without } from "./zones";
 
 /** Cut, mute, gain and speed ranges, the global gain, and silence trim groups. */
 export function zoneOperations(ctx: StoreContext) {
   /** The zone guard: finite times from 0, at least the minimum long, inside the media. */
   const guarded = (start: number, end: number) => isValidZoneSpan(start, end, ctx.get().duration);
 
-  const zones = (kind: ZoneKind): Zone[] => ctx.get()[LIST_OF[kind]];
-  const set = (kind: ZoneKind, list: Zone[]) => ctx.update({ [LIST_OF[kind]]: list } as Partial<EditorState>);
+  const zones = (kind: ZoneKind): TimeRange[] => zonesOf(ctx.get(), kind);
+  const set = (kind: ZoneKind, list: TimeRange[]) => ctx.update({ [zoneKind(kind).list]: list } as Partial<ZoneLists>);
+  const change = (kind: ZoneKind, id: string, edit: (zone: TimeRange) => TimeRange) =>
+    set(kind, updateById(zones(kind), id, edit));
 
-  function add(kind: ZoneKind, start: number, end: number, extra: Omit<Zone, keyof TimeRange>): void {
-    if (guarded(start, end)) set(kind, [...zones(kind), { id: ctx.ids.zoneId(kind), start, end, ...extra }]);
-  }
-
-  const change = (kind: ZoneKind, id: string, edit: (zone: Zone) => Zone) => set(kind, updateById(zones(kind), id, edit));
-  const bounds = (kind: ZoneKind) => (id: string, start: number, end: number) =>
-    change(kind, id, (zone) => ({ ...zone, start, end }));
-  const remove = (kind: ZoneKind) => (id: string) => set(kind, removeById(zones(kind), id));
-
-  const addCutRange = (start: number, end: number, trimGroupId?: string): void =>
-    add("cut", start, end, trimGroupId === undefined ? {} : { trimGroupId });
-
-  const addMuteRange = (start: number, end: number): void => add("mute", start, end, {});
-  const addGainRange = (start: number, end: number, gainDb: number): void => {
-    // A gain that is not a number would reach the project file as null.
-    if (Number.isFinite(gainDb)) add("gain", start, end, { gainDb });
+  /**
+   * The field and kept number of a kind's value; null when the value is not a number, which
+   * would reach the project file as null. Kinds without a value take none.
+   */
+  const valueFields = (kind: ZoneKind, value: number | undefined): Record<string, number> | null => {
+    const spec = zoneKind(kind).value;
+    if (!spec) return {};
+    return value !== undefined && Number.isFinite(value) ? { [spec.field]: spec.clamp(value) } : null;
   };
-  const addSpeedRange = (start: number, end: number, speed: number): void => {
-    if (Number.isFinite(speed)) add("speed", start, end, { speed: clampSpeed(speed) });
+
+  /**
+   * Adds a zone through the zone guard, with a new id of its kind. `value` is what its kind
+   * carries (a gain's dB, a speed's factor); cuts and mutes take none.
+   */
+  const addZone = (kind: ZoneKind, start: number, end: number, value?: number): void => {
+    const fields = valueFields(kind, value);
+    if (fields && guarded(start, end)) set(kind, [...zones(kind), { id: ctx.ids.zoneId(kind), start, end, ...fields }]);
   };
 
   /** Deletes words first..last (valid indices, first ≤ last) as one cut, one undo step. */
   const deleteWordRange = (first: number, last: number): void => {
     const { words, waveform } = ctx.get();
     const { start, end } = wordCutRange(words, first, last, { tightenPausesSeconds: tightenSeconds(ctx.settings), levels: waveform });
-    addCutRange(start, end);
+    addZone("cut", start, end);
   };
 
   return {
-    addCutRange,
-    addMuteRange,
-    addGainRange,
-    addSpeedRange,
-    /** A zone of any kind, for views that act on the kind chosen by the user; `value` is a gain's dB or a speed's factor. */
-    addZone(kind: ZoneKind, start: number, end: number, value: number): void {
-      if (kind === "cut") addCutRange(start, end);
-      else if (kind === "mute") addMuteRange(start, end);
-      else if (kind === "gain") addGainRange(start, end, value);
-      else addSpeedRange(start, end, value);
+    addZone,
+    /** Moves a zone's bounds; the values are not checked (the timeline keeps them sound). */
+    updateZoneBounds(kind: ZoneKind, id: string, start: number, end: number): void {
+      change(kind, id, (zone) => ({ ...zone, start, end }));
     },
-    updateZoneBounds: (kind: ZoneKind, id: string, start: number, end: number): void => bounds(kind)(id, start, end),
-    removeZone: (kind: ZoneKind, id: string): void => remove(kind)(id),
-
-    updateCutRange: bounds("cut"),
-    updateMuteRange: bounds("mute"),
-    updateGainRangeBounds: bounds("gain"),
-    updateSpeedRangeBounds: bounds("speed"),
-    updateGainRange(id: string, gainDb: number): void {
-      if (Number.isFinite(gainDb)) change("gain", id, (zone) => ({ ...zone, gainDb }));
+    /** Sets the number a gain or speed zone carries, kept as its kind keeps it. */
+    setZoneValue(kind: ZoneKind, id: string, value: number): void {
+      const fields = valueFields(kind, value);
+      if (fields && Object.keys(fields).length > 0) change(kind, id, (zone) => ({ ...zone, ...fields }));
     },
-    updateSpeedRange(id: string, speed: number): void {
-      if (Number.isFinite(speed)) change("speed", id, (zone) => ({ ...zone, speed: clampSpeed(speed) }));
+    removeZone(kind: ZoneKind, id: string): void {
+      set(kind, removeById(zones(kind), id));
     },
-
-    removeCutRange: remove("cut"),
-    removeMuteRange: remove("mute"),
-    removeGainRange: remove("gain"),
-    removeSpeedRange: remove("speed"),
 
     setGlobalGainDb(gainDb: number): void {
       ctx.update({ globalGainDb: clampGlobalGainDb(gainDb) });

@@ -90,7 +90,7 @@ describe("video export", () => {
     mount(video, {});
     expect(labels("Format")).not.toContain("WAV (Uncompressed)");
     expect(view.container.textContent).toContain("Fast mode uses stream copy");
-    act(() => video.addCutRange(1, 2));
+    act(() => video.addZone("cut", 1, 2));
     expect(view.container.textContent).toContain("Word-level cuts require re-encoding");
   });
 });
@@ -123,7 +123,7 @@ describe("transcript export", () => {
   it("writes the kept words through the host, and shows a failed write in the red box", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const store = storeWithMedia(10, evenWords(4));
-    store.addCutRange(0.9, 2.9);
+    store.addZone("cut", 0.9, 2.9);
     const writeFile = vi.fn().mockResolvedValueOnce(true).mockRejectedValueOnce(new Error("Permission denied"));
     mount(store, { saveFile: async () => "/out/t.txt", writeFile });
     click(view.button("Export"));
@@ -150,8 +150,8 @@ describe("timeline export", () => {
       .mockResolvedValueOnce(new Response(JSON.stringify({ detail: "No such media file: /media/talk.mp4" }), { status: 404 }));
     vi.stubGlobal("fetch", fetchMock);
     const store = storeWithMedia(10, evenWords(5));
-    store.addCutRange(2, 3);
-    store.addSpeedRange(5, 6, 2);
+    store.addZone("cut", 2, 3);
+    store.addZone("speed", 5, 6, 2);
     store.addTimelineMarker(4, "Middle");
     const saveFile = vi.fn(async () => "/out/talk_edit.fcpxml");
     mount(store, { saveFile });

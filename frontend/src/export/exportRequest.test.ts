@@ -49,10 +49,10 @@ describe("export request body", () => {
 
   it("carries zones, clips and music in order and in the service's names", () => {
     const sent = body((store) => {
-      store.addCutRange(2, 3.9);
-      store.addMuteRange(1, 2);
-      store.addGainRange(5, 6, 3);
-      store.addSpeedRange(7, 8, 1.5);
+      store.addZone("cut", 2, 3.9);
+      store.addZone("mute", 1, 2);
+      store.addZone("gain", 5, 6, 3);
+      store.addZone("speed", 7, 8, 1.5);
       store.addAdditionalClip("/m/b-roll.mov");
       store.setBackgroundMusic(newBackgroundMusic("/m/song.mp3"));
     });

@@ -89,7 +89,7 @@ describe("shortcut dispatch", () => {
 
   it("undoes with Ctrl+Z or Meta+Z and redoes with Ctrl+Shift+Z", () => {
     const { store, key } = setup();
-    store.addCutRange(1, 2);
+    store.addZone("cut", 1, 2);
     key("z", { metaKey: true });
     expect(cuts(store)).toEqual([]);
     key("Z", { ctrlKey: true, shiftKey: true });

@@ -9,7 +9,7 @@ export interface ShortcutTargets {
   storage: Pick<Storage, "getItem">;
   store: Pick<
     EditorStore,
-    "getState" | "setMarkInTime" | "setMarkOutTime" | "addCutRange" | "deleteWordRange" | "clearMarkRange" | "undo" | "redo"
+    "getState" | "setMarkInTime" | "setMarkOutTime" | "addZone" | "deleteWordRange" | "clearMarkRange" | "undo" | "redo"
   >;
   /** The media element while media is loaded, else null. */
   player(): ShortcutPlayer | null;
@@ -113,7 +113,7 @@ export class ShortcutDispatcher {
     if (markInTime === null || markOutTime === null) return;
     const lo = Math.min(markInTime, markOutTime);
     const hi = Math.max(markInTime, markOutTime);
-    if (hi - lo >= MIN_CUT_SECONDS) store.addCutRange(lo, hi);
+    if (hi - lo >= MIN_CUT_SECONDS) store.addZone("cut", lo, hi);
     store.clearMarkRange();
   }
 

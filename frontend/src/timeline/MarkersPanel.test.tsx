@@ -106,7 +106,7 @@ describe("markers panel", () => {
     const store = storeWithMedia(4000);
     store.addTimelineMarker(2, "Intro");
     store.addTimelineMarker(3725, "Wrap-up");
-    store.addCutRange(100, 200);
+    store.addZone("cut", 100, 200);
     const writeClipboard = mount(store);
     expect(view.button("▶ Chapters (2)")).toBeTruthy();
     expect(view.container.textContent).not.toContain("Copy as YouTube timestamps");
@@ -120,7 +120,7 @@ describe("markers panel", () => {
     const store = storeWithMedia(120);
     store.addTimelineMarker(0, "Intro");
     store.addTimelineMarker(40, "Topic");
-    store.addCutRange(5, 38);
+    store.addZone("cut", 5, 38);
     mount(store);
     click(view.button("▶ Chapters (2)"));
     click(view.button("Copy as YouTube timestamps"));

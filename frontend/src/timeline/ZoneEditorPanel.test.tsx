@@ -28,10 +28,10 @@ function mount(store: EditorStore) {
 
 function storeWithAllKinds() {
   const store = storeWithMedia(120);
-  store.addCutRange(75.36, 76);
-  store.addMuteRange(10, 12);
-  store.addGainRange(20, 22, 3);
-  store.addSpeedRange(30, 32, 1.5);
+  store.addZone("cut", 75.36, 76);
+  store.addZone("mute", 10, 12);
+  store.addZone("gain", 20, 22, 3);
+  store.addZone("speed", 30, 32, 1.5);
   return store;
 }
 
@@ -116,7 +116,7 @@ describe("zones panel", () => {
     const store = storeWithMedia(60);
     mount(store);
     expect(view.container.textContent).toContain("No zones yet.");
-    act(() => store.addCutRange(1, 2));
+    act(() => store.addZone("cut", 1, 2));
     expect(view.container.textContent).not.toContain("Global Gain");
   });
 
@@ -172,7 +172,7 @@ describe("zones panel", () => {
     const store = storeWithAllKinds();
     mount(store);
     click(rows()[0]);
-    act(() => store.removeCutRange(store.getState().cutRanges[0].id));
+    act(() => store.removeZone("cut", store.getState().cutRanges[0].id));
     expect(view.container.querySelector(".selected")).toBeNull();
     act(() => store.undo());
     expect(view.container.querySelector(".selected")).toBeNull();

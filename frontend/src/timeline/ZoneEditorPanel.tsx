@@ -203,7 +203,7 @@ function GainInput({ zone, store }: { zone: GainRange; store: EditorStore }) {
       <NumberField
         value={zone.gainDb}
         parse={(text) => numberOr(text, 0)}
-        onValue={(gainDb) => store.updateGainRange(zone.id, gainDb)}
+        onValue={(gainDb) => store.setZoneValue("gain", zone.id, gainDb)}
         min={-24}
         max={24}
         step={0.5}
@@ -221,7 +221,7 @@ function SpeedInput({ zone, store }: { zone: SpeedRange; store: EditorStore }) {
       <NumberField
         value={zone.speed}
         parse={(text) => numberOr(text, 1, [0])}
-        onValue={(speed) => store.updateSpeedRange(zone.id, speed)}
+        onValue={(speed) => store.setZoneValue("speed", zone.id, speed)}
         min={0.25}
         max={4}
         step={0.05}

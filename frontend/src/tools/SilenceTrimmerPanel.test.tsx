@@ -126,7 +126,7 @@ describe("trim groups", () => {
 
   it("reapplies only the group being edited, with the settings it was loaded with", async () => {
     const store = storeWithMedia(10);
-    store.addCutRange(8, 9);
+    store.addZone("cut", 8, 9);
     mount(store, () => json(pauses([1, 2])));
     await detect();
     click(view.button("Apply As New Group"));

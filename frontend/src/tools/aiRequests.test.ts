@@ -113,7 +113,7 @@ describe("Apply All", () => {
     const words = evenWords(15);
     words[5] = word("uh", 5, 5.005);
     const editor = storeWithMedia(20, words);
-    editor.addCutRange(14, 14.5);
+    editor.addZone("cut", 14, 14.5);
     const ai = aiStore();
     const fillerWords = [3, 12, 7, 7, 5, 40, -1].map((index) => ({ index, word: "um", reason: "hesitation" }));
     ai.setFillerResult({ fillerWords });
@@ -132,7 +132,7 @@ describe("Apply All", () => {
 
   it("keeps earlier edits undoable after a list longer than the history", () => {
     const editor = storeWithMedia(400, evenWords(300));
-    editor.addMuteRange(0, 1);
+    editor.addZone("mute", 0, 1);
     const ai = aiStore();
     ai.setFillerResult({ fillerWords: Array.from({ length: 300 }, (_, index) => ({ index, word: "w", reason: "r" })) });
     applyAllFillers(editor, ai);

@@ -102,8 +102,8 @@ describe("zones from the transcript", () => {
   });
 
   it("Restore removes every zone that holds the hovered word", () => {
-    store.addCutRange(2, 4);
-    store.addMuteRange(1.5, 3.9);
+    store.addZone("cut", 2, 4);
+    store.addZone("mute", 1.5, 3.9);
     mount();
     mouse(word(2), "mouseover");
     expect(word(2).className).toContain("look-cut");
