@@ -1,5 +1,6 @@
 import type { EditorState, KeepSegment } from "../core/documentModel";
 import { sortedByTime } from "../core/markers";
+import { ZONE_KIND_TABLE, zoneValue, type ZoneListName } from "../core/zoneKinds";
 import type { DialogFilter } from "../platform/hostTransport";
 
 export type ExportMode = "fast" | "reencode";
@@ -105,9 +106,7 @@ type Document = Pick<
   EditorState,
   | "videoPath"
   | "words"
-  | "muteRanges"
-  | "gainRanges"
-  | "speedRanges"
+  | ZoneListName
   | "globalGainDb"
   | "additionalClips"
   | "backgroundMusic"
@@ -116,17 +115,15 @@ type Document = Pick<
 
 const span = ({ start, end }: { start: number; end: number }) => ({ start, end });
 
-/** The mute, gain and speed zones as the service names them; lists with nothing are left out. */
+/** The zones the service takes as zones, each kind under its own member; lists with nothing are left out. */
 function zoneMembers(state: Document) {
-  return {
-    ...(state.muteRanges.length > 0 && { mute_ranges: state.muteRanges.map(span) }),
-    ...(state.gainRanges.length > 0 && {
-      gain_ranges: state.gainRanges.map((range) => ({ ...span(range), gain_db: range.gainDb })),
+  return Object.fromEntries(
+    ZONE_KIND_TABLE.flatMap(({ kind, list, exportList, value }) => {
+      const zones = state[list];
+      if (!exportList || zones.length === 0) return [];
+      return [[exportList, zones.map((zone) => ({ ...span(zone), ...(value && { [value.exportName]: zoneValue(kind, zone) }) }))]];
     }),
-    ...(state.speedRanges.length > 0 && {
-      speed_ranges: state.speedRanges.map((range) => ({ ...span(range), speed: range.speed })),
-    }),
-  };
+  );
 }
 
 /** The markers, in source time: the service places them on the output's own time line, as it does captions. */

@@ -1,4 +1,5 @@
 import { lastPathComponent } from "../core/additionalClips";
+import { ZONE_KIND_TABLE } from "../core/zoneKinds";
 import { useReviewQueue } from "../transcript/useReviewQueue";
 import { useEditor } from "../core/editorContext";
 
@@ -6,10 +7,7 @@ import { useEditor } from "../core/editorContext";
 export function InfoBar({ projectName }: { projectName: string | null }) {
   const videoPath = useEditor((s) => s.videoPath) ?? "";
   const words = useEditor((s) => s.words.length);
-  const cuts = useEditor((s) => s.cutRanges.length);
-  const mutes = useEditor((s) => s.muteRanges.length);
-  const gains = useEditor((s) => s.gainRanges.length);
-  const speeds = useEditor((s) => s.speedRanges.length);
+  const zoneCounts = useEditor((s) => ZONE_KIND_TABLE.map((row) => ` · ${s[row.list].length} ${row.plural}`).join(""));
   const model = useEditor((s) => s.transcriptionModel);
   const toReview = useReviewQueue().length;
   return (
@@ -17,7 +15,7 @@ export function InfoBar({ projectName }: { projectName: string | null }) {
       {projectName && <span className="info-project">{projectName}</span>}
       <span className="info-file">{lastPathComponent(videoPath)}</span>
       <span className="info-counts">
-        {words} words · {cuts} cuts · {mutes} mutes · {gains} gains · {speeds} speeds
+        {words} words{zoneCounts}
       </span>
       {toReview > 0 && (
         <span className="info-review" title="Words that may be wrong: open Review to check them">

@@ -1,22 +1,9 @@
-import type { CutRange, GainRange, MuteRange, SpeedRange, TimeRange, ZoneKind } from "../core/documentModel";
+import type { TimeRange } from "../core/documentModel";
 import type { CutCover } from "../core/keepSegments";
 import type { Word } from "../core/transcript";
+import { ZONE_KINDS, zonesOf, type ZoneKind, type ZoneLists } from "../core/zoneKinds";
 
-export interface ZoneLists {
-  cutRanges: readonly CutRange[];
-  muteRanges: readonly MuteRange[];
-  gainRanges: readonly GainRange[];
-  speedRanges: readonly SpeedRange[];
-}
-
-export const LIST_OF_KIND = {
-  cut: "cutRanges",
-  mute: "muteRanges",
-  gain: "gainRanges",
-  speed: "speedRanges",
-} as const satisfies Record<ZoneKind, keyof ZoneLists>;
-
-const KINDS: readonly ZoneKind[] = ["cut", "mute", "gain", "speed"];
+export type { ZoneLists };
 
 /** A word lies in a zone when it lies wholly inside it. */
 export const wordInZone = (word: Word, zone: TimeRange) => word.start >= zone.start && word.end <= zone.end;
@@ -24,8 +11,8 @@ export const wordInZone = (word: Word, zone: TimeRange) => word.start >= zone.st
 /** For each kind, the first zone in list order that holds the word. */
 export function zonesOfWord(word: Word, zones: ZoneLists): Partial<Record<ZoneKind, TimeRange>> {
   const found: Partial<Record<ZoneKind, TimeRange>> = {};
-  for (const kind of KINDS) {
-    const zone = zones[LIST_OF_KIND[kind]].find((z) => wordInZone(word, z));
+  for (const kind of ZONE_KINDS) {
+    const zone = zonesOf(zones, kind).find((z) => wordInZone(word, z));
     if (zone) found[kind] = zone;
   }
   return found;
