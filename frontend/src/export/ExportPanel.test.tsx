@@ -6,7 +6,7 @@ import { EditorStoreContext } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import type { PanelProps } from "../ui/panels";
 import { click, render, type Rendered } from "../testing/render";
-import { typeInto } from "../tools/testTyping";
+import { typeInto } from "../testing/typing";
 import { ExportPanel } from "./ExportPanel";
 
 let view: Rendered;

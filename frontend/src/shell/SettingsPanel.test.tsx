@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyStore, memoryStorage } from "../core/testFixtures";
 import { AiSettingsContext } from "../tools/aiSettingsContext";
 import { createAiSettingsStore, PROTECTED_KEY_PREFIX } from "../tools/aiSettingsStore";
-import { inputLabelled, typeInto } from "../tools/testTyping";
+import { inputLabelled, typeInto } from "../testing/typing";
 import { click, render, type Rendered } from "../testing/render";
 import { CONFIDENCE_THRESHOLD_KEY } from "../transcript/wordStates";
 import { EditorStoreContext } from "../core/editorContext";

@@ -2,8 +2,8 @@ import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { PlaybackContext } from "../playback/playbackContext";
 import { PlaybackEngine } from "../playback/playbackEngine";
-import { EditorStoreContext } from "./editorContext";
-import { ErrorBoundary } from "../shell/ErrorBoundary";
+import { EditorStoreContext } from "../core/editorContext";
+import { ErrorBoundary } from "./ErrorBoundary";
 import { render, type Rendered } from "../testing/render";
 import { MarkersPanel } from "../timeline/MarkersPanel";
 import { ZoneEditorPanel } from "../timeline/ZoneEditorPanel";
@@ -11,9 +11,9 @@ import { AppendClipsPanel } from "../tools/AppendClipsPanel";
 import { BackgroundMusicPanel } from "../tools/BackgroundMusicPanel";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
 import { TranscriptView } from "../transcript/TranscriptView";
-import type { EditorStore } from "./editorStore";
-import { parseProjectText, projectRecord, projectText } from "./projectFile";
-import { storeWithEverything, storeWithMedia } from "./testFixtures";
+import type { EditorStore } from "../core/editorStore";
+import { parseProjectText, projectRecord, projectText } from "../core/projectFile";
+import { storeWithEverything, storeWithMedia } from "../core/testFixtures";
 
 beforeAll(() => {
   globalThis.ResizeObserver ??= class {

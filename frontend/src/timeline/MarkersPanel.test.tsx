@@ -4,7 +4,7 @@ import type { EditorStore } from "../core/editorStore";
 import { storeWithMedia } from "../core/testFixtures";
 import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
-import { inputLabelled, typeInto } from "../tools/testTyping";
+import { inputLabelled, typeInto } from "../testing/typing";
 import { chapterList, tooCloseNotice } from "./chapterText";
 import { MarkersPanel } from "./MarkersPanel";
 

@@ -6,7 +6,7 @@ import { PlaybackContext } from "../playback/playbackContext";
 import type { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
-import { inputLabelled, typeInto } from "../tools/testTyping";
+import { inputLabelled, typeInto } from "../testing/typing";
 import { gainLabel, ZoneEditorPanel } from "./ZoneEditorPanel";
 import { playPreview, previewSpan, type FrameLoop } from "./zonePreview";
 

@@ -7,7 +7,7 @@ import type { HostBridge } from "../platform/hostBridge";
 import { click, render, type Rendered } from "../testing/render";
 import { AppendClipsPanel } from "./AppendClipsPanel";
 import { BackgroundMusicPanel } from "./BackgroundMusicPanel";
-import { inputLabelled, typeInto } from "./testTyping";
+import { inputLabelled, typeInto } from "../testing/typing";
 
 let view: Rendered;
 afterEach(() => view?.unmount());

@@ -8,7 +8,7 @@ import type { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { click, render, type Rendered } from "../testing/render";
-import { inputLabelled, typeInto } from "../tools/testTyping";
+import { inputLabelled, typeInto } from "../testing/typing";
 import { ReviewPanel } from "./ReviewPanel";
 
 let view: Rendered;
