@@ -10,6 +10,7 @@ import { installGlobalErrorHandlers, type LogError } from "./shell/errorReportin
 import { HostBridge } from "./platform/hostBridge";
 import { webkitTransport } from "./platform/hostTransport";
 import { MainView } from "./shell/MainView";
+import { KeyScopes } from "./ui/KeyScopes";
 import { AiSettingsContext } from "./tools/aiSettingsContext";
 import { createAiSettingsStore } from "./tools/aiSettingsStore";
 import "./shell/theme.css";
@@ -41,7 +42,9 @@ const mount = () => {
         <EditorStoreContext.Provider value={store}>
           <AiSettingsContext.Provider value={aiSettings}>
             <PlaybackContext.Provider value={playback}>
-              <MainView host={hostBridge} />
+              <KeyScopes>
+                <MainView host={hostBridge} />
+              </KeyScopes>
             </PlaybackContext.Provider>
           </AiSettingsContext.Provider>
         </EditorStoreContext.Provider>

@@ -4,6 +4,7 @@ import { memoryStorage, storeWithMedia } from "../core/testFixtures";
 import { AiSettingsContext } from "../tools/aiSettingsContext";
 import { createAiSettingsStore } from "../tools/aiSettingsStore";
 import { click, render, type Rendered } from "../testing/render";
+import { KeyRouter } from "../ui/keyRouter";
 import { HelpPanel } from "./HelpPanel";
 import { KEYBINDINGS_KEY, preset } from "./keybindings";
 import { ShortcutDispatcher } from "./shortcutDispatcher";
@@ -32,7 +33,9 @@ function mountHelp() {
     search: () => {},
     toggleCheatsheet,
   });
-  uninstall = dispatcher.install(window);
+  const router = new KeyRouter();
+  router.add({ layer: "global", onKey: dispatcher.onKey });
+  uninstall = router.install(window);
   view = render(
     <AiSettingsContext.Provider value={ai}>
       <HelpPanel />

@@ -21,6 +21,7 @@ import {
   SPLIT_LIMITS,
   SPLIT_RATIO_KEY,
 } from "./layoutSettings";
+import { useKeyScope } from "../ui/KeyScopes";
 import { ModalDialog } from "../ui/ModalDialog";
 import { OfflineBanner } from "./OfflineBanner";
 import { PANEL_CONTENT } from "./panelContent";
@@ -118,17 +119,18 @@ export function MainView({ host }: { host: HostBridge }) {
   useEffect(() => store.setBackendUrl(host.getBackendUrl()), [store, host]);
   useEffect(() => startHealthCheck(backendUrl, setOffline), [backendUrl, videoPath]);
 
-  // Escape anywhere closes the File menu and ends every zone mode; dialogs stay.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
+  // Escape anywhere, also in a text field, closes the File menu and ends every zone mode; dialogs stay.
+  useKeyScope(
+    "global",
+    (event) => {
       if (event.key === "Escape") {
         setFileMenuOpen(false);
         setModes(NO_MODES);
       }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  });
+      return "pass";
+    },
+    { whileTyping: true },
+  );
 
   const togglePanel = (panel: PanelId) => setOpenPanel((current) => (current === panel ? null : panel));
 

@@ -1,16 +1,18 @@
-import { useEffect } from "react";
+import { useKeyScope } from "../ui/KeyScopes";
 import { comboLabel, presetName, type Keybinding } from "./keybindings";
 import "./shortcuts.css";
 
 /** The live shortcut list over the whole window, built from the list it was opened with. */
 export function ShortcutsCheatsheet({ list, onClose }: { list: Keybinding[]; onClose(): void }) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
+  // Not modal: Escape closes it and goes on, and every other key still reaches the editor.
+  useKeyScope(
+    "dialog",
+    (event) => {
       if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
+      return "pass";
+    },
+    { whileTyping: true },
+  );
 
   return (
     <div

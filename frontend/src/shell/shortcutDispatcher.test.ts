@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { EditorStore } from "../core/editorStore";
 import { evenWords, memoryStorage, storeWithMedia } from "../core/testFixtures";
 import { KEYBINDINGS_KEY, preset, type KeyPress } from "./keybindings";
+import { KeyRouter } from "../ui/keyRouter";
 import { ShortcutDispatcher, type ShortcutPlayer } from "./shortcutDispatcher";
 
 function fakePlayer(at = 10, duration = 60): ShortcutPlayer {
@@ -40,10 +41,13 @@ function setup(options: { storage?: Storage; media?: boolean } = {}) {
     search: vi.fn(),
     toggleCheatsheet: vi.fn(),
   };
-  const dispatcher = new ShortcutDispatcher(targets);
+  // Through the window's router, which keeps text fields' typing to them.
+  const router = new KeyRouter();
+  router.add({ layer: "global", onKey: new ShortcutDispatcher(targets).onKey });
   const key = (k: string, mods: Partial<Omit<KeyPress, "key">> = {}, target: EventTarget | null = document.body) => {
     const preventDefault = vi.fn();
-    dispatcher.handle({ key: k, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods, target, preventDefault });
+    const press = { key: k, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods };
+    router.route({ ...press, target, defaultPrevented: false, preventDefault });
     return preventDefault.mock.calls.length > 0;
   };
   return { store, player, targets, key };

@@ -1,6 +1,6 @@
 import type { EditorStore } from "../core/editorStore";
-import { isFormControl } from "../ui/formControl";
-import { bindingFor, loadKeybindings, type Keybinding, type KeyPress } from "./keybindings";
+import type { KeyOutcome, KeyPressEvent } from "../ui/keyRouter";
+import { bindingFor, loadKeybindings, type Keybinding } from "./keybindings";
 
 /** The part of the media element the transport shortcuts drive. */
 export type ShortcutPlayer = Pick<HTMLMediaElement, "currentTime" | "duration" | "paused" | "playbackRate" | "play" | "pause">;
@@ -34,29 +34,27 @@ const MIN_CUT_SECONDS = 0.01;
 
 /**
  * Turns key presses anywhere in the window into editing and transport actions, looking each
- * combo up in the stored list afresh so remapped keys apply at once.
+ * combo up in the stored list afresh so remapped keys apply at once. Text fields never reach
+ * it: the key router keeps their typing to them.
  */
 export class ShortcutDispatcher {
   private shuttle = 1;
 
   constructor(private readonly targets: ShortcutTargets) {}
 
-  install(target: Pick<Window, "addEventListener" | "removeEventListener">): () => void {
-    const onKey = (event: KeyboardEvent) => this.handle(event);
-    target.addEventListener("keydown", onKey);
-    return () => target.removeEventListener("keydown", onKey);
-  }
-
-  handle(event: KeyPress & Pick<KeyboardEvent, "target" | "preventDefault">): void {
-    if (isFormControl(event.target)) return;
+  /**
+   * The global key scope: runs the first binding of the key's combo, suppressing the key's
+   * default, and lets every other key go on.
+   */
+  readonly onKey = (event: KeyPressEvent): KeyOutcome => {
     const list = loadKeybindings(this.targets.storage);
     const binding = bindingFor(list, event);
-    if (!binding) return;
-    const action = this.actions[binding.id];
-    if (!action) return;
+    const action = binding && this.actions[binding.id];
+    if (!action) return "pass";
     event.preventDefault();
     action(list);
-  }
+    return "stop";
+  };
 
   private readonly actions: Record<string, (list: Keybinding[]) => void> = {
     "play-pause": () => this.withPlayer((player) => (player.paused ? this.play(player) : player.pause())),

@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import type { EditorStore } from "../core/editorStore";
 import type { Playback } from "../playback/playbackContext";
 import type { Keybinding } from "./keybindings";
+import { useKeyScope } from "../ui/KeyScopes";
 import { ShortcutDispatcher } from "./shortcutDispatcher";
 
 /** What the main view does for the shortcuts that reach beyond the store and the player. */
@@ -20,29 +21,30 @@ function openTranscriptSearch(): void {
 }
 
 /**
- * Installs the window's shortcut dispatcher for the main view's lifetime (one shuttle rate for
- * all of it) and holds the cheat sheet it toggles.
+ * Puts the shortcut dispatcher in the global key scope for the main view's lifetime (one
+ * shuttle rate for all of it) and holds the cheat sheet it toggles.
  */
 export function useShortcuts(store: EditorStore, playback: Playback, actions: MainViewShortcuts) {
   const [cheatsheet, setCheatsheet] = useState<Keybinding[] | null>(null);
   const latest = useRef(actions);
   latest.current = actions;
 
-  useEffect(() => {
-    const dispatcher = new ShortcutDispatcher({
-      storage: window.localStorage,
-      store,
-      player: () => (store.getState().videoPath ? playback.media.current : null),
-      seekTo: (seconds) => playback.engine.seekTo(seconds),
-      setRateScale: (rate) => playback.engine.setRateScale(rate),
-      openFile: () => latest.current.openFile(),
-      save: () => latest.current.save(),
-      toggleExport: () => latest.current.toggleExport(),
-      search: openTranscriptSearch,
-      toggleCheatsheet: (list) => setCheatsheet((shown) => (shown ? null : list)),
-    });
-    return dispatcher.install(window);
-  }, [store, playback]);
+  const [dispatcher] = useState(
+    () =>
+      new ShortcutDispatcher({
+        storage: window.localStorage,
+        store,
+        player: () => (store.getState().videoPath ? playback.media.current : null),
+        seekTo: (seconds) => playback.engine.seekTo(seconds),
+        setRateScale: (rate) => playback.engine.setRateScale(rate),
+        openFile: () => latest.current.openFile(),
+        save: () => latest.current.save(),
+        toggleExport: () => latest.current.toggleExport(),
+        search: openTranscriptSearch,
+        toggleCheatsheet: (list) => setCheatsheet((shown) => (shown ? null : list)),
+      }),
+  );
+  useKeyScope("global", dispatcher.onKey);
 
   const closeCheatsheet = useCallback(() => setCheatsheet(null), []);
   return { cheatsheet, closeCheatsheet };

@@ -3,20 +3,14 @@ import { buildAdjustedTimeline, displayToSourceTime, sourceToDisplayTime } from 
 import type { ZoneKind } from "../core/documentModel";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
-import { isFormControl } from "../ui/formControl";
 import { drawTimeline } from "./timelineDrawing";
-import {
-  applyWheel,
-  hitTest,
-  MIN_NEW_ZONE,
-  resizeZone,
-  type View,
-  type ZoneHit,
-} from "./timelineGeometry";
+import { applyWheel, type View } from "./timelineGeometry";
+import { TimelineHeader } from "./TimelineHeader";
 import { SHOW_THUMBNAILS_KEY } from "./thumbnails";
 import { ThumbnailStrip } from "./ThumbnailStrip";
-import { startWaveformLoad } from "./waveformLoad";
-import type { WaveformData } from "./wav";
+import { useTimelineInteraction } from "./useTimelineInteraction";
+import { useWaveform } from "./useWaveform";
+import { levelsDuration } from "./wav";
 import "./timeline.css";
 
 interface Props {
@@ -28,24 +22,13 @@ interface Props {
   speedModeValue: number;
 }
 
-type LoadState = { kind: "loading" } | { kind: "loaded" } | { kind: "failed"; text: string };
-
 const ALL_VISIBLE: Record<ZoneKind, boolean> = { cut: true, mute: true, gain: true, speed: true };
-
-const TOGGLES: { kind: ZoneKind; label: string; tooltip: string }[] = [
-  { kind: "cut", label: "Cut", tooltip: "Toggle cut zones on the timeline — red overlays show removed segments" },
-  { kind: "mute", label: "Mute", tooltip: "Toggle mute zones on the timeline — blue overlays show silenced segments" },
-  { kind: "gain", label: "Gain", tooltip: "Toggle gain zones on the timeline — amber overlays show volume adjustments" },
-  { kind: "speed", label: "Speed", tooltip: "Toggle speed zones on the timeline — emerald overlays show speed changes" },
-];
 
 /** The waveform strip: zones, marks, markers and the playhead over the media's audio; an editing surface too. */
 export function WaveformTimeline(props: Props) {
   const store = useEditorStore();
   const { media } = usePlayback();
   const videoUrl = useEditor((s) => s.videoUrl);
-  const videoPath = useEditor((s) => s.videoPath);
-  const backendUrl = useEditor((s) => s.backendUrl);
   const storeDuration = useEditor((s) => s.duration);
   const cutRanges = useEditor((s) => s.cutRanges);
   const muteRanges = useEditor((s) => s.muteRanges);
@@ -55,42 +38,19 @@ export function WaveformTimeline(props: Props) {
   const markIn = useEditor((s) => s.markInTime);
   const markOut = useEditor((s) => s.markOutTime);
 
-  const [waveform, setWaveform] = useState<WaveformData | null>(null);
-  const [load, setLoad] = useState<LoadState>({ kind: "loading" });
+  const { waveform, failure, retry } = useWaveform(store);
   const [zoom, setZoom] = useState(1);
   const [scroll, setScroll] = useState(0);
   const [adjusted, setAdjusted] = useState(false);
   const [visible, setVisible] = useState(ALL_VISIBLE);
-  const [selected, setSelected] = useState<{ type: ZoneKind; id: string } | null>(null);
-  const [drawing, setDrawing] = useState<{ start: number; end: number } | null>(null);
-  const [cursor, setCursor] = useState("crosshair");
   const [size, setSize] = useState({ width: 0, height: 0 });
-  // Retry loads the waveform again: a button named so that only cleared the failure would leave users stuck.
-  const [attempt, setAttempt] = useState(0);
   // Read once: no control writes the setting while the timeline lives.
   const [showThumbnails] = useState(() => window.localStorage.getItem(SHOW_THUMBNAILS_KEY) === "true");
   const surfaces = useRef<HTMLDivElement>(null);
   const main = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
 
-  useEffect(() => {
-    if (!videoUrl || !videoPath) return;
-    return startWaveformLoad(
-      { backendUrl, videoPath },
-      {
-        loaded: (data) => {
-          setWaveform(data);
-          store.setWaveform(data);
-          setLoad({ kind: "loaded" });
-        },
-        failed: (text) => setLoad({ kind: "failed", text }),
-      },
-    );
-  }, [videoUrl, videoPath, backendUrl, attempt]);
-
   const zones = { cut: cutRanges, mute: muteRanges, gain: gainRanges, speed: speedRanges };
-  const selectedZone =
-    selected && zones[selected.type].some((zone) => zone.id === selected.id) ? selected : null;
   const mode: ZoneKind | null = props.cutMode
     ? "cut"
     : props.muteMode
@@ -101,7 +61,7 @@ export function WaveformTimeline(props: Props) {
           ? "speed"
           : null;
 
-  const waveformDuration = waveform?.duration ?? 0;
+  const waveformDuration = waveform ? levelsDuration(waveform) : 0;
   const sourceDuration = storeDuration > 0 ? storeDuration : waveformDuration;
   const timeline = useMemo(
     () => buildAdjustedTimeline(sourceDuration, adjusted ? cutRanges : []),
@@ -112,16 +72,32 @@ export function WaveformTimeline(props: Props) {
   const pixelsPerSecond = total > 0 && size.width > 0 ? (size.width * zoom) / total : 0;
   const toX = (t: number) => (sourceToDisplayTime(t, timeline.segments, waveformDuration) - scroll) * pixelsPerSecond;
   const displayToSource = (d: number) => displayToSourceTime(d, timeline.segments, total, waveformDuration);
-  const timeAtX = (x: number) =>
-    waveform && pixelsPerSecond > 0 ? displayToSource(Math.min(Math.max(scroll + x / pixelsPerSecond, 0), total)) : 0;
 
+  const interaction = useTimelineInteraction(store, {
+    scene: { zones, visible, toX, height: size.height },
+    timeAtX: (x) =>
+      waveform && pixelsPerSecond > 0 ? displayToSource(Math.min(Math.max(scroll + x / pixelsPerSecond, 0), total)) : 0,
+    pointer: (event) => {
+      const bounds = overlay.current!.getBoundingClientRect();
+      return { x: event.clientX - bounds.left, y: event.clientY - bounds.top };
+    },
+    ready: waveform !== null,
+    mode,
+    valueFor: (kind) => (kind === "gain" ? props.gainModeDb : props.speedModeValue),
+    seek: (t) => {
+      store.setCurrentTime(t);
+      if (media.current) media.current.currentTime = t;
+    },
+  });
+
+  const showsSurfaces = Boolean(videoUrl) && failure === null && waveform !== null;
   useLayoutEffect(() => {
     const element = surfaces.current;
     if (!element) return;
     const observer = new ResizeObserver(() => setSize({ width: element.clientWidth, height: element.clientHeight }));
     observer.observe(element);
     return () => observer.disconnect();
-  }, [load.kind, videoUrl]);
+  }, [showsSurfaces]);
 
   // The main surface: redrawn on every change it shows, never by playback alone.
   useEffect(() => {
@@ -143,8 +119,8 @@ export function WaveformTimeline(props: Props) {
       waveform,
       zones,
       visible,
-      selected: selectedZone,
-      drawing: drawing && mode ? { kind: mode, ...drawing } : null,
+      selected: interaction.selected,
+      drawing: interaction.drawing,
       markIn,
       markOut,
       markers,
@@ -202,149 +178,36 @@ export function WaveformTimeline(props: Props) {
     return () => canvas.removeEventListener("wheel", onWheel);
   });
 
-  // Keys ahead of every other handler: Escape drops the selection, Delete removes the selected zone.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (isFormControl(event.target)) return;
-      if (event.key === "Escape") setSelected(null);
-      if ((event.key === "Delete" || event.key === "Backspace") && selectedZone) {
-        event.preventDefault();
-        event.stopImmediatePropagation();
-        if (!window.confirm("Delete this zone?")) return;
-        store.removeZone(selectedZone.type, selectedZone.id);
-        setSelected(null);
-      }
-    };
-    window.addEventListener("keydown", onKey, { capture: true });
-    return () => window.removeEventListener("keydown", onKey, { capture: true });
-  }, [selectedZone, store]);
-
-  const scene = () => ({ zones, visible, selected: selectedZone, toX, height: size.height });
-  const pointer = (event: { clientX: number; clientY: number }) => {
-    const bounds = overlay.current!.getBoundingClientRect();
-    return { x: event.clientX - bounds.left, y: event.clientY - bounds.top };
-  };
-
-  const seek = (t: number) => {
-    store.setCurrentTime(t);
-    if (media.current) media.current.currentTime = t;
-  };
-
-  const onPress = (event: React.MouseEvent) => {
-    event.preventDefault();
-    if (!waveform) return;
-    const at = pointer(event);
-    const hit: ZoneHit | null = hitTest(scene(), at.x, at.y, "press");
-    let onMove: (x: number) => void = () => {};
-    let onRelease: () => void = () => {};
-    if (hit) {
-      setSelected({ type: hit.type, id: hit.id });
-      const zone = zones[hit.type].find((z) => z.id === hit.id);
-      const edge = hit.edge;
-      if (zone && edge !== "move") {
-        const t0 = timeAtX(at.x);
-        onMove = (x) => {
-          const { start, end } = resizeZone(edge, zone, timeAtX(x) - t0, storeDuration);
-          if (start < end) store.updateZoneBounds(hit.type, hit.id, start, end);
-        };
-      }
-    } else {
-      setSelected(null);
-      if (mode) {
-        const start = timeAtX(at.x);
-        let range = { start, end: start };
-        setDrawing(range);
-        onMove = (x) => {
-          range = { start, end: timeAtX(x) };
-          setDrawing(range);
-        };
-        onRelease = () => {
-          const lo = Math.min(range.start, range.end);
-          const hi = Math.max(range.start, range.end);
-          if (hi - lo >= MIN_NEW_ZONE) store.addZone(mode, lo, hi, mode === "gain" ? props.gainModeDb : props.speedModeValue);
-          setDrawing(null);
-        };
-      } else {
-        seek(timeAtX(at.x));
-        onMove = (x) => seek(timeAtX(x));
-      }
-    }
-    setCursor("grabbing");
-    const move = (e: MouseEvent) => onMove(pointer(e).x);
-    const up = () => {
-      onRelease();
-      setCursor("crosshair");
-      window.removeEventListener("mousemove", move);
-      window.removeEventListener("mouseup", up);
-    };
-    window.addEventListener("mousemove", move);
-    window.addEventListener("mouseup", up);
-  };
-
-  const onHover = (event: React.MouseEvent) => {
-    if (cursor === "grabbing" || !waveform) return;
-    const at = pointer(event);
-    setCursor(hitTest(scene(), at.x, at.y, "shape") ? "ew-resize" : "crosshair");
-  };
-
   if (!videoUrl) return <div className="timeline-empty muted">Load a video to see the waveform</div>;
 
   return (
     <div className="timeline">
-      <div className="timeline-header">
-        <span className="timeline-caption">Timeline</span>
-        {props.cutMode && <span className="badge badge-cut">Cut mode</span>}
-        {props.muteMode && <span className="badge badge-mute">Mute mode</span>}
-        {props.gainMode && <span className="badge badge-gain">Gain mode ({props.gainModeDb.toFixed(1)} dB)</span>}
-        {props.speedMode && <span className="badge badge-speed">Speed mode ({props.speedModeValue.toFixed(2)}x)</span>}
-        {markIn !== null && <span className="badge badge-mark">I {markIn.toFixed(2)}s</span>}
-        {markOut !== null && <span className="badge badge-mark">O {markOut.toFixed(2)}s</span>}
-        <span className="timeline-controls">
-          <label title="Compress cut regions to preview the output timeline without gaps">
-            <input type="checkbox" checked={adjusted} onChange={(e) => setAdjusted(e.target.checked)} /> Show adjusted
-            timeline
-          </label>
-          <span className="toolbar-separator" />
-          <span className="timeline-caption">Show zones</span>
-          {TOGGLES.map(({ kind, label, tooltip }) => (
-            <button
-              key={kind}
-              type="button"
-              className={`zone-toggle zone-toggle-${kind}${visible[kind] ? " on" : ""}`}
-              title={tooltip}
-              aria-pressed={visible[kind]}
-              onClick={() => {
-                setVisible({ ...visible, [kind]: !visible[kind] });
-                if (selectedZone?.type === kind) setSelected(null);
-              }}
-            >
-              {label}
-            </button>
-          ))}
-          <span className="toolbar-separator" />
-          <span className="muted timeline-hint">Scroll · Ctrl+Scroll to zoom</span>
-        </span>
-      </div>
-      {load.kind === "failed" ? (
+      <TimelineHeader
+        mode={mode}
+        gainModeDb={props.gainModeDb}
+        speedModeValue={props.speedModeValue}
+        markIn={markIn}
+        markOut={markOut}
+        adjusted={adjusted}
+        onAdjusted={setAdjusted}
+        visible={visible}
+        onToggle={(kind) => {
+          setVisible({ ...visible, [kind]: !visible[kind] });
+          interaction.hide(kind);
+        }}
+      />
+      {failure !== null ? (
         <div className="timeline-failure">
           <span aria-hidden="true">⚠</span>
           <span className="timeline-failure-text" title="Highlight this text to copy">
-            {load.text}
+            {failure}
           </span>
-          <button
-            type="button"
-            className="button-secondary"
-            onClick={() => {
-              setWaveform(null);
-              store.setWaveform(null);
-              setLoad({ kind: "loading" });
-              setAttempt((n) => n + 1);
-            }}
-          >
+          {/* Loads the waveform again: a button that only cleared the failure would leave users stuck. */}
+          <button type="button" className="button-secondary" onClick={retry}>
             Retry
           </button>
         </div>
-      ) : load.kind === "loading" && !waveform ? (
+      ) : !waveform ? (
         <div className="timeline-loading muted">
           <span className="spin" aria-hidden="true">
             ◌
@@ -353,17 +216,17 @@ export function WaveformTimeline(props: Props) {
         </div>
       ) : (
         <>
-        {showThumbnails && waveform && <ThumbnailStrip total={total} videoUrl={videoUrl} />}
-        <div className="timeline-surfaces" ref={surfaces}>
-          <canvas ref={main} className="timeline-canvas" style={{ width: size.width, height: size.height }} />
-          <canvas
-            ref={overlay}
-            className="timeline-canvas"
-            style={{ width: size.width, height: size.height, cursor }}
-            onMouseDown={onPress}
-            onMouseMove={onHover}
-          />
-        </div>
+          {showThumbnails && <ThumbnailStrip total={total} videoUrl={videoUrl} />}
+          <div className="timeline-surfaces" ref={surfaces}>
+            <canvas ref={main} className="timeline-canvas" style={{ width: size.width, height: size.height }} />
+            <canvas
+              ref={overlay}
+              className="timeline-canvas"
+              style={{ width: size.width, height: size.height, cursor: interaction.cursor }}
+              onMouseDown={interaction.onPress}
+              onMouseMove={interaction.onHover}
+            />
+          </div>
         </>
       )}
     </div>

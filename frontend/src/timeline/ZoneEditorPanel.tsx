@@ -8,6 +8,7 @@ import { NumberField } from "../ui/NumberField";
 import type { PanelProps } from "../ui/panels";
 import { isFormControl } from "../ui/formControl";
 import { numberOr } from "../ui/controls";
+import { useKeyScope } from "../ui/KeyScopes";
 import { formatShortTime } from "./timelineGeometry";
 import { playPreview, previewSpan } from "./zonePreview";
 import "./zones.css";
@@ -72,17 +73,14 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
 
   useEffect(() => () => stopPreview.current?.(), []);
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (isFormControl(event.target)) return;
-      if (event.key === "Escape") setPicked(null);
-      if ((event.key === "Delete" || event.key === "Backspace") && selected) {
-        event.preventDefault();
-        remove(selected);
-      }
-    };
-    window.addEventListener("keydown", onKey, { capture: true });
-    return () => window.removeEventListener("keydown", onKey, { capture: true });
+  // Unlike the timeline's, a deletion here lets the key go on to the shortcuts.
+  useKeyScope("panel", (event) => {
+    if (event.key === "Escape") setPicked(null);
+    if ((event.key === "Delete" || event.key === "Backspace") && selected) {
+      event.preventDefault();
+      remove(selected);
+    }
+    return "pass";
   });
 
   const rowControls = (kind: ZoneKind, zone: TimeRange) => (

@@ -1,6 +1,7 @@
 import type { TimelineMarker, ZoneKind } from "../core/documentModel";
 import { chooseRulerSpacing, formatShortTime, RULER_HEIGHT, BAND_TOP, tickTimes, ZONE_KINDS, type ZoneBounds } from "./timelineGeometry";
-import { columnPeak, type WaveformData } from "./wav";
+import type { SoundLevels } from "../core/wordCut";
+import { columnPeak } from "./wav";
 
 export interface TimelineScene {
   width: number;
@@ -12,7 +13,7 @@ export interface TimelineScene {
   toX(t: number): number;
   /** Source time at a display time. */
   displayToSource(d: number): number;
-  waveform: WaveformData;
+  waveform: SoundLevels;
   zones: Record<ZoneKind, readonly (ZoneBounds & { speed?: number })[]>;
   visible: Record<ZoneKind, boolean>;
   selected: { type: ZoneKind; id: string } | null;

@@ -1,3 +1,5 @@
+import type { SoundLevels } from "../core/wordCut";
+
 /** The decoded waveform of the open media: the first channel as floats in -1..1. */
 export interface WaveformData {
   samples: Float32Array;
@@ -56,8 +58,11 @@ export function decodeWav(buffer: ArrayBuffer): WaveformData {
   return { samples, sampleRate, duration: frames / sampleRate };
 }
 
+/** How long decoded sound lasts: one level per frame. */
+export const levelsDuration = (levels: SoundLevels) => levels.samples.length / levels.sampleRate;
+
 /** The lowest and highest sample in [t0, t1) seconds; both start at 0, so strokes cross the centre. */
-export function columnPeak(samples: Float32Array, sampleRate: number, t0: number, t1: number): [number, number] {
+export function columnPeak(samples: ArrayLike<number>, sampleRate: number, t0: number, t1: number): [number, number] {
   const i0 = Math.max(0, Math.floor(t0 * sampleRate));
   const i1 = Math.min(Math.ceil(t1 * sampleRate), samples.length);
   let low = 0;

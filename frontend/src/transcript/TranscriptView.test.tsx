@@ -6,16 +6,11 @@ import { PlaybackContext } from "../playback/playbackContext";
 import { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import { render, type Rendered } from "../testing/render";
+import { stubResizeObserver } from "../testing/resizeObserver";
 import { TranscriptView } from "./TranscriptView";
 import type { ZoneKind } from "../core/documentModel";
 
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  } as unknown as typeof ResizeObserver;
-});
+beforeAll(stubResizeObserver);
 
 const texts = "the quick brown fox jumps over the lazy dog and so the cat sat on a mat today".split(" ");
 const words: Word[] = texts.map((word, i) => ({ word, start: i, end: i + 0.8, confidence: i === 4 ? 0.45 : 0.9 }));

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import type { TimeRange, ZoneKind } from "../core/documentModel";
 import { cutCover } from "../core/keepSegments";
 import { softAssert } from "../core/softAssert";
@@ -6,21 +6,17 @@ import type { IndexedSegment } from "../core/transcript";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { isFormControl } from "../ui/formControl";
+import { useKeyScope } from "../ui/KeyScopes";
 import { reTranscribeSelection } from "./reTranscribe";
 import { SearchBar } from "./SearchBar";
 import { SegmentItem, type WordView } from "./SegmentItem";
-import { estimateSegmentHeight, SegmentLayout, segmentOfWord } from "./segmentLayout";
 import { SelectionToolbar } from "./SelectionToolbar";
-import {
-  indexRange,
-  isLowConfidence,
-  readConfidenceThreshold,
-  searchMatches,
-  wordLook,
-  wordTooltip,
-  zonesOfWord,
-  type ZoneLists,
-} from "./wordStates";
+import { transcriptKeyCommand, type TranscriptKeyCommand } from "./transcriptSearch";
+import { useSegmentLayout } from "./useSegmentLayout";
+import { useTranscriptSearch } from "./useTranscriptSearch";
+import { useWordEditing } from "./useWordEditing";
+import { isLowConfidence, readConfidenceThreshold, wordLook, wordTooltip, zonesOfWord, type ZoneLists } from "./wordStates";
+import { addZoneOverWords, selectedSpan } from "./wordZones";
 import "./transcript.css";
 
 interface Props {
@@ -30,7 +26,6 @@ interface Props {
   speedModeValue: number;
 }
 
-const OVERSCAN_PX = 200;
 const FOLLOW_POLL_MS = 250;
 
 /** The zones of each kind that overlap a segment, so each drawn word scans only those. */
@@ -57,94 +52,40 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
   const speedRanges = useEditor((s) => s.speedRanges);
   const selected = useEditor((s) => s.selectedWordIndices);
   const hovered = useEditor((s) => s.hoveredWordIndex);
-
-  const selectionAnchor = useRef<number | null>(null);
-  const dragged = useRef(false);
-  const [zoneDrag, setZoneDrag] = useState<{ anchor: number; first: number; last: number } | null>(null);
-  const [searchOpen, setSearchOpen] = useState(false);
-  const [query, setQuery] = useState("");
-  const [cursor, setCursor] = useState(0);
-  const [editing, setEditing] = useState<{ index: number; text: string } | null>(null);
   const [currentWord, setCurrentWord] = useState(-1);
   const [reTranscribing, setReTranscribing] = useState(false);
-  const searchField = useRef<HTMLInputElement>(null);
 
-  // Layout: measured heights by segment record (unchanged segments keep theirs), estimates elsewhere.
-  const area = useRef<HTMLDivElement>(null);
-  const [scrollTop, setScrollTop] = useState(0);
-  const [viewHeight, setViewHeight] = useState(600);
-  const [width, setWidth] = useState(600);
-  const [measured, setMeasured] = useState(() => new WeakMap<IndexedSegment, number>());
-  const [measureTick, setMeasureTick] = useState(0);
+  const valueFor = (kind: ZoneKind) => (kind === "gain" ? gainModeDb : speedModeValue);
+  const list = useSegmentLayout(segments);
+  const search = useTranscriptSearch(words, list.reveal);
+  const pointer = useWordEditing(store, { media, mode, valueFor });
 
-  useLayoutEffect(() => {
-    const element = area.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => {
-      setViewHeight(element.clientHeight);
-      setWidth((old) => {
-        if (old !== element.clientWidth) setMeasured(new WeakMap());
-        return element.clientWidth;
-      });
-    });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-
-  const layout = useMemo(
-    () =>
-      new SegmentLayout(
-        segments.map(
-          (segment) =>
-            measured.get(segment) ?? estimateSegmentHeight(segment.text.length, Boolean(segment.speaker), width),
-        ),
-      ),
-    // measureTick: a new height was recorded in the WeakMap.
-    [segments, measured, width, measureTick],
-  );
-
-  const measure = useCallback(
-    (segment: IndexedSegment) => (element: HTMLElement | null) => {
-      if (!element) return;
-      const height = element.offsetHeight;
-      if (height > 0 && measured.get(segment) !== height) {
-        measured.set(segment, height);
-        setMeasureTick((tick) => tick + 1);
-      }
-    },
-    [measured],
-  );
-
-  const zones: ZoneLists = { cutRanges, muteRanges, gainRanges, speedRanges };
-  const selectedSet = useMemo(() => new Set(selected), [selected]);
-  const matches = useMemo(() => searchMatches(words, query), [words, query]);
-  const matchSet = useMemo(() => new Set(matches), [matches]);
-  const effectiveCursor = Math.min(cursor, matches.length - 1);
-  const currentMatch = effectiveCursor >= 0 ? matches[effectiveCursor]! : -1;
-  const threshold = readConfidenceThreshold(window.localStorage);
-
-  const describeIn = (near: ZoneLists) => (index: number): WordView => {
-    const word = words[index]!;
-    const wordZones = zonesOfWord(word, near);
-    const inZone = Object.keys(wordZones).length > 0;
-    const dragMode = zoneDrag && mode && index >= zoneDrag.first && index <= zoneDrag.last ? mode : null;
-    const lowConfidence = isLowConfidence(word, threshold, inZone);
-    return {
-      zones: wordZones,
-      lowConfidence,
-      tooltip: wordTooltip(word, lowConfidence),
-      look: wordLook({
-        zones: wordZones,
-        cut: cutCover(word, near.cutRanges),
-        dragMode,
-        selected: selectedSet.has(index),
-        hovered: hovered === index,
-        currentMatch: index === currentMatch,
-        current: index === currentWord,
-        match: matchSet.has(index),
-      }),
-    };
+  const keyCommands: Record<TranscriptKeyCommand, () => void> = {
+    "open-search": search.find,
+    "close-search": search.close,
+    "next-match": search.next,
+    "previous-match": search.previous,
+    "commit-edit": pointer.commitEdit,
+    "cancel-edit": pointer.cancelEdit,
   };
+  useKeyScope(
+    "transcript",
+    (event) => {
+      const command = transcriptKeyCommand(event, {
+        editing: pointer.editing !== null,
+        searchOpen: search.open,
+        inFormControl: isFormControl(event.target),
+        inSearchField: event.target === search.field.current,
+      });
+      if (command === null) return "pass";
+      keyCommands[command]();
+      event.preventDefault();
+      // Escape goes on to the main view, which ends its drawing modes on it; an Enter that went on
+      // to a focused find button would step a second time.
+      return event.key === "Escape" ? "pass" : "stop";
+    },
+    { whileTyping: true },
+  );
 
   // Following playback: four looks a second at the media position.
   useEffect(() => {
@@ -156,92 +97,46 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
     return () => window.clearInterval(timer);
   }, [words.length, media, store]);
 
-  const scrollToCentre = useCallback(
-    (top: number, bottom: number) => {
-      area.current?.scrollTo({ top: layout.centredScrollTop(top, bottom, viewHeight), behavior: "smooth" });
-    },
-    [layout, viewHeight],
-  );
-
   useEffect(() => {
-    const index = segmentOfWord(segments, currentWord);
-    if (index < 0 || !area.current) return;
-    const top = layout.top(index);
-    const bottom = layout.bottom(index);
-    const viewTop = area.current.scrollTop;
-    if (top < viewTop || bottom > viewTop + area.current.clientHeight) scrollToCentre(top, bottom);
+    list.follow(currentWord);
     // Only a new current word or new segments move the list, not every layout change.
   }, [currentWord, segments]);
 
-  const showMatch = (next: number) => {
-    if (matches.length === 0) return;
-    const wrapped = (next + matches.length) % matches.length;
-    setCursor(wrapped);
-    const wordIndex = matches[wrapped]!;
-    const segment = segmentOfWord(segments, wordIndex);
-    const element = area.current?.querySelector<HTMLElement>(`[data-index="${wordIndex}"]`);
-    if (element && area.current) {
-      const top = element.getBoundingClientRect().top - area.current.getBoundingClientRect().top + area.current.scrollTop;
-      scrollToCentre(top, top + element.offsetHeight);
-    } else if (segment >= 0) {
-      scrollToCentre(layout.top(segment), layout.bottom(segment));
-    }
-  };
-  const nextMatch = () => showMatch(Math.max(effectiveCursor, 0) + 1);
-  const previousMatch = () => showMatch(Math.max(effectiveCursor, 0) - 1);
+  const zones: ZoneLists = { cutRanges, muteRanges, gainRanges, speedRanges };
+  const selectedSet = useMemo(() => new Set(selected), [selected]);
+  const threshold = readConfidenceThreshold(window.localStorage);
+  const { zoneDrag } = pointer;
 
-  const commitEdit = () => {
-    setEditing((current) => {
-      if (current) {
-        const text = current.text.trim();
-        if (text && text !== words[current.index]?.word) store.updateWordText(current.index, text);
-      }
-      return null;
-    });
-  };
-
-  // Window-wide keys: search, and committing or cancelling a correction.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "f") {
-        event.preventDefault();
-        setSearchOpen(true);
-        requestAnimationFrame(() => searchField.current?.focus());
-        return;
-      }
-      if (editing) {
-        if (event.key === "Enter") commitEdit();
-        if (event.key === "Escape") setEditing(null);
-        return;
-      }
-      if (!searchOpen) return;
-      if (event.key === "Escape") {
-        event.preventDefault();
-        setSearchOpen(false);
-      } else if (event.key === "Enter" && (!isFormControl(event.target) || event.target === searchField.current)) {
-        if (event.shiftKey) previousMatch();
-        else nextMatch();
-      }
+  const describeIn = (near: ZoneLists) => (index: number): WordView => {
+    const word = words[index]!;
+    const wordZones = zonesOfWord(word, near);
+    const inZone = Object.keys(wordZones).length > 0;
+    const lowConfidence = isLowConfidence(word, threshold, inZone);
+    return {
+      zones: wordZones,
+      lowConfidence,
+      tooltip: wordTooltip(word, lowConfidence),
+      look: wordLook({
+        zones: wordZones,
+        cut: cutCover(word, near.cutRanges),
+        dragMode: zoneDrag && index >= zoneDrag.first && index <= zoneDrag.last ? mode : null,
+        selected: selectedSet.has(index),
+        hovered: hovered === index,
+        currentMatch: index === search.currentMatch,
+        current: index === currentWord,
+        match: search.matchSet.has(index),
+      }),
     };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  });
-
-  /** A zone over words first..last; a cut deletes them the way every word deletion does. */
-  const addWordZone = (kind: ZoneKind, first: number, last: number) => {
-    if (kind === "cut") store.deleteWordRange(first, last);
-    else store.addZone(kind, words[first]!.start, words[last]!.end, kind === "gain" ? gainModeDb : speedModeValue);
   };
 
   const zoneFromSelection = (kind: ZoneKind) => {
-    const sorted = [...selected].sort((a, b) => a - b);
-    const first = words[sorted[0]!];
-    const last = words[sorted[sorted.length - 1]!];
+    const span = selectedSpan(selected, words.length);
     if (kind === "cut") {
-      softAssert(first !== undefined, "cutSelectedWords: sorted[0] out of bounds");
-      softAssert(last !== undefined, "cutSelectedWords: sorted[last] out of bounds");
+      const sorted = [...selected].sort((a, b) => a - b);
+      softAssert(words[sorted[0]!] !== undefined, "cutSelectedWords: sorted[0] out of bounds");
+      softAssert(words[sorted[sorted.length - 1]!] !== undefined, "cutSelectedWords: sorted[last] out of bounds");
     }
-    if (first && last) addWordZone(kind, sorted[0]!, sorted[sorted.length - 1]!);
+    if (span) addZoneOverWords(store, kind, span, valueFor(kind));
   };
 
   const reTranscribe = () => {
@@ -255,90 +150,30 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
       .finally(() => setReTranscribing(false));
   };
 
-  const handlers = {
-    onPress(index: number, event: React.MouseEvent) {
-      event.preventDefault();
-      if (event.ctrlKey) {
-        if (media.current) media.current.currentTime = words[index]!.start;
-        return;
-      }
-      if (mode) {
-        setZoneDrag({ anchor: index, first: index, last: index });
-        selectionAnchor.current = null;
-        return;
-      }
-      dragged.current = false;
-      if (event.shiftKey && selected.length > 0) {
-        store.setSelectedWordIndices(indexRange(selected[0]!, index));
-      } else {
-        selectionAnchor.current = index;
-        store.setSelectedWordIndices([index]);
-      }
-    },
-    onEnter(index: number) {
-      store.setHoveredWordIndex(index);
-      if (zoneDrag) {
-        const [first, last] = [Math.min(zoneDrag.anchor, index), Math.max(zoneDrag.anchor, index)];
-        setZoneDrag({ ...zoneDrag, first, last });
-      } else if (selectionAnchor.current !== null) {
-        if (index !== selectionAnchor.current) dragged.current = true;
-        store.setSelectedWordIndices(indexRange(selectionAnchor.current, index));
-      }
-    },
-    onLeave() {
-      store.setHoveredWordIndex(null);
-    },
-    onDoubleClick(index: number) {
-      if (!mode) setEditing({ index, text: words[index]!.word });
-    },
-    onRestore(index: number) {
-      const word = words[index];
-      if (!word) return;
-      for (const [kind, zone] of Object.entries(zonesOfWord(word, zones)) as [ZoneKind, TimeRange][]) {
-        store.removeZone(kind, zone.id);
-      }
-    },
-  };
-
-  const onAreaMouseUp = () => {
-    if (zoneDrag && mode) {
-      softAssert(zoneDrag.first >= 0 && zoneDrag.first < words.length, "handleMouseUp: zoneDragRange.start out of bounds");
-      softAssert(zoneDrag.last >= 0 && zoneDrag.last < words.length, "handleMouseUp: zoneDragRange.end out of bounds");
-      const first = words[zoneDrag.first];
-      const last = words[zoneDrag.last];
-      if (first && last) addWordZone(mode, zoneDrag.first, zoneDrag.last);
+  const onRestore = (index: number) => {
+    const word = words[index];
+    if (!word) return;
+    for (const [kind, zone] of Object.entries(zonesOfWord(word, zones)) as [ZoneKind, TimeRange][]) {
+      store.removeZone(kind, zone.id);
     }
-    setZoneDrag(null);
-    selectionAnchor.current = null;
   };
 
-  const onAreaClick = (event: React.MouseEvent) => {
-    if (dragged.current) {
-      dragged.current = false;
-      return;
-    }
-    if (!(event.target as HTMLElement).closest(".word")) store.setSelectedWordIndices([]);
-  };
-
-  const [first, last] = layout.visibleRange(scrollTop, viewHeight, OVERSCAN_PX);
+  const [first, last] = list.visible;
   return (
     <div className="transcript-view">
       <div className="transcript-header">
-        <button type="button" className="toolbar-button" title="Find (Ctrl+F)" onClick={() => setSearchOpen(true)}>
+        <button type="button" className="toolbar-button" title="Find (Ctrl+F)" onClick={search.show}>
           Find
         </button>
-        {searchOpen && (
+        {search.open && (
           <SearchBar
-            query={query}
-            counter={matches.length === 0 ? "0/0" : `${effectiveCursor + 1}/${matches.length}`}
-            field={searchField}
-            onQuery={(text) => {
-              setQuery(text);
-              setCursor(0);
-            }}
-            onNext={nextMatch}
-            onPrevious={previousMatch}
-            onClose={() => setSearchOpen(false)}
+            query={search.query}
+            counter={search.counter}
+            field={search.field}
+            onQuery={search.type}
+            onNext={search.next}
+            onPrevious={search.previous}
+            onClose={search.close}
           />
         )}
         {selected.length > 0 && (
@@ -353,24 +188,25 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
       </div>
       <div
         className="word-area"
-        ref={area}
-        onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
-        onMouseUp={onAreaMouseUp}
-        onClick={onAreaClick}
+        ref={list.area}
+        onScroll={list.onScroll}
+        onMouseUp={pointer.onAreaRelease}
+        onClick={pointer.onAreaClick}
       >
-        <div className="word-area-content" style={{ height: layout.totalHeight }}>
+        <div className="word-area-content" style={{ height: list.layout.totalHeight }}>
           {segments.slice(first, last).map((segment, offset) => (
             <SegmentItem
               key={`${segment.id}-${segment.globalStartIndex}`}
               segment={segment}
-              top={layout.top(first + offset)}
+              top={list.layout.top(first + offset)}
               describe={describeIn(zonesNear(segment, zones))}
               hovered={hovered}
-              editing={editing}
-              onEditText={(text) => setEditing((current) => (current ? { ...current, text } : current))}
-              onEditCommit={commitEdit}
-              measure={measure(segment)}
-              {...handlers}
+              editing={pointer.editing}
+              onEditText={pointer.onEditText}
+              onEditCommit={pointer.commitEdit}
+              measure={list.measure(segment)}
+              onRestore={onRestore}
+              {...pointer.word}
             />
           ))}
         </div>

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { useKeyScope } from "./KeyScopes";
 
 export interface DialogButton {
   label: string;
@@ -15,6 +16,9 @@ interface Props {
 
 /** A centred card over a darkened backdrop. */
 export function ModalDialog({ title, children, buttons }: Props) {
+  // Keys stop here, so no shortcut edits the document behind the question; the dialog's own
+  // buttons keep their keys, since nothing is suppressed.
+  useKeyScope("dialog", () => "stop", { whileTyping: true });
   return (
     <div className="dialog-backdrop" onClick={() => buttons[0]?.onClick()}>
       <div className="dialog-card" role="dialog" aria-modal="true" aria-label={title} onClick={(e) => e.stopPropagation()}>

@@ -1,0 +1,88 @@
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { IndexedSegment } from "../core/transcript";
+import { estimateSegmentHeight, SegmentLayout, segmentOfWord } from "./segmentLayout";
+
+const OVERSCAN_PX = 200;
+
+/**
+ * The word area as a virtual list: measured heights by segment record (unchanged segments keep
+ * theirs), estimates elsewhere, and smooth scrolls that centre a segment or a word.
+ */
+export function useSegmentLayout(segments: readonly IndexedSegment[]) {
+  const area = useRef<HTMLDivElement>(null);
+  const [scrollTop, setScrollTop] = useState(0);
+  const [viewHeight, setViewHeight] = useState(600);
+  const [width, setWidth] = useState(600);
+  const [measured, setMeasured] = useState(() => new WeakMap<IndexedSegment, number>());
+  const [measureTick, setMeasureTick] = useState(0);
+
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    const observer = new ResizeObserver(() => {
+      setViewHeight(element.clientHeight);
+      setWidth((old) => {
+        if (old !== element.clientWidth) setMeasured(new WeakMap());
+        return element.clientWidth;
+      });
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const layout = useMemo(
+    () =>
+      new SegmentLayout(
+        segments.map(
+          (segment) =>
+            measured.get(segment) ?? estimateSegmentHeight(segment.text.length, Boolean(segment.speaker), width),
+        ),
+      ),
+    // measureTick: a new height was recorded in the WeakMap.
+    [segments, measured, width, measureTick],
+  );
+
+  const measure = useCallback(
+    (segment: IndexedSegment) => (element: HTMLElement | null) => {
+      if (!element) return;
+      const height = element.offsetHeight;
+      if (height > 0 && measured.get(segment) !== height) {
+        measured.set(segment, height);
+        setMeasureTick((tick) => tick + 1);
+      }
+    },
+    [measured],
+  );
+
+  const scrollToCentre = (top: number, bottom: number) =>
+    area.current?.scrollTo({ top: layout.centredScrollTop(top, bottom, viewHeight), behavior: "smooth" });
+
+  return {
+    area,
+    layout,
+    visible: layout.visibleRange(scrollTop, viewHeight, OVERSCAN_PX),
+    measure,
+    onScroll: (event: React.UIEvent<HTMLElement>) => setScrollTop(event.currentTarget.scrollTop),
+    /** Centres the segment holding a word unless it is wholly in view already. */
+    follow(wordIndex: number) {
+      const index = segmentOfWord(segments, wordIndex);
+      const element = area.current;
+      if (index < 0 || !element) return;
+      const top = layout.top(index);
+      const bottom = layout.bottom(index);
+      if (top < element.scrollTop || bottom > element.scrollTop + element.clientHeight) scrollToCentre(top, bottom);
+    },
+    /** Centres a word wherever it lies: on its drawn position, or its segment's while not drawn. */
+    reveal(wordIndex: number) {
+      const element = area.current;
+      const word = element?.querySelector<HTMLElement>(`[data-index="${wordIndex}"]`);
+      if (element && word) {
+        const top = word.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
+        scrollToCentre(top, top + word.offsetHeight);
+        return;
+      }
+      const segment = segmentOfWord(segments, wordIndex);
+      if (segment >= 0) scrollToCentre(layout.top(segment), layout.bottom(segment));
+    },
+  };
+}
