@@ -1,6 +1,7 @@
 import { initialState } from "./documentModel";
 import { DEFAULT_BACKEND_URL, mediaUrl } from "./mediaAddress";
-import { documentFromRecord, projectRecord, withValidZones, type LoadableRecord, type ProjectRecord } from "./projectFile";
+import { readFields } from "./documentSchema";
+import { projectRecord, withValidZones, type LoadableRecord, type ProjectRecord } from "./projectFile";
 import type { StoreContext } from "./storeContext";
 
 /** Opening media, loading and saving projects, New Project. */
@@ -54,7 +55,7 @@ export function documentOperations(ctx: StoreContext) {
      */
     loadProject(record: LoadableRecord): number {
       const { backendUrl, zonePreviewPaddingSeconds, projectFilePath, duration } = ctx.get();
-      const { fields, dropped } = withValidZones(documentFromRecord(record, backendUrl), duration);
+      const { fields, dropped } = withValidZones(readFields(record, backendUrl), duration);
       ctx.ids.skipPast(fields);
       ctx.update({ ...initialState(backendUrl, zonePreviewPaddingSeconds), projectFilePath, ...fields });
       return dropped;

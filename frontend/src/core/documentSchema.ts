@@ -208,7 +208,7 @@ const named = (keep: (spec: Spec) => boolean) => NAMES.filter((name) => keep(SPE
 export const DOCUMENT_FIELDS = named((spec) => spec.undo) as (keyof EditorDocument)[];
 export const UNSAVED_FIELDS = named((spec) => spec.unsaved);
 const FILE_FIELDS = named((spec) => spec.file !== false);
-const AUTOSAVE_FIELDS = named((spec) => spec.autosave);
+export const AUTOSAVE_FIELDS = named((spec) => spec.autosave);
 
 export type UnsavedFields = Pick<SchemaFields, (typeof UNSAVED_FIELDS)[number]>;
 

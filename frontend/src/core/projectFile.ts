@@ -1,6 +1,6 @@
 import { lastPathComponent } from "./additionalClips";
 import type { EditorState } from "./documentModel";
-import { fileMembers, readFields, storedFieldProblem, type FileMembers, type SchemaFields } from "./documentSchema";
+import { fileMembers, storedFieldProblem, type FileMembers, type SchemaFields } from "./documentSchema";
 import { isObject } from "./fieldChecks";
 import { failure, ok, type Result } from "./result";
 import { ZONE_KIND_TABLE } from "./zoneKinds";
@@ -53,11 +53,6 @@ export function parseProjectText(text: string): Result<LoadableRecord> {
     return failure(`The file is not valid JSON (${(error as Error).message})`);
   }
   return checkLoadableRecord(value);
-}
-
-/** The fields a checked record describes, zones not yet judged; absent members take their initial values. */
-export function documentFromRecord(record: LoadableRecord, backendUrl: string): SchemaFields {
-  return readFields(record, backendUrl);
 }
 
 /**

@@ -1,9 +1,9 @@
 import { PROJECT_FILTERS } from "../platform/dialogFilters";
+import { readFields } from "./documentSchema";
 import { documentSnapshot } from "./documentSnapshot";
 import type { EditorStore } from "./editorStore";
 import type { ProjectFileHost } from "./hostPorts";
 import {
-  documentFromRecord,
   parseProjectText,
   projectName,
   projectSavePath,
@@ -41,7 +41,7 @@ export async function loadProjectFile(
   }
   const parsed = parseProjectText(text);
   if (!parsed.ok) return parsed;
-  const savedSnapshot = documentSnapshot(documentFromRecord(parsed.value, store.getState().backendUrl));
+  const savedSnapshot = documentSnapshot(readFields(parsed.value, store.getState().backendUrl));
   const droppedZones = store.loadProject(parsed.value);
   store.setProjectFilePath(path);
   return ok({ projectName: projectName(path), droppedZones, savedSnapshot });
