@@ -1,5 +1,6 @@
 import type { TimelineMarker, ZoneKind } from "../core/documentModel";
-import { chooseRulerSpacing, formatShortTime, RULER_HEIGHT, BAND_TOP, tickTimes, ZONE_KINDS, type ZoneBounds } from "./timelineGeometry";
+import { ZONE_KINDS, zoneKind } from "../core/zoneKinds";
+import { chooseRulerSpacing, formatShortTime, RULER_HEIGHT, BAND_TOP, tickTimes, type ZoneBounds } from "./timelineGeometry";
 import type { SoundLevels } from "../core/wordCut";
 import { columnPeak } from "./wav";
 
@@ -23,19 +24,21 @@ export interface TimelineScene {
   markers: readonly TimelineMarker[];
 }
 
-const ZONE_STYLE: Record<ZoneKind, { fill: string; selectedFill: string; colour: string }> = {
-  cut: { fill: "rgba(239, 68, 68, 0.46)", selectedFill: "rgba(239, 68, 68, 0.62)", colour: "#ef4444" },
-  mute: { fill: "rgba(59, 130, 246, 0.3)", selectedFill: "rgba(59, 130, 246, 0.5)", colour: "#3b82f6" },
-  gain: { fill: "rgba(245, 158, 11, 0.35)", selectedFill: "rgba(245, 158, 11, 0.55)", colour: "#f59e0b" },
-  speed: { fill: "rgba(16, 185, 129, 0.35)", selectedFill: "rgba(16, 185, 129, 0.55)", colour: "#10b981" },
+/** How strongly each kind's zones tint the strip, as they are and when selected; the colour is the kind's own. */
+const ZONE_TINT: Record<ZoneKind, { fill: number; selected: number }> = {
+  cut: { fill: 0.46, selected: 0.62 },
+  mute: { fill: 0.3, selected: 0.5 },
+  gain: { fill: 0.35, selected: 0.55 },
+  speed: { fill: 0.35, selected: 0.55 },
 };
+const DRAWING_ALPHA = 0.5;
 
-const DRAWING_FILL: Record<ZoneKind, string> = {
-  cut: "rgba(239, 68, 68, 0.5)",
-  mute: "rgba(59, 130, 246, 0.5)",
-  gain: "rgba(245, 158, 11, 0.5)",
-  speed: "rgba(16, 185, 129, 0.5)",
-};
+/** A kind's colour at some opacity. */
+function tint(kind: ZoneKind, alpha: number): string {
+  const hex = zoneKind(kind).colour;
+  const [r, g, b] = [1, 3, 5].map((i) => Number.parseInt(hex.slice(i, i + 2), 16));
+  return `rgba(${r}, ${g}, ${b}, ${alpha})`;
+}
 
 const MONO = '9px "JetBrains Mono", "Courier New", monospace';
 
@@ -77,20 +80,20 @@ function drawZones(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: numb
   const bandHeight = s.height - BAND_TOP;
   for (const kind of ZONE_KINDS) {
     if (!s.visible[kind]) continue;
-    const style = ZONE_STYLE[kind];
+    const colour = zoneKind(kind).colour;
     for (const zone of s.zones[kind]) {
       const xs = s.toX(zone.start);
       const xe = s.toX(zone.end);
       const isSelected = s.selected?.type === kind && s.selected.id === zone.id;
-      ctx.fillStyle = isSelected ? style.selectedFill : style.fill;
+      ctx.fillStyle = tint(kind, isSelected ? ZONE_TINT[kind].selected : ZONE_TINT[kind].fill);
       ctx.fillRect(xs, BAND_TOP, xe - xs, bandHeight);
       if (kind === "cut" || isSelected) {
-        ctx.strokeStyle = kind === "cut" && !isSelected ? "rgba(239, 68, 68, 0.9)" : style.colour;
+        ctx.strokeStyle = kind === "cut" && !isSelected ? tint(kind, 0.9) : colour;
         ctx.lineWidth = kind === "cut" ? (isSelected ? 2.8 : 1.8) : 2;
         ctx.strokeRect(xs, BAND_TOP, xe - xs, bandHeight);
       }
       if (isSelected) {
-        ctx.fillStyle = style.colour;
+        ctx.fillStyle = colour;
         for (const x of [xs, xe]) {
           ctx.beginPath();
           ctx.arc(x, centre, 6, 0, Math.PI * 2);
@@ -185,9 +188,9 @@ export function drawTimeline(ctx: CanvasRenderingContext2D, s: TimelineScene): v
   if (s.drawing) {
     const a = s.toX(Math.min(s.drawing.start, s.drawing.end));
     const b = s.toX(Math.max(s.drawing.start, s.drawing.end));
-    ctx.fillStyle = DRAWING_FILL[s.drawing.kind];
+    ctx.fillStyle = tint(s.drawing.kind, DRAWING_ALPHA);
     ctx.fillRect(a, BAND_TOP, b - a, s.height - BAND_TOP);
-    ctx.strokeStyle = ZONE_STYLE[s.drawing.kind].colour;
+    ctx.strokeStyle = zoneKind(s.drawing.kind).colour;
     ctx.lineWidth = 2;
     ctx.strokeRect(a, BAND_TOP, b - a, s.height - BAND_TOP);
   }

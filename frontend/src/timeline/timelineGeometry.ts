@@ -1,8 +1,6 @@
-import type { ZoneKind } from "../core/documentModel";
+import { ZONE_KINDS, type ZoneKind } from "../core/zoneKinds";
 
 export type { ZoneKind };
-
-export const ZONE_KINDS: readonly ZoneKind[] = ["cut", "mute", "gain", "speed"];
 
 export const RULER_HEIGHT = 20;
 export const BAND_TOP = 21;
