@@ -1,4 +1,5 @@
-import { useEffect, useRef } from "react";
+import { useRef } from "react";
+import { useOutsideClick } from "../ui/useOutsideClick";
 import { NO_WORDS } from "../ui/unavailableReasons";
 
 export type FileAction = "newProject" | "openFile" | "loadProject" | "save" | "saveAs";
@@ -22,14 +23,7 @@ const ENTRIES: ({ action: FileAction; label: string; tooltip: string; needsWords
 /** The drop-down under "File"; a click anywhere outside closes it. */
 export function FileMenu({ hasWords, onChoose, onClose }: Props) {
   const menu = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const onPointer = (event: MouseEvent) => {
-      const anchor = menu.current?.parentElement;
-      if (anchor && !anchor.contains(event.target as Node)) onClose();
-    };
-    document.addEventListener("mousedown", onPointer);
-    return () => document.removeEventListener("mousedown", onPointer);
-  }, [onClose]);
+  useOutsideClick(menu, onClose);
 
   return (
     <div className="file-menu" role="menu" ref={menu}>

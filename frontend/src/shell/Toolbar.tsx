@@ -1,8 +1,13 @@
-import type { ReactNode } from "react";
+import { FolderOpen, Gauge, Scissors, Volume2, VolumeX, type LucideIcon } from "lucide-react";
+import { useRef, type ReactNode } from "react";
 import { parseGainDb, parseSpeedFactor } from "./layoutSettings";
+import { MoreMenu } from "./MoreMenu";
+import { PANEL_ACTIONS, type PanelAction } from "./panelActions";
+import { FIT_ITEM, FIT_LABEL, useToolbarFit } from "./useToolbarFit";
 import { NumberField } from "../ui/NumberField";
 import type { PanelId } from "../ui/panels";
 import { NO_MEDIA, NO_WORDS } from "../ui/unavailableReasons";
+import "./toolbar.css";
 
 export type ZoneButtonKind = "cut" | "mute" | "gain" | "speed";
 
@@ -32,18 +37,20 @@ interface ToolbarProps {
 
 interface ButtonProps {
   label: string;
+  icon: LucideIcon;
   tooltip?: string;
   active?: boolean;
   disabledBecause?: string | null;
+  /** Icon alone; the label stays the button's name and its tooltip. */
+  compact?: boolean;
   onClick(): void;
-  icon?: ReactNode;
 }
 
 /** A toolbar button; a disabled one says why on hover (the wrapper carries it, as disabled buttons get no hover). */
-export function ToolbarButton({ label, tooltip, active = false, disabledBecause = null, onClick, icon }: ButtonProps) {
+function ToolbarButton({ label, icon: Icon, tooltip, active = false, disabledBecause = null, compact = false, onClick }: ButtonProps) {
   const disabled = disabledBecause !== null;
   return (
-    <span className="toolbar-slot" title={disabled ? disabledBecause : (tooltip ?? label)}>
+    <span className="toolbar-slot" title={disabled ? disabledBecause : (tooltip ?? label)} {...{ [FIT_ITEM]: "" }}>
       <button
         type="button"
         className={`toolbar-button${active ? " active" : ""}`}
@@ -52,64 +59,45 @@ export function ToolbarButton({ label, tooltip, active = false, disabledBecause 
         aria-label={label}
         onClick={onClick}
       >
-        {icon}
-        {label}
+        <Icon size={16} aria-hidden="true" />
+        {!compact && <span className={FIT_LABEL}>{label}</span>}
       </button>
     </span>
   );
 }
 
-const EDIT_BUTTONS: { panel: PanelId; label: string; tooltip?: string; needs: "media" | "words" | null; icon?: string }[] = [
-  { panel: "zones", label: "Edit Zones", tooltip: "Open zone editor panel — view and manage all cut, mute, gain, and speed zones", needs: "media" },
-  { panel: "silence", label: "Trim Silence", tooltip: "Detect and remove silent pauses — batch-removes silence above a configurable threshold", needs: "media", icon: "PA" },
-  { panel: "markers", label: "Chapter Marks", tooltip: "Add and manage timeline markers — chapter points, key moments, YouTube timestamps", needs: "media" },
-  { panel: "music", label: "Bkg. Music", tooltip: "Add background music track with auto-ducking — music lowers when someone speaks", needs: "media" },
-  { panel: "append", label: "Add Clips", tooltip: "Append additional video clips — concatenate multiple files during export", needs: "media" },
-];
-
-const APP_BUTTONS: typeof EDIT_BUTTONS = [
-  { panel: "review", label: "Review", tooltip: "Words the recogniser may have got wrong — hear, accept, correct or cut them one by one", needs: "words" },
-  { panel: "ai", label: "AI Tools", tooltip: "AI filler detection, clip suggestions, and transcript analysis", needs: "words" },
-  { panel: "export", label: "Export", needs: "media" },
-  { panel: "settings", label: "Settings", needs: null },
-  { panel: "help", label: "Help", tooltip: "View help and feature documentation", needs: null },
-];
-
-/** The header's controls, left to right. */
+/** The header's controls, left to right; panel buttons that do not fit move into "More". */
 export function Toolbar(props: ToolbarProps) {
-  const blockedBy = (needs: "media" | "words" | null) =>
+  const row = useRef<HTMLDivElement>(null);
+  const fit = useToolbarFit(row);
+  const shown = fit?.shown ?? PANEL_ACTIONS.length;
+  const blockedBy = (needs: PanelAction["needs"]) =>
     needs === "media" && !props.mediaLoaded ? NO_MEDIA : needs === "words" && !props.hasWords ? NO_WORDS : null;
-  const panelButton = ({ panel, label, tooltip, needs, icon }: (typeof EDIT_BUTTONS)[number]) => (
-    <ToolbarButton
-      key={panel}
-      label={label}
-      tooltip={tooltip}
-      active={props.openPanel === panel}
-      disabledBecause={blockedBy(needs)}
-      onClick={() => props.onTogglePanel(panel)}
-      icon={icon ? <span className="toolbar-icon">{icon}</span> : undefined}
-    />
-  );
+  const overflow = PANEL_ACTIONS.slice(shown);
+
   return (
     <div className="toolbar" role="toolbar">
       <div className="file-menu-anchor">
-        <ToolbarButton label="File" active={props.fileMenuOpen} onClick={props.onToggleFileMenu} />
+        <ToolbarButton label="File" icon={FolderOpen} active={props.fileMenuOpen} onClick={props.onToggleFileMenu} />
         {props.fileMenuOpen && props.fileMenu}
       </div>
       <ToolbarButton
         label="Cut"
+        icon={Scissors}
         tooltip="Cut selected word range or mark in/out area — removes the segment from output"
         active={props.modes.cutMode}
         onClick={() => props.onZoneButton("cut")}
       />
       <ToolbarButton
         label="Mute"
+        icon={VolumeX}
         tooltip="Mute selected word range or mark in/out area — silences audio, keeps video"
         active={props.modes.muteMode}
         onClick={() => props.onZoneButton("mute")}
       />
       <ToolbarButton
         label="Sound Gain"
+        icon={Volume2}
         tooltip="Add gain zone from selection or mark in/out — adjust volume up or down"
         active={props.modes.gainMode}
         onClick={() => props.onZoneButton("gain")}
@@ -126,6 +114,7 @@ export function Toolbar(props: ToolbarProps) {
       />
       <ToolbarButton
         label="Speed Adjust"
+        icon={Gauge}
         tooltip="Add speed zone from selection or mark in/out — change playback speed"
         active={props.modes.speedMode}
         onClick={() => props.onZoneButton("speed")}
@@ -140,10 +129,27 @@ export function Toolbar(props: ToolbarProps) {
         title="Playback speed multiplier for new speed zones — 1x is normal, 2x is double speed"
         label="Speed factor"
       />
-      <span className="toolbar-separator" />
-      {EDIT_BUTTONS.map(panelButton)}
-      <span className="toolbar-separator" />
-      {APP_BUTTONS.map(panelButton)}
+      <div className="toolbar-panels" ref={row}>
+        {PANEL_ACTIONS.slice(0, shown).map((action, i) =>
+          action === "separator" ? (
+            <span key={i} className="toolbar-separator" {...{ [FIT_ITEM]: "" }} />
+          ) : (
+            <ToolbarButton
+              key={action.panel}
+              label={action.label}
+              icon={action.icon}
+              tooltip={action.tooltip}
+              active={props.openPanel === action.panel}
+              disabledBecause={blockedBy(action.needs)}
+              compact={fit?.compact ?? false}
+              onClick={() => props.onTogglePanel(action.panel)}
+            />
+          ),
+        )}
+        {overflow.some((action) => action !== "separator") && (
+          <MoreMenu actions={overflow} openPanel={props.openPanel} blockedBy={blockedBy} onChoose={props.onTogglePanel} />
+        )}
+      </div>
     </div>
   );
 }
