@@ -37,6 +37,7 @@ import type { PanelId } from "../ui/panels";
 import { TranscribingDisplay } from "./TranscribingDisplay";
 import { serviceTranscriptionJobs } from "./transcriptionJobs";
 import { useDocumentFlows } from "./useDocumentFlows";
+import { addZoneFrom, zoneSource } from "./zoneSource";
 
 const PANEL_TITLES: Record<PanelId, string> = {
   zones: "Edit Zones",
@@ -135,29 +136,13 @@ export function MainView({ host }: { host: HostBridge }) {
   const togglePanel = (panel: PanelId) => setOpenPanel((current) => (current === panel ? null : panel));
 
   const zoneButton = (kind: ZoneButtonKind) => {
-    const { markInTime, markOutTime, selectedWordIndices, words } = store.getState();
-    const add = (start: number, end: number) =>
-      store.addZone(kind, start, end, kind === "gain" ? gainModeDb : speedModeValue);
-    if (markInTime !== null && markOutTime !== null) {
-      const lo = Math.min(markInTime, markOutTime);
-      const hi = Math.max(markInTime, markOutTime);
-      if (hi - lo >= 0.01) {
-        add(lo, hi);
-        setOpenPanel("zones");
-      }
-      store.clearMarkRange();
+    const source = zoneSource(store.getState(), "marks");
+    if (!source) {
+      setModes((current) => ({ ...NO_MODES, [MODE_OF[kind]]: !current[MODE_OF[kind]] }));
       return;
     }
-    if (selectedWordIndices.length > 0) {
-      const sorted = [...selectedWordIndices].sort((a, b) => a - b);
-      const first = sorted[0]!;
-      const last = sorted[sorted.length - 1]!;
-      if (!words[first] || !words[last]) return;
-      if (kind === "cut") store.deleteWordRange(first, last);
-      else add(words[first].start, words[last].end);
-      return;
-    }
-    setModes((current) => ({ ...NO_MODES, [MODE_OF[kind]]: !current[MODE_OF[kind]] }));
+    const added = addZoneFrom(store, source, kind, kind === "gain" ? gainModeDb : speedModeValue);
+    if (added && source.from === "marks") setOpenPanel("zones");
   };
 
   const runFileAction = (action: FileAction) => {

@@ -1,6 +1,7 @@
 import type { EditorStore } from "../core/editorStore";
 import type { KeyOutcome, KeyPressEvent } from "../ui/keyRouter";
 import { bindingFor, loadKeybindings, type Keybinding } from "./keybindings";
+import { addZoneFrom, zoneSource } from "./zoneSource";
 
 /** The part of the media element the transport shortcuts drive. */
 export type ShortcutPlayer = Pick<HTMLMediaElement, "currentTime" | "duration" | "paused" | "playbackRate" | "play" | "pause">;
@@ -30,7 +31,6 @@ const SHUTTLE_STEP = 0.5;
 const SLOWEST_FORWARD_RATE = 0.25;
 const SKIP_SECONDS = 5;
 const SHUTTLE_BACK_SECONDS = 2;
-const MIN_CUT_SECONDS = 0.01;
 
 /**
  * Turns key presses anywhere in the window into editing and transport actions, looking each
@@ -99,20 +99,8 @@ export class ShortcutDispatcher {
 
   /** The selection comes first and stays; else the mark range, cleared whether or not it was long enough. */
   private cut(): void {
-    const { store } = this.targets;
-    const { selectedWordIndices, words, markInTime, markOutTime } = store.getState();
-    if (selectedWordIndices.length > 0) {
-      const sorted = [...selectedWordIndices].sort((a, b) => a - b);
-      const first = sorted[0]!;
-      const last = sorted[sorted.length - 1]!;
-      if (words[first] && words[last]) store.deleteWordRange(first, last);
-      return;
-    }
-    if (markInTime === null || markOutTime === null) return;
-    const lo = Math.min(markInTime, markOutTime);
-    const hi = Math.max(markInTime, markOutTime);
-    if (hi - lo >= MIN_CUT_SECONDS) store.addZone("cut", lo, hi);
-    store.clearMarkRange();
+    const source = zoneSource(this.targets.store.getState(), "selection");
+    if (source) addZoneFrom(this.targets.store, source, "cut");
   }
 
   private withPlayer(act: (player: ShortcutPlayer) => void): void {

@@ -17,7 +17,7 @@ export function addZoneOverWords(
   store: Pick<EditorStore, "getState" | "deleteWordRange" | "addZone">,
   kind: ZoneKind,
   span: { first: number; last: number },
-  value: number,
+  value?: number,
 ): void {
   if (kind === "cut") {
     store.deleteWordRange(span.first, span.last);
