@@ -38,7 +38,9 @@ service: deps
 test: build
 	$(MAKE) --no-print-directory test-host test-ui test-python
 
+# The test binaries are not part of the default build, so `make run` never waits for them.
 test-host:
+	cmake --build $(BUILD) --target host_tests
 	cd $(BUILD) && ctest --output-on-failure
 
 test-ui:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/documents.h"
+#include "storage/documents.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ export function renderSource(documents, hashes) {
     (doc, i) => `    {${cString(doc.path)}, ${cString(contentType(doc.path))}, kDocument${i}, sizeof kDocument${i}},`,
   );
   return `// Generated from the interface build by frontend/scripts/embed-documents.mjs; do not edit.
-#include "lib/documents.h"
+#include "storage/documents.h"
 
 namespace quillcut {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "app/document_scheme.h"
 #include "app/page_bridge.h"
-#include "lib/app_data.h"
-#include "lib/documents.h"
-#include "lib/identity.h"
-#include "lib/setup.h"
+#include "storage/app_data.h"
+#include "storage/documents.h"
+#include "base/identity.h"
+#include "commands/setup.h"
 #include "paths/paths.h"
 
 namespace quillcut {

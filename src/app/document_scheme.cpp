@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/identity.h"
+#include "base/identity.h"
 
 namespace quillcut {
 namespace {

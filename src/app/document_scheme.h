@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lib/documents.h"
+#include "storage/documents.h"
 
 namespace quillcut {
 

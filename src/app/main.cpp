@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/desktop_app.h"
-#include "lib/command_line.h"
-#include "lib/identity.h"
+#include "commands/command_line.h"
+#include "base/identity.h"
 
 namespace {
 

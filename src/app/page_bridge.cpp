@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "app/file_dialogs.h"
-#include "lib/documents.h"
-#include "lib/json_text.h"
-#include "lib/page_policy.h"
-#include "lib/text_file.h"
+#include "storage/documents.h"
+#include "base/json_text.h"
+#include "commands/page_policy.h"
+#include "base/text_file.h"
 
 namespace quillcut {
 namespace {

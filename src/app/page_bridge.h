@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/dispatcher.h"
-#include "lib/file_scope.h"
+#include "commands/dispatcher.h"
+#include "commands/file_scope.h"
 
 namespace quillcut {
 

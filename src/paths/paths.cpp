@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "lib/identity.h"
+#include "base/identity.h"
 
 namespace quillcut::paths {
 namespace {

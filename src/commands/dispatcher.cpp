@@ -1,0 +1,60 @@
+#include "commands/dispatcher.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "commands/main_thread.h"
+
+namespace quillcut {
+namespace {
+
+// Unexpected failures of the blocking work become the "Task error: " answer.
+Answer run_guarded(const Work& work) {
+  try {
+    return work();
+  } catch (const std::exception& failure) {
+    return error(std::string("Task error: ") + failure.what());
+  } catch (...) {
+    return error("Task error: the task failed with an unknown exception");
+  }
+}
+
+void run_on_worker(Work work, Dispatcher::Reply reply) {
+  auto shared_reply = std::make_shared<Dispatcher::Reply>(std::move(reply));
+  try {
+    std::thread([work = std::move(work), shared_reply]() mutable {
+      Answer answer = run_guarded(work);
+      run_on_main_thread([shared_reply, answer = std::move(answer)]() mutable { (*shared_reply)(std::move(answer)); });
+    }).detach();
+  } catch (const std::exception& failure) {
+    (*shared_reply)(error(std::string("Task error: ") + failure.what()));
+  }
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(Catalogue catalogue) : catalogue_(std::move(catalogue)) {}
+
+void Dispatcher::dispatch(const Args& args, Reply reply) const {
+  const auto command = std::find_if(catalogue_.begin(), catalogue_.end(),
+                                    [&](const Command& c) { return c.name == args.command(); });
+  if (command == catalogue_.end()) {
+    reply(error("Command " + args.command() + " not found"));
+    return;
+  }
+  if (const auto* inline_command = std::get_if<InlineCommand>(&command->mode)) {
+    reply(inline_command->run(args));
+    return;
+  }
+  auto work = std::get<AsyncCommand>(command->mode).prepare(args);
+  if (!work) {
+    reply(std::move(work).take_error());
+    return;
+  }
+  run_on_worker(std::move(work).value(), std::move(reply));
+}
+
+}  // namespace quillcut

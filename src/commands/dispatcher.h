@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "commands/args.h"
+#include "commands/commands.h"
+
+namespace quillcut {
+
+// Answers command calls from a catalogue: inline commands at once on the main thread,
+// asynchronous ones on a worker of their own with the answer delivered on the main thread.
+// Every call is answered exactly once.
+class Dispatcher {
+ public:
+  using Reply = std::function<void(Answer)>;
+
+  explicit Dispatcher(Catalogue catalogue);
+
+  void dispatch(const Args& args, Reply reply) const;
+
+ private:
+  Catalogue catalogue_;
+};
+
+}  // namespace quillcut

@@ -1,0 +1,57 @@
+#include "commands/persistence_commands.h"
+
+#include <system_error>
+
+#include "storage/autosave.h"
+#include "commands/command_forms.h"
+#include "storage/key_store.h"
+#include "base/log.h"
+#include "base/text_file.h"
+
+namespace quillcut {
+namespace {
+
+Answer made_projects_directory(const paths::Surroundings& from) {
+  auto located = paths::projects_directory(from);
+  if (!located) return std::move(located).take_error();
+  const std::filesystem::path& projects = located.value();
+  std::error_code failed;
+  std::filesystem::create_directories(projects, failed);
+  if (failed) return error("Failed to create Projects directory: " + failed.message());
+  return Json(utf8_lossy(projects.native()));
+}
+
+}  // namespace
+
+Catalogue persistence_commands(const paths::Surroundings& from) {
+  return {
+      {"log_error", inline_command([](const Args& args) -> Answer {
+         const std::string message = take(args.text("message"));
+         const std::string stack = take(args.text("stack"));
+         const std::string component_stack = take(args.text("componentStack"));
+         log_record(LogLevel::Error,
+                    "[Frontend Error] " + message + " \u2014 Stack: " + stack + " \u2014 Component: " + component_stack);
+         return Json(nullptr);
+       })},
+      {"write_autosave",
+       inline_command([from](const Args& args) { return answer(autosave::write(from, take(args.text("data")))); })},
+      {"read_autosave", inline_command([from](const Args&) -> Answer {
+         auto text = autosave::read(from);
+         if (!text) return std::move(text).take_error();
+         return text.value() ? Json(*text.value()) : Json(nullptr);
+       })},
+      {"delete_autosave", inline_command([from](const Args&) { return answer(autosave::remove(from)); })},
+      {"get_projects_directory", inline_command([from](const Args&) { return made_projects_directory(from); })},
+      {"encrypt_string", inline_command([from](const Args& args) -> Answer {
+         const std::string data = take(args.text("data"));
+         auto key = obtain_protection_key(from);
+         if (!key) return error("Failed to obtain the protection key: " + key.error());
+         return answer(protect(key.value(), data));
+       })},
+      {"decrypt_string", inline_command([from](const Args& args) {
+         return answer(unprotect(take(args.text("encrypted")), [&from] { return stored_protection_keys(from); }));
+       })},
+  };
+}
+
+}  // namespace quillcut

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "commands/tests/command_harness.h"
+#include "base/identity.h"
+
+namespace quillcut {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeProject;
+using testing::slurp;
+
+TEST(Autosave, WritesReadsAndDeletes) {
+  FakeProject project;
+  const struct {
+    const char* command;
+    Json args;
+    std::string answer;
+  } steps[] = {
+      {"read_autosave", Json::object(), "null"},
+      {"delete_autosave", Json::object(), "null"},
+      {"write_autosave", {{"data", "{\"v\":1}"}}, "null"},
+      {"read_autosave", Json::object(), "\"{\\\"v\\\":1}\""},
+      {"write_autosave", {{"data", ""}}, "null"},
+      {"read_autosave", Json::object(), "\"\""},
+      {"delete_autosave", Json::object(), "null"},
+      {"delete_autosave", Json::object(), "null"},
+      {"read_autosave", Json::object(), "null"},
+      {"write_autosave", Json::object(), "error: command write_autosave missing required key data"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.command) + " " + step.args.dump());
+    EXPECT_EQ(call(project, step.command, step.args), step.answer);
+  }
+}
+
+TEST(Autosave, NamesWhatWentWrong) {
+  FakeProject project;
+  project.temp().write(project.data_dir() / "autosave.json", "caf\xC3 broken");
+  EXPECT_TRUE(call(project, "read_autosave", Json::object()).starts_with("error: Failed to read autosave: "));
+
+  fs::remove(project.data_dir() / "autosave.json");
+  fs::create_directories(project.data_dir() / "autosave.json" / "inside");
+  EXPECT_TRUE(call(project, "write_autosave", {{"data", "x"}}).starts_with("error: Failed to write autosave: "));
+  EXPECT_TRUE(call(project, "delete_autosave", Json::object()).starts_with("error: Failed to delete autosave: "));
+
+  project.set_variable("XDG_DATA_HOME", std::nullopt);
+  project.set_variable("HOME", std::nullopt);
+  for (const char* command : {"read_autosave", "delete_autosave"}) {
+    EXPECT_TRUE(call(project, command, Json::object()).starts_with("error: No app data directory: ")) << command;
+  }
+}
+
+// A write that stops midway (here: the file-size limit, as a full disk would) must leave
+// the previous autosave whole.
+TEST(Autosave, AFailedWriteKeepsThePreviousAutosave) {
+  FakeProject project;
+  ASSERT_EQ(call(project, "write_autosave", {{"data", "previous autosave"}}), "null");
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 8;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const std::string answer = call(project, "write_autosave", {{"data", std::string(4096, 'n')}});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
+
+  EXPECT_EQ(answer, "error: Failed to write autosave: File too large");
+  EXPECT_EQ(call(project, "read_autosave", Json::object()), "\"previous autosave\"");
+  EXPECT_EQ(std::distance(fs::directory_iterator(project.data_dir()), {}), 1) << "no temporary file is left";
+}
+
+TEST(ProjectsDirectory, IsCreatedOnceUnderTheProjectRoot) {
+  FakeProject project;
+  const std::string expected = Json((project.root() / "Projects").string()).dump();
+  EXPECT_EQ(call(project, "get_projects_directory", Json::object()), expected);
+  ASSERT_TRUE(fs::is_directory(project.root() / "Projects"));
+  project.temp().write(project.root() / "Projects" / "a.ruro", "kept");
+  EXPECT_EQ(call(project, "get_projects_directory", Json::object()), expected);
+  EXPECT_EQ(slurp(project.root() / "Projects" / "a.ruro"), "kept");
+
+  project.temp().write(project.root() / "blocked", "a file");
+  project.set_variable(paths::kResourceDirVariable, (project.root() / "blocked").string());
+  EXPECT_TRUE(call(project, "get_projects_directory", Json::object())
+                  .starts_with("error: Failed to create Projects directory: "));
+}
+
+TEST(ServiceToken, IsTheOneGivenInTheEnvironmentOrNull) {
+  FakeProject project;
+  project.set_variable(kServiceTokenVariable, std::nullopt);
+  EXPECT_EQ(call(project, "get_service_token", Json::object()), "null");
+  project.set_variable(kServiceTokenVariable, "");
+  EXPECT_EQ(call(project, "get_service_token", Json::object()), "null");
+  project.set_variable(kServiceTokenVariable, "t0k3n");
+  EXPECT_EQ(call(project, "get_service_token", Json::object()), "\"t0k3n\"");
+}
+
+TEST(LogError, AnswersNullEvenWithEmptyStacks) {
+  FakeProject project;
+  EXPECT_EQ(call(project, "log_error", {{"message", "boom"}, {"stack", ""}, {"componentStack", ""}}), "null");
+  EXPECT_EQ(call(project, "log_error", {{"message", "boom"}, {"stack", ""}}),
+            "error: command log_error missing required key componentStack");
+}
+
+}  // namespace
+}  // namespace quillcut

@@ -1,0 +1,53 @@
+#include "storage/autosave.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "storage/app_data.h"
+#include "base/text_file.h"
+
+namespace quillcut::autosave {
+namespace {
+
+Result<std::filesystem::path> autosave_file(const paths::Surroundings& from) {
+  auto data_dir = app_data_dir(from);
+  if (!data_dir) return error("No app data directory: " + data_dir.error());
+  return data_dir.value() / "autosave.json";
+}
+
+}  // namespace
+
+Result<Done> write(const paths::Surroundings& from, std::string_view data) {
+  auto file = autosave_file(from);
+  if (!file) return std::move(file).take_error();
+  auto written = write_file_atomically(file.value(), data);
+  if (!written) return error("Failed to write autosave: " + written.error());
+  return Done{};
+}
+
+Result<std::optional<std::string>> read(const paths::Surroundings& from) {
+  auto file = autosave_file(from);
+  if (!file) return std::move(file).take_error();
+  auto bytes = read_bytes_if_present(file.value());
+  if (!bytes) return error("Failed to read autosave: " + bytes.error());
+  if (bytes.value()) {
+    if (const auto bad = invalid_utf8_at(*bytes.value())) {
+      return error("Failed to read autosave: stream did not contain valid UTF-8 (invalid byte at offset " +
+                   std::to_string(*bad) + ")");
+    }
+  }
+  return bytes;
+}
+
+Result<Done> remove(const paths::Surroundings& from) {
+  auto file = autosave_file(from);
+  if (!file) return std::move(file).take_error();
+  if (unlink(file->c_str()) != 0 && errno != ENOENT) {
+    return error(std::string("Failed to delete autosave: ") + std::strerror(errno));
+  }
+  return Done{};
+}
+
+}  // namespace quillcut::autosave
