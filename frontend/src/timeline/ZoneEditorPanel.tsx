@@ -1,6 +1,8 @@
-import { useEffect, useRef, useState } from "react";
-import type { EditorState, GainRange, SpeedRange, TimeRange, ZoneKind } from "../core/documentModel";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useShallow } from "zustand/react/shallow";
+import type { GainRange, SpeedRange, TimeRange } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
+import { ZONE_KIND_TABLE, ZONE_KINDS, zoneListsByKind, type ValuedZoneKind, type ZoneKind } from "../core/zoneKinds";
 import { clamp } from "../core/zones";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -21,12 +23,11 @@ interface Selected {
 
 const GAIN_TITLE = "Volume adjustment in decibels — +6 dB doubles volume, -6 dB halves it";
 
-const SECTIONS = [
-  { kind: "cut", list: "cutRanges", heading: "Cut Zones", name: "Cut" },
-  { kind: "mute", list: "muteRanges", heading: "Mute Zones", name: "Mute" },
-  { kind: "gain", list: "gainRanges", heading: "Sound Gain", name: "Gain" },
-  { kind: "speed", list: "speedRanges", heading: "Speed Adjust", name: "Speed" },
-] as const satisfies readonly { kind: ZoneKind; list: keyof EditorState; heading: string; name: string }[];
+/** The control that edits the number a zone of a valued kind carries. */
+const VALUE_EDITORS: Record<ValuedZoneKind, (zone: TimeRange, store: EditorStore) => ReactNode> = {
+  gain: (zone, store) => <GainInput zone={zone as GainRange} store={store} />,
+  speed: (zone, store) => <SpeedInput zone={zone as SpeedRange} store={store} />,
+};
 
 export const gainLabel = (gainDb: number) => `${gainDb > 0 ? "+" : ""}${gainDb.toFixed(1)} dB`;
 
@@ -34,12 +35,7 @@ export const gainLabel = (gainDb: number) => `${gainDb > 0 ? "+" : ""}${gainDb.t
 export function ZoneEditorPanel(_: Partial<PanelProps>) {
   const store = useEditorStore();
   const { media } = usePlayback();
-  const zones = {
-    cutRanges: useEditor((s) => s.cutRanges),
-    muteRanges: useEditor((s) => s.muteRanges),
-    gainRanges: useEditor((s) => s.gainRanges),
-    speedRanges: useEditor((s) => s.speedRanges),
-  };
+  const zones = useEditor(useShallow(zoneListsByKind));
   const globalGainDb = useEditor((s) => s.globalGainDb);
   const padding = useEditor((s) => s.zonePreviewPaddingSeconds);
   const [filter, setFilter] = useState<Filter>("all");
@@ -48,13 +44,13 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
 
   // A selection counts only while its zone exists: deleting or undoing it elsewhere drops it.
   const exists = (zone: Selected | null) =>
-    zone !== null && SECTIONS.some((s) => s.kind === zone.kind && zones[s.list].some((z) => z.id === zone.id));
+    zone !== null && zones[zone.kind].some((z) => z.id === zone.id);
   const selected = exists(picked) ? picked : null;
   // Forget it for good, so an undo that brings the zone back does not select it again.
   useEffect(() => {
     if (picked && !selected) setPicked(null);
   }, [picked, selected]);
-  const total = SECTIONS.reduce((sum, s) => sum + zones[s.list].length, 0);
+  const total = ZONE_KINDS.reduce((sum, kind) => sum + zones[kind].length, 0);
 
   const remove = (zone: Selected) => {
     if (!window.confirm("Delete this zone?")) return;
@@ -130,28 +126,28 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
         </label>
       </div>
       <div className="zone-filters" role="group" aria-label="Filter">
-        {[{ kind: "all", name: "All" } as const, ...SECTIONS].map(({ kind, name }) => (
+        {[{ kind: "all", label: "All" } as const, ...ZONE_KIND_TABLE].map(({ kind, label }) => (
           <button
             key={kind}
             type="button"
             className={`zone-filter zone-${kind}${filter === kind ? " active" : ""}`}
             aria-pressed={filter === kind}
-            title={kind === "all" ? "Show all zones" : `Show only ${name} zones`}
+            title={kind === "all" ? "Show all zones" : `Show only ${label} zones`}
             onClick={() => setFilter(kind)}
           >
-            {name}
+            {label}
           </button>
         ))}
       </div>
       {total === 0 && <p className="muted">No zones yet. Create zones from the toolbar or by highlighting words.</p>}
-      {SECTIONS.filter((s) => (filter === "all" || filter === s.kind) && zones[s.list].length > 0).map((section) => (
+      {ZONE_KIND_TABLE.filter((s) => (filter === "all" || filter === s.kind) && zones[s.kind].length > 0).map((section) => (
         <section key={section.kind} className="panel-field" aria-label={section.heading}>
           <h4>
-            {section.heading} ({zones[section.list].length})
+            {section.heading} ({zones[section.kind].length})
           </h4>
           {section.kind === "gain" && <GlobalGain value={globalGainDb} onChange={store.setGlobalGainDb} />}
           <ul className="panel-list">
-            {(zones[section.list] as TimeRange[]).map((zone) => (
+            {zones[section.kind].map((zone) => (
               <li
                 key={zone.id}
                 className={`panel-list-item zone-row zone-${section.kind}${selected?.kind === section.kind && selected.id === zone.id ? " selected" : ""}`}
@@ -162,8 +158,7 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
                 <span className="mono grow">
                   {formatShortTime(zone.start)} - {formatShortTime(zone.end)}
                 </span>
-                {section.kind === "gain" && <GainInput zone={zone as GainRange} store={store} />}
-                {section.kind === "speed" && <SpeedInput zone={zone as SpeedRange} store={store} />}
+                {section.value && VALUE_EDITORS[section.kind](zone, store)}
                 {rowControls(section.kind, zone)}
               </li>
             ))}
