@@ -17,8 +17,18 @@ PREFIX ?= /usr/local
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+# The interface is built again only when what its build reads changed (a folder's own time covers
+# files added or removed), so `make run` starts at once when nothing changed; the host embeds
+# frontend/dist and rebuilds when the interface did. Test binaries are built by `make test` only.
+UI_DIST := frontend/dist/index.html
+UI_SOURCES := $(shell find frontend/src frontend/scripts frontend/bench 2>/dev/null) \
+	$(addprefix frontend/,index.html package.json package-lock.json tsconfig.json vite.config.ts)
+
+$(UI_DIST): $(UI_SOURCES) | deps
 	cd frontend && npm run --silent build
+	touch $@
+
+build: deps $(UI_DIST)
 	[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD)
 
@@ -46,8 +56,13 @@ test-host:
 test-ui:
 	cd frontend && npx vitest run
 
+# Every Python file against ruff.toml; run first by test-python, as it takes a second.
+.PHONY: lint-python
+lint-python:
+	$(PYTHON) -m ruff check .
+
 # The service tests and the end-to-end tests of the real window, on a virtual display.
-test-python:
+test-python: lint-python
 	$(XVFB) $(PYTHON) -m pytest
 
 # The program, its scripts and a private Python environment (made once in the build folder from

@@ -1,6 +1,7 @@
 """Cleaning the speech of a media file, and whether DeepFilterNet is there to do it."""
 
-from engine.audio_cleaning import clean_audio as clean, deepfilter_available
+from engine.audio_cleaning import clean_audio as clean
+from engine.audio_cleaning import deepfilter_available
 from engine.script import main
 
 

@@ -31,7 +31,8 @@ const frames = (n) => new Promise((resolve) => {
 const timed = async (act) => { const t0 = performance.now(); await act(); await frames(2); return performance.now() - t0; };
 const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const overlay = () => document.querySelectorAll('.timeline-canvas')[1];
-const wheel = (deltaY, ctrlKey) => overlay().dispatchEvent(new WheelEvent('wheel', {deltaY, ctrlKey, clientX: 300, bubbles: true, cancelable: true}));
+const wheel = (deltaY, ctrlKey) =>
+  overlay().dispatchEvent(new WheelEvent('wheel', {deltaY, ctrlKey, clientX: 300, bubbles: true, cancelable: true}));
 (async () => {
   if (kind === 'idle') {
     const runs = [];

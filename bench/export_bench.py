@@ -6,12 +6,11 @@ import tempfile
 import threading
 from pathlib import Path
 
-from long_media import MEDIA, best_of_pairs, ffmpeg, report, running_service, speech_hours
-from service_http import post
-
 from engine.export import ExportJob, export
 from engine.formats import FORMATS
 from engine.spans import Span
+from long_media import MEDIA, best_of_pairs, ffmpeg, report, running_service, speech_hours
+from service_http import post
 
 SOURCE_SECONDS = 240
 
@@ -92,9 +91,11 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         out = Path(folder)
         keep = evenly(200, 160)
-        time_200, baseline = best_of_pairs(lambda: ours(source, keep, out / "ours.mp4"), lambda: hand_written(source, keep, out / "hand.mp4"))
+        time_200, baseline = best_of_pairs(lambda: ours(source, keep, out / "ours.mp4"),
+                                           lambda: hand_written(source, keep, out / "hand.mp4"))
         report("export: 200 cuts vs hand-written trim and concat command", time_200, baseline, "<= 1.1x")
-        time_1000, one_cut = best_of_pairs(lambda: ours(source, evenly(1000, 160), out / "many.mp4"), lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
+        time_1000, one_cut = best_of_pairs(lambda: ours(source, evenly(1000, 160), out / "many.mp4"),
+                                           lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
         report("export: 1000 cuts vs one cut, same kept time", time_1000, one_cut, "<= 1.05x")
 
         hour = speech_hours(1)

@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from itertools import pairwise
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -118,8 +119,8 @@ def load(session: Session, path: Path) -> None:
 
 def run(session: Session, cuts: list[tuple[float, float]]) -> tuple[list, list]:
     """Plays across the span with these cuts; answers the screen's frame numbers and the page's samples."""
-    session.execute("const q = window.quillcut.store; q.getState().cutRanges.forEach((c) => q.removeZone("cut", c.id));"
-                    "for (const [s, e] of arguments[0]) q.addZone("cut", s, e);", cuts)
+    session.execute("const q = window.quillcut.store; q.getState().cutRanges.forEach((c) => q.removeZone('cut', c.id));"
+                    "for (const [s, e] of arguments[0]) q.addZone('cut', s, e);", cuts)
     x, y, w, h = (round(v) for v in session.execute(PICTURE_RECT))
     origin = session.window_rect()
     # The grabs go to a file: a pipe nobody reads while the page plays would stop ffmpeg once full.
@@ -156,7 +157,7 @@ def picture_stalls(frames: list, at: list[float]) -> list[float]:
             continue
         window = frames[max(0, first - GRAB_FPS):first + GRAB_FPS]
         longest = run = 1
-        for before, now in zip(window, window[1:]):
+        for before, now in pairwise(window):
             run = run + 1 if now == before else 1
             longest = max(longest, run)
         stalls.append(longest * 1000 / GRAB_FPS)
@@ -166,12 +167,12 @@ def picture_stalls(frames: list, at: list[float]) -> list[float]:
 def sound_gaps(samples: list, at: list[float], ends: list[float]) -> list[float]:
     """Per source time t (with its landing point): from the last advance before t to the first at or past the landing."""
     advances = []
-    for (t_prev, prev), (t_now, now) in zip(samples, samples[1:]):
-        for (audible, pos), (_, pos_before) in zip(now, prev):
+    for (_, prev), (t_now, now) in pairwise(samples):
+        for (audible, pos), (_, pos_before) in zip(now, prev, strict=True):
             if audible and pos > pos_before:
                 advances.append((t_now, pos))
     gaps = []
-    for t, landing in zip(at, ends):
+    for t, landing in zip(at, ends, strict=True):
         before = [wall for wall, pos in advances if pos < t]
         after = [wall for wall, pos in advances if pos >= landing and (not before or wall > before[-1])]
         gaps.append(after[0] - before[-1] if before and after else float("nan"))
@@ -186,7 +187,7 @@ def black_grabs(frames: list) -> int:
 
 
 def frame_interval(samples: list) -> float:
-    return statistics.median(b[0] - a[0] for a, b in zip(samples, samples[1:]))
+    return statistics.median(b[0] - a[0] for a, b in pairwise(samples))
 
 
 def main() -> None:

@@ -10,8 +10,8 @@ from collections.abc import Iterator
 from contextlib import contextmanager
 from pathlib import Path
 
-from test_support.service_token import token_header
 from test_support.processes import free_port, wait_until_answers
+from test_support.service_token import token_header
 from webdriver import Session
 
 ROOT = Path(__file__).resolve().parents[1]

@@ -9,12 +9,12 @@ import time
 from pathlib import Path
 
 import numpy as np
-from long_media import speech_hours
 
 from engine.editor_words import editor_words
 from engine.models import hub_cache
 from engine.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser, obtain_model
 from engine.transcription_run import TranscriptionRun, _pieces, _samples
+from long_media import speech_hours
 from recorded_speech import placed, word_error_rate
 
 MODEL = "base"
@@ -113,7 +113,7 @@ def main() -> None:
                 timings[i].append(time.perf_counter() - began)
                 errors[i] = word_error_rate(said, " ".join(w.word for w in words))
         baseline = min(timings[0])
-        for decoding, took, error in zip(set_ups, map(min, timings), errors):
+        for decoding, took, error in zip(set_ups, map(min, timings), errors, strict=True):
             print(f"transcription speed: pieces, {decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}: "
                   f"real-time factor {took / length:.3f} ({took / baseline:.2f}x the one in use, the first), WER {error:.3f}")
 

@@ -98,7 +98,7 @@ def app(driver_url, app_binary, app_home):
         session.close()
     except OSError as failure:
         # The driver fixture ends the app with its process group; the test's own checks stand.
-        warnings.warn(f"the app window did not close: {failure}")
+        warnings.warn(f"the app window did not close: {failure}", stacklevel=2)
 
 
 SERVICE_URL = "http://127.0.0.1:8000"

@@ -186,7 +186,7 @@ def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_se
     words = _state(app, "s.words")
     # Each cut takes its word whole, its joints moved at most 40 ms to a quieter point, never into a kept word.
     assert len(cuts) == len(hesitations)
-    for (start, end), index in zip(cuts, hesitations[::-1]):
+    for (start, end), index in zip(cuts, hesitations[::-1], strict=True):
         word = words[index]
         assert word["start"] - 0.0401 <= start <= word["start"] and word["end"] <= end <= word["end"] + 0.0401
         assert index == 0 or start >= words[index - 1]["end"]

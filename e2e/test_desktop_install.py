@@ -148,7 +148,8 @@ def test_the_start_script_runs_the_service_and_the_editor_on_one_token_and_stops
         started = subprocess.Popen(
             ["unshare", "--net", "sh", "-c", f'{shutil.which("ip")} link set lo up && exec "$0"',
              str(prefix / "bin" / "quillcut")],
-            env={**user, **{name: os.environ[name] for name in ("DISPLAY", "XAUTHORITY") if name in os.environ}}, stdin=subprocess.DEVNULL, stdout=out,
+            env={**user, **{name: os.environ[name] for name in ("DISPLAY", "XAUTHORITY") if name in os.environ}},
+            stdin=subprocess.DEVNULL, stdout=out,
             stderr=subprocess.STDOUT, start_new_session=True,
         )
     try:

@@ -90,7 +90,8 @@ def test_open_cut_play_save_and_load_back(app, backend_service, recording, tmp_p
     assert len(cuts) == 1
     cut = cuts[0]
     assert app.execute(
-        "return [...document.querySelectorAll('.word')].slice(arguments[0], arguments[0] + 3).every((w) => w.className.includes('look-cut'))",
+        "return [...document.querySelectorAll('.word')].slice(arguments[0], arguments[0] + 3)"
+        ".every((w) => w.className.includes('look-cut'))",
         today,
     )
     wait_for(lambda: state(app, "duration")["duration"] > 0, what="the media's length")

@@ -25,7 +25,7 @@ def silences(path: Path, least: float) -> list[tuple[float, float]]:
                            "-f", "null", "-"], capture_output=True, text=True, check=True)
     starts = [float(v) for v in re.findall(r"silence_start: (-?[\d.]+)", done.stderr)]
     ends = [float(v) for v in re.findall(r"silence_end: ([\d.]+)", done.stderr)]
-    return list(zip(starts, ends + [probe_duration(path)] * (len(starts) - len(ends))))
+    return list(zip(starts, ends + [probe_duration(path)] * (len(starts) - len(ends)), strict=True))
 
 
 def played(source_silences, keep) -> list[tuple[float, float]]:
@@ -110,7 +110,7 @@ def test_deleting_a_word_keeps_the_pauses_around_it_as_the_preview_plays_them(
     heard = silences(output, 0.2)
     expected = played(silences(wav, 0.2), keep)
     assert len(heard) == len(expected) and len(heard) >= 1
-    for (start, end), (want_start, want_end) in zip(heard, expected):
+    for (start, end), (want_start, want_end) in zip(heard, expected, strict=True):
         assert start == pytest.approx(want_start, abs=0.03) and end == pytest.approx(want_end, abs=0.03)
 
 
@@ -157,7 +157,7 @@ def test_chapters_and_captions_sit_where_their_moments_play(app, backend_service
                                        capture_output=True, text=True, check=True).stdout)["chapters"]
     assert [c["tags"]["title"] for c in probed] == [label for _, label in marks]
     wanted = [0.0, *(output_time(t, timeline) for t, _ in marks[1:])]
-    for chapter, want in zip(probed, wanted):
+    for chapter, want in zip(probed, wanted, strict=True):
         assert float(chapter["start_time"]) == pytest.approx(want, abs=FRAME)
 
     sidecar = srt_cues(output.with_suffix(".srt").read_text())

@@ -53,7 +53,7 @@ def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_med
     open_media(app, spoken_media["mp4"], words)
     # Cuts the second and third words whole and only half of the fourth.
     cut = (words[1]["start"], (words[3]["start"] + words[3]["end"]) / 2)
-    app.execute("window.quillcut.store.addZone("cut", ...arguments[0])", cut)
+    app.execute("window.quillcut.store.addZone('cut', ...arguments[0])", cut)
 
     click_text(app, "button", "Export")
     fill(app, "Transcript format", fmt)
@@ -75,6 +75,6 @@ def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_med
         cues = [remaining[i : i + 8] for i in range(0, len(remaining), 8)]
         written = srt_cues(text)
         assert [words for _, _, words in written] == [" ".join(w["word"] for w in cue) for cue in cues]
-        for (start, end, _), cue in zip(written, cues):
+        for (start, end, _), cue in zip(written, cues, strict=True):
             assert start == pytest.approx(played(cue[0]["start"]), abs=0.0011)
             assert end == pytest.approx(played(cue[-1]["end"]), abs=0.0011)

@@ -1,5 +1,7 @@
 """Watching an edit in the real app: playback crosses cuts without a black picture and never rests inside one."""
 
+from itertools import pairwise
+
 import pytest
 
 from generated_media import ffmpeg
@@ -48,7 +50,7 @@ def moving_picture(tmp_path_factory):
 
 def test_playing_across_cuts_keeps_a_picture_and_skips_every_cut(app, backend_service, moving_picture, open_media):
     open_media(app, moving_picture, [{"word": "tone", "start": 0.2, "end": 11.5, "confidence": 0.9}])
-    app.execute("const store = window.quillcut.store; for (const [s, e] of arguments[0]) store.addZone("cut", s, e);", CUTS)
+    app.execute("const store = window.quillcut.store; for (const [s, e] of arguments[0]) store.addZone('cut', s, e);", CUTS)
     app.execute("window.quillcut.playback.media.current.currentTime = 0.5")
 
     seen = app.execute_async(PLAY_AND_WATCH, 9.0)
@@ -57,7 +59,7 @@ def test_playing_across_cuts_keeps_a_picture_and_skips_every_cut(app, backend_se
     assert max(positions) >= 9.0, "playback reached the end of the watched span"
     # A frame may show the playhead just past a cut's start; the check of that frame moves it on.
     inside = [next((cut for cut in CUTS if cut[0] <= p < cut[1]), None) for p in positions]
-    resting = [cut for cut, after in zip(inside, inside[1:]) if cut and cut == after]
+    resting = [cut for cut, after in pairwise(inside) if cut and cut == after]
     assert resting == [], "playback never rests inside a cut"
     darkest = min(b for _, b, _ in seen)
     assert darkest > 30, f"the picture never goes black (darkest frame {darkest:.0f})"

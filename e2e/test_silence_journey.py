@@ -16,7 +16,7 @@ def spans(cuts, group=None):
 def test_pauses_become_one_undoable_group_that_reapplies_alone(app, backend_service, spoken_media, open_media, fill):
     open_media(app, spoken_media["wav"], spoken_media["words"])
     # A cut of the user's own, which no pass may touch.
-    app.execute("window.quillcut.store.addZone("cut", 0.02, 0.06)")
+    app.execute("window.quillcut.store.addZone('cut', 0.02, 0.06)")
     click_text(app, "button", "Trim Silence")
 
     click_text(app, "button", "Detect Pauses")

@@ -35,7 +35,9 @@ def test_every_toolbar_action_is_on_screen_or_in_more(app, width):
     app.set_window_rect(width, 700)
     wait_for(lambda: app.execute("return innerWidth") == width, what="the window to take its width")
     # The bar refits once it learns its new width: then it shows every action or offers "More".
-    settled = lambda: (set(ACTIONS) <= (names := reachable(app, ".toolbar button")) or has_more(app)) and names
+    def settled():
+        return (set(ACTIONS) <= (names := reachable(app, ".toolbar button")) or has_more(app)) and names
+
     missing = set(ACTIONS) - wait_for(settled, what="the toolbar to fit its width")
     if missing:
         app.execute("document.querySelector('.toolbar button[aria-label=\"More\"]').click()")

@@ -7,10 +7,9 @@ import time
 import numpy as np
 import pytest
 
-from ui import answer_file_dialog, click_text, press, state, wait_for
-
 from generated_media import probe_duration, speech_with_pauses, write_wav
 from recorded_speech import DATA, RATE, recordings, samples
+from ui import answer_file_dialog, click_text, press, state, wait_for
 
 pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
 
@@ -68,9 +67,9 @@ def test_progress_cancel_and_a_whole_transcript_on_opening_again(app, backend_se
 
 def phrase_words(phrases: list[str], pauses: list[tuple[float, float]], duration: float) -> list[dict]:
     """Each phrase's words spread evenly over the phrase's sound, as sure as the recogniser would be."""
-    spans = list(zip([0.0, *(end for _, end in pauses)], [*(start for start, _ in pauses), duration]))
+    spans = list(zip([0.0, *(end for _, end in pauses)], [*(start for start, _ in pauses), duration], strict=True))
     words = []
-    for phrase, (start, end) in zip(phrases, spans):
+    for phrase, (start, end) in zip(phrases, spans, strict=True):
         said = phrase.split()
         step = (end - start) / len(said)
         words += [{"word": w, "start": round(start + i * step, 3), "end": round(start + (i + 1) * step, 3), "confidence": 0.95}

@@ -2,12 +2,12 @@
 
 import pytest
 
-from ui import click_text, state, wait_for
+from ui import click_text, wait_for
 
 
 def test_a_preview_plays_the_padded_zone_and_stops_at_its_end(app, backend_service, spoken_media, open_media, fill):
     open_media(app, spoken_media["wav"], spoken_media["words"])
-    app.execute("window.quillcut.store.addZone("mute", 2, 2.5)")
+    app.execute("window.quillcut.store.addZone('mute', 2, 2.5)")
     click_text(app, "button", "Edit Zones")
     fill(app, "Preview padding", "0.75")
     assert "Mute Zones (1)" in app.execute("return document.querySelector('.side-panel').textContent")

@@ -47,7 +47,7 @@ def summary(outcomes: Sequence[Outcome]) -> str:
     rows = [("File", "Result", "Time", "Outputs or reason")]
     rows += [(o.name, _STATUS[o.status], f"{o.seconds:.1f} s" if o.seconds else "", o.detail) for o in outcomes]
     widths = [max(len(row[column]) for row in rows) for column in range(3)]
-    lines = ["  ".join([*(cell.ljust(width) for cell, width in zip(row[:3], widths)), row[3]]).rstrip() for row in rows]
+    lines = ["  ".join([*(cell.ljust(width) for cell, width in zip(row[:3], widths, strict=True)), row[3]]).rstrip() for row in rows]
     lines.insert(1, "  ".join("-" * width for width in [*widths, len(rows[0][3])]))
     counts = {status: sum(o.status == status for o in outcomes) for status in _STATUS}
     lines.append(", ".join(f"{count} {status}" for status, count in counts.items() if count) or "No files")

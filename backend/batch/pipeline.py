@@ -11,7 +11,7 @@ import tempfile
 import time
 from collections.abc import Callable
 from dataclasses import dataclass
-from datetime import datetime, timezone
+from datetime import UTC, datetime
 from pathlib import Path, PurePosixPath
 
 from batch.options import BatchOptions
@@ -93,7 +93,8 @@ def _edit(task: FileTask, transcript: dict, duration: float, report: Report) -> 
     groups: tuple[TrimGroup, ...] = ()
     if options.trim:
         report("Finding pauses", 0.6)
-        found = tuple(pauses(load_levels(analyse(task.source.absolute()).levels_path), options.trim.min_silence_ms, options.trim.silence_db))
+        levels = load_levels(analyse(task.source.absolute()).levels_path)
+        found = tuple(pauses(levels, options.trim.min_silence_ms, options.trim.silence_db))
         groups = (TrimGroup(found, options.trim, tuple(trim_cuts(found, options.trim, duration))),)
     fillers = []
     if options.remove_fillers:
@@ -107,7 +108,7 @@ def _write(task: FileTask, project: Project, duration: float, work: Path, report
     words = project.transcript["words"]
     edit = Edit(duration, tuple(all_cuts(project)))
     staged = {kind: work / path.name for kind, path in targets(task).items()}
-    write_project(staged["project"], project, datetime.now(timezone.utc).isoformat(timespec="milliseconds"))
+    write_project(staged["project"], project, datetime.now(UTC).isoformat(timespec="milliseconds"))
     write_text_atomically(staged["transcript"], edit.kept_text(words))
     for kind in options.captions:
         write_text_atomically(staged[kind], _CAPTION_WRITERS[kind](edit.output_cues(words)))

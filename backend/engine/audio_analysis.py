@@ -22,7 +22,7 @@ from engine.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.levels import Levels, StreamingGroup, group, signed_peaks, window_for
 from engine.media_cache import cache_root, key_lock, media_key, prune, write_atomically
 from engine.script import ScriptError
-from engine.waveform import waveform_window, wav_bytes
+from engine.waveform import wav_bytes, waveform_window
 
 # Level windows of about a millisecond place pause edges well inside the 20 ms the editor needs.
 LEVEL_RATE = 1000

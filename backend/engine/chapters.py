@@ -10,6 +10,7 @@ from dataclasses import dataclass
 
 from engine.timeline import Piece, output_time
 
+
 @dataclass(frozen=True)
 class Chapter:
     start: float
@@ -31,7 +32,7 @@ def place(chapters: Sequence[Chapter], timeline: Sequence[Piece], length: float)
     if starts:
         starts[0] = (0.0, starts[0][1])
     ends = [start for start, _ in starts[1:]] + [length]
-    return [PlacedChapter(start, max(start, end), title) for (start, title), end in zip(starts, ends)]
+    return [PlacedChapter(start, max(start, end), title) for (start, title), end in zip(starts, ends, strict=True)]
 
 
 def _escaped(text: str) -> str:

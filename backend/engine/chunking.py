@@ -27,7 +27,7 @@ def piece_length(samples: numpy.ndarray, rate: int) -> int:
     quiet = frame_levels < sound_threshold(frame_levels)
     first = int(SHORTEST / _FRAME)
     edges = numpy.flatnonzero(numpy.diff(numpy.concatenate(([0], quiet[first:].astype(numpy.int8), [0]))))
-    runs = [(int(a) + first, int(b) + first) for a, b in zip(edges[::2], edges[1::2])]
+    runs = [(int(a) + first, int(b) + first) for a, b in zip(edges[::2], edges[1::2], strict=True)]
     if runs:
         # The longest pause, the later one of equals, so that pieces stay long.
         a, b = max(runs, key=lambda run: (run[1] - run[0], run[0]))

@@ -20,8 +20,8 @@ from engine.captions import Cue, build_cues, write_srt
 from engine.chapters import Chapter, PlacedChapter, ffmetadata, place
 from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, input_count, inputs, picture_size, total_length
 from engine.ffmpeg import failure_reason, start_ffmpeg
-from engine.media import MediaInfo, media_info
 from engine.formats import FORMATS, RESOLUTIONS, audio_codec
+from engine.media import MediaInfo, media_info
 from engine.outputs import atomic_output, work_folder, write_text_atomically
 from engine.script import ScriptError
 from engine.spans import Span, normalise, to_the_end
@@ -276,7 +276,8 @@ def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[st
 def _stream_copy(job: ExportJob, info: MediaInfo, plan: GraphPlan, work: Path, target: Path, progress: Progress) -> bool:
     """Copies the whole media into the chosen container; False when its codecs cannot go there."""
     chosen = FORMATS[job.format]
-    maps = (["-map", "0:v:0"] if chosen.video and info.video_stream is not None else []) + (["-map", "0:a:0"] if info.audio_stream is not None else [])
+    maps = ((["-map", "0:v:0"] if chosen.video and info.video_stream is not None else [])
+            + (["-map", "0:a:0"] if info.audio_stream is not None else []))
     extras = _extras(job, plan, work)
     try:
         run_ffmpeg_with_progress(["-i", str(job.source), *extras.inputs, *maps, "-c", "copy", *extras.outputs, *chosen.extra,

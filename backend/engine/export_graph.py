@@ -4,9 +4,10 @@ Gain and mute zones act on the source's sound in source time, before it is cut. 
 split once at every cut and speed change (asegment), each kept piece is retimed for its speed and
 given a short fade wherever it meets a cut so a joint never clicks, and the pieces are joined:
 every sample passes through the graph once however many cuts there are, and sound is cut to the
-sample. The picture keeps the frames of the same pieces, retimed to the same output times. Captions timed to the source are burnt in before the cuts; zoom, size
-and captions timed to the output act on the joined picture; appended clips follow the main part;
-enhancement, background music and the loudness gain act on the whole sound.
+sample. The picture keeps the frames of the same pieces, retimed to the same output times.
+Captions timed to the source are burnt in before the cuts; zoom, size and captions timed to the
+output act on the joined picture; appended clips follow the main part; enhancement, background
+music and the loudness gain act on the whole sound.
 
 ffmpeg looks through every filter of a graph for the next one to run, once per step of every
 frame, so a graph's cost grows with its number of filters times its frames. The picture, whose
@@ -157,7 +158,7 @@ def _kept_sound(plan: GraphPlan, pad: str, chains: list[str]) -> str:
     parts = "".join(f"[a{i}]" for i in range(len(cuts) + 1))
     times = "|".join(_number(cut) for cut in cuts)
     chains.append(f"[{pad}]asegment=timestamps={times}{parts}" if cuts else f"[{pad}]anull{parts}")
-    filters = dict(zip(kept, map(_piece_audio, plan.timeline)))
+    filters = dict(zip(kept, map(_piece_audio, plan.timeline), strict=True))
     for i in range(len(cuts) + 1):
         chains.append(f"[a{i}]{','.join(filters[i])}[ak{i}]" if i in filters else f"[a{i}]anullsink")
     # The joined sound is one run of samples, numbered afresh.
@@ -192,7 +193,8 @@ def _kept_picture(plan: GraphPlan, pad: str, chains: list[str]) -> str:
     """Keeps the frames inside the pieces and gives each its time in the output; gives the pad of the result."""
     starts = list(accumulate((piece.length for piece in plan.timeline), initial=0.0))
     keep = _piece_lookup(plan.timeline, "t", lambda k, piece: "1")
-    retime = _piece_lookup(plan.timeline, "T", lambda k, piece: f"({_number(starts[k])}+(T-{_number(piece.start)})/{_number(piece.speed)})/TB")
+    retime = _piece_lookup(plan.timeline, "T",
+                           lambda k, piece: f"({_number(starts[k])}+(T-{_number(piece.start)})/{_number(piece.speed)})/TB")
     # The last frame is held to the end of the sound, and a frame rate's rounding never outlasts it.
     steady = f"fps={_number(plan.fps)},tpad=stop_mode=clone:stop=1,trim=duration={_number(starts[-1])}"
     chains.append(f"[{pad}]select='{keep}',setpts='{retime}',{steady}[vjoined]")
@@ -306,7 +308,8 @@ def build(plan: GraphPlan) -> Graphs:
     if plan.clips:
         if video:
             picture += [_clip_picture(plan, clip, n) for n, clip in enumerate(plan.clips)]
-            picture.append(f"[{video}]" + "".join(f"[cv{n}]" for n in range(len(plan.clips))) + f"concat=n={len(plan.clips) + 1}:v=1:a=0[vall]")
+            joined = "".join(f"[cv{n}]" for n in range(len(plan.clips)))
+            picture.append(f"[{video}]{joined}concat=n={len(plan.clips) + 1}:v=1:a=0[vall]")
             video = "vall"
         sound += [_clip_sound(clip, n, plan.layout) for n, clip in enumerate(plan.clips)]
         sound.append(f"[{audio}]" + "".join(f"[ca{n}]" for n in range(len(plan.clips))) + f"concat=n={len(plan.clips) + 1}:v=0:a=1[aall]")

@@ -66,7 +66,8 @@ class Recogniser:
         model = WhisperModel(str(folder), device="cpu", compute_type=decoding.compute_type, cpu_threads=decoding.threads)
         self._pipeline = BatchedInferencePipeline(model)
 
-    def recognise(self, samples: numpy.ndarray, clips: Sequence[tuple[float, float]], language: str | None) -> tuple[list[list[Word]], str | None]:
+    def recognise(self, samples: numpy.ndarray, clips: Sequence[tuple[float, float]],
+                  language: str | None) -> tuple[list[list[Word]], str | None]:
         """The words of each clip (start, end in seconds of the samples), decoded once each, and the language.
 
         Words keep the recogniser's leading space, which tells a new word from the rest of one.

@@ -37,4 +37,4 @@ def pauses(levels: Levels, min_silence_ms: float, silence_db: float) -> list[Pau
     ends = np.minimum(edges[1::2] * levels.window / levels.sample_rate, levels.duration)
     # Speech has countless silent instants between waves; only the long runs are pauses.
     long_enough = ends - starts >= min_silence_ms / 1000 - 1e-9
-    return [Pause(float(start), float(end)) for start, end in zip(starts[long_enough], ends[long_enough])]
+    return [Pause(float(start), float(end)) for start, end in zip(starts[long_enough], ends[long_enough], strict=True)]

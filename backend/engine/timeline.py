@@ -7,6 +7,7 @@ pieces one after the other.
 
 from collections.abc import Sequence
 from dataclasses import dataclass
+from itertools import pairwise
 
 from engine.spans import Span
 
@@ -50,7 +51,7 @@ def pieces(keep: Sequence[Span], speeds: Sequence[SpeedRange], duration: float) 
     result: list[Piece] = []
     for index, span in enumerate(keep):
         bounds = sorted({span.start, span.end, *(t for r in speeds for t in (r.start, r.end) if span.start < t < span.end)})
-        for first, (start, end) in enumerate(zip(bounds, bounds[1:])):
+        for first, (start, end) in enumerate(pairwise(bounds)):
             result.append(Piece(
                 start, end, speed_at(start, speeds),
                 fade_in=first == 0 and start > 0,

@@ -120,7 +120,7 @@ class TranscriptionRun:
         def finish_batch() -> None:
             nonlocal language
             found, language = self._recognised(batch, language, start)
-            for (first, samples), piece_words in zip(batch, found):
+            for (first, samples), piece_words in zip(batch, found, strict=True):
                 piece = Piece(first + len(samples), language, tuple(piece_words))
                 if self.checkpoints and key:
                     self.checkpoints.add(key, piece)
@@ -145,7 +145,8 @@ class TranscriptionRun:
         return run_key(media, {"model": self.recogniser.model_name, "language": language, "span": span,
                                "decoding": repr(self.recogniser.decoding), "engine": ENGINE_VERSION})
 
-    def _recognised(self, batch: list[tuple[int, numpy.ndarray]], language: str | None, offset: float) -> tuple[list[list[Word]], str | None]:
+    def _recognised(self, batch: list[tuple[int, numpy.ndarray]], language: str | None,
+                    offset: float) -> tuple[list[list[Word]], str | None]:
         """The finished words of each piece of a batch, in source seconds."""
         first = batch[0][0]
         audio = numpy.concatenate([samples for _, samples in batch])
@@ -154,12 +155,12 @@ class TranscriptionRun:
         found, language = self.recogniser.recognise(audio, [local[i] for i in sounding], language)
         pieces: list[list[Word]] = [[] for _ in batch]
         levels = [envelope.levels(samples, SAMPLE_RATE) for _, samples in batch]
-        for i, raw in zip(sounding, found):
+        for i, raw in zip(sounding, found, strict=True):
             pieces[i] = refined(_heard(editor_words(raw), levels[i], local[i][0]), levels[i], local[i][0])
         gaps = [(i, gap) for i in sounding for gap in untranscribed(pieces[i], levels[i], local[i][0])]
         if gaps:
             again, language = self.recogniser.recognise(audio, [gap for _, gap in gaps], language)
-            for (i, gap), raw in zip(gaps, again):
+            for (i, gap), raw in zip(gaps, again, strict=True):
                 words = inserted(pieces[i], _heard(editor_words(raw), levels[i], local[i][0]), [gap])
                 pieces[i] = refined(words, levels[i], local[i][0])
         shift = offset + first / SAMPLE_RATE

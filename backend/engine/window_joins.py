@@ -2,6 +2,7 @@
 
 import re
 from collections.abc import Sequence
+from itertools import pairwise
 
 import numpy
 
@@ -32,14 +33,14 @@ def untranscribed(words: Sequence[Word], frame_levels: numpy.ndarray, offset: fl
     dips = round(LONGEST_DIP / FRAME)
     filled = free.copy()
     indices = numpy.flatnonzero(free)
-    for a, b in zip(indices[:-1], indices[1:]):
+    for a, b in pairwise(indices):
         if 1 < b - a <= dips and not covered[a:b].any():
             filled[a:b] = True
     edges = numpy.flatnonzero(numpy.diff(numpy.concatenate(([0], filled.astype(numpy.int8), [0]))))
     end_of_audio = offset + len(frame_levels) * FRAME
     return [
         (round(float(max(offset, offset + a * FRAME - MARGIN)), 3), round(float(min(end_of_audio, offset + b * FRAME + MARGIN)), 3))
-        for a, b in zip(edges[::2], edges[1::2])
+        for a, b in zip(edges[::2], edges[1::2], strict=True)
         if (b - a) * FRAME >= SHORTEST_SPEECH
     ]
 

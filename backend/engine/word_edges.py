@@ -26,7 +26,7 @@ def _quiet_runs(quiet: numpy.ndarray) -> list[tuple[int, int]]:
     """Runs [first, after) of quiet frames long enough to be a pause, or touching an end of the audio."""
     edges = numpy.flatnonzero(numpy.diff(numpy.concatenate(([0], quiet.astype(numpy.int8), [0]))))
     shortest = round(MIN_PAUSE / FRAME)
-    runs = [(int(a), int(b)) for a, b in zip(edges[::2], edges[1::2]) if b - a >= shortest or a == 0 or b == len(quiet)]
+    runs = [(int(a), int(b)) for a, b in zip(edges[::2], edges[1::2], strict=True) if b - a >= shortest or a == 0 or b == len(quiet)]
     # The ends of the audio part words from nothing, like a pause of no length.
     return [(0, 0), *runs, (len(quiet), len(quiet))]
 
@@ -68,7 +68,7 @@ def refined(words: Sequence[Word], frame_levels: numpy.ndarray, offset: float) -
                 starts[after] = time(pause[1])
         elif before >= 0 and after < len(words) and ends[before] > starts[after]:
             ends[before] = starts[after] = round((ends[before] + starts[after]) / 2, 3)
-    return [_on_sound(replace(w, start=s, end=e), quiet, frame, time) for w, s, e in zip(words, starts, ends)]
+    return [_on_sound(replace(w, start=s, end=e), quiet, frame, time) for w, s, e in zip(words, starts, ends, strict=True)]
 
 
 def _on_sound(word: Word, quiet: numpy.ndarray, frame, time) -> Word:

@@ -5,7 +5,6 @@ at once (what the process finished stays in its checkpoints, and the next run co
 and no job can hold the service's memory. Its progress lines are read as they come.
 """
 
-import atexit
 import itertools
 import json
 import os

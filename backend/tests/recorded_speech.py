@@ -57,7 +57,7 @@ def islands(audio: np.ndarray) -> list[np.ndarray]:
     above_noise = frame_levels > noise_floor(frame_levels) + _ONSET_DB
     size = round(_FRAME * RATE)
     found = []
-    for i, (a, b) in enumerate(zip(firsts, lasts)):
+    for i, (a, b) in enumerate(zip(firsts, lasts, strict=True)):
         low, high = (lasts[i - 1] + 1 if i else 0), (firsts[i + 1] - 1 if i + 1 < len(firsts) else len(frame_levels) - 1)
         while a > low and above_noise[a - 1]:
             a -= 1

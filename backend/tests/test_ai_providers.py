@@ -4,26 +4,13 @@ import json
 
 import pytest
 
+from ai_fakes import FakeProvider
 from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
 from script_runs import host_command, run_script
-from test_support.loopback_server import LoopbackServer
 from test_support.processes import free_port
 
 SCRIPT = "ai_provider.py"
 KEY = "sk-test-0123456789"
-
-
-class FakeProvider(LoopbackServer):
-    """A loopback server that records each request and answers with the reply set for its path."""
-
-    def __init__(self):
-        self.replies: dict[str, tuple[int, object]] = {}
-        self.requests: list[dict] = []
-        super().__init__(self._handle)
-
-    def _handle(self, method, path, headers, body):
-        self.requests.append({"method": method, "path": path, "headers": headers, "body": body})
-        return self.replies.get(path, (404, {"error": "no such route"}))
 
 
 @pytest.fixture
@@ -76,8 +63,10 @@ def test_completion_sends_the_provider_shape_and_answers_its_text(server, provid
     ("provider", "status", "reply", "reason"),
     [
         ("ollama", 404, {"error": 'model "llama9" not found, try pulling it first'}, 'Ollama error (404): model "llama9" not found'),
-        ("openai", 401, {"error": {"message": f"Incorrect API key provided: {KEY}.", "type": "invalid_request_error"}}, "OpenAI error (401): Incorrect API key provided: [API key]."),
-        ("claude", 529, {"type": "error", "error": {"type": "overloaded_error", "message": "Overloaded"}}, "Claude error (529): Overloaded"),
+        ("openai", 401, {"error": {"message": f"Incorrect API key provided: {KEY}.", "type": "invalid_request_error"}},
+         "OpenAI error (401): Incorrect API key provided: [API key]."),
+        ("claude", 529, {"type": "error", "error": {"type": "overloaded_error", "message": "Overloaded"}},
+         "Claude error (529): Overloaded"),
         ("openai", 502, b"<html>Bad Gateway</html>", "OpenAI error (502): <html>Bad Gateway</html>"),
         ("ollama", 200, {"error": "out of memory"}, "Ollama error: out of memory"),
         ("openai", 200, {"choices": []}, "OpenAI answered in an unexpected form"),

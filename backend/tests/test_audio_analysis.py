@@ -18,7 +18,7 @@ def test_grouping_in_pieces_equals_grouping_whole():
     streaming = StreamingGroup(48)
     for piece in np.split(samples, [1, 50, 51, 4000, 9999]):
         streaming.feed(piece, piece)
-    for expected, got in zip(whole, streaming.finish()):
+    for expected, got in zip(whole, streaming.finish(), strict=True):
         np.testing.assert_array_equal(expected, got)
     assert len(whole[0]) == 209  # the short last window counts too
 

@@ -26,7 +26,8 @@ def samples(path, rate=RATE):
 
 
 def picture_md5(path):
-    return subprocess.run(["ffmpeg", "-v", "error", "-i", str(path), "-map", "0:v", "-f", "md5", "-"], capture_output=True, text=True).stdout
+    command = ["ffmpeg", "-v", "error", "-i", str(path), "-map", "0:v", "-f", "md5", "-"]
+    return subprocess.run(command, capture_output=True, text=True).stdout
 
 
 def level_db(signal, start, end, rate=RATE):
@@ -76,8 +77,10 @@ def test_a_video_keeps_its_picture_and_an_output_may_replace_its_input(noisy, tm
     ("make_input", "output", "reason"),
     [
         (lambda folder: folder / "absent.wav", "out.wav", "No such media file"),
-        (lambda folder: ffmpeg("-f", "lavfi", "-i", "testsrc2=duration=1", str(folder / "mute.mp4")) or folder / "mute.mp4", "out.mp4", "has no audio track to clean"),
-        (lambda folder: ffmpeg("-f", "lavfi", "-i", "sine=duration=1", str(folder / "tone.wav")) or folder / "tone.wav", "missing/out.wav", "does not exist"),
+        (lambda folder: ffmpeg("-f", "lavfi", "-i", "testsrc2=duration=1", str(folder / "mute.mp4")) or folder / "mute.mp4",
+         "out.mp4", "has no audio track to clean"),
+        (lambda folder: ffmpeg("-f", "lavfi", "-i", "sine=duration=1", str(folder / "tone.wav")) or folder / "tone.wav",
+         "missing/out.wav", "does not exist"),
     ],
 )
 def test_bad_inputs_fail_with_a_reason_and_write_nothing(tmp_path, make_input, output, reason):

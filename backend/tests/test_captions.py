@@ -9,8 +9,6 @@ from engine.captions import CaptionStyle, Cue, build_cues, write_ass, write_srt,
 from engine.script import ScriptError
 from script_runs import host_command, run_script
 
-
-
 SCRIPT = "caption_generator.py"
 
 

@@ -6,11 +6,10 @@ import pytest
 
 from engine.background import Replacement
 from engine.export import ExportJob, export
-from engine.spans import Span
 from engine.script import ScriptError
+from engine.spans import Span
 from engine.timeline import Piece, SpeedRange, output_time, pieces
 from generated_media import ffmpeg, frame_luma, probe_duration
-
 
 KEEP = (Span(0, 2), Span(3, 6))
 SPEEDS = (SpeedRange(4, 5, 2.0), SpeedRange(4.5, 9, 4.0))

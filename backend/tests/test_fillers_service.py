@@ -2,8 +2,8 @@
 
 import pytest
 
+from ai_fakes import KEY, model_says
 from service_http import post
-from test_service_ai import KEY, _model_says, provider, service  # noqa: F401 - fixtures shared with the AI endpoint tests
 from test_support.processes import free_port
 
 WORDS = ["So", "um,", "I", "I", "think", "we", "like", "ship", "it."]
@@ -11,8 +11,8 @@ NUMBERED = [{"index": i, "word": w} for i, w in enumerate(WORDS)]
 OFFLINE = [{"index": 1, "word": "um,", "reason": "hesitation"}, {"index": 2, "word": "I", "reason": "repeated word"}]
 
 
-def test_no_provider_answers_the_offline_fillers(service):
-    answer = post(service[0], "/ai/filler-removal", {"words": NUMBERED, "custom_filler_words": "ship it"})
+def test_no_provider_answers_the_offline_fillers(ai_service):
+    answer = post(ai_service[0], "/ai/filler-removal", {"words": NUMBERED, "custom_filler_words": "ship it"})
     assert answer.status == 200
     assert answer.json() == {"fillerWords": [*OFFLINE, {"index": 7, "word": "ship", "reason": "custom filler word"},
                                              {"index": 8, "word": "it.", "reason": "custom filler word"}]}
@@ -23,25 +23,25 @@ def test_no_provider_answers_the_offline_fillers(service):
     ({"provider": "openai"}, "OpenAI needs an API key"),
     ({"provider": "claude", "api_key": "  "}, "Claude needs an API key"),
 ])
-def test_a_provider_that_is_not_there_is_reported_beside_the_offline_fillers(service, provider_members, reason):
-    answer = post(service[0], "/ai/filler-removal", {"words": NUMBERED, **provider_members})
+def test_a_provider_that_is_not_there_is_reported_beside_the_offline_fillers(ai_service, provider_members, reason):
+    answer = post(ai_service[0], "/ai/filler-removal", {"words": NUMBERED, **provider_members})
     assert answer.status == 200
     assert answer.json()["fillerWords"] == OFFLINE
     assert answer.json()["providerUnavailable"].startswith(reason)
 
 
-def test_a_provider_adds_what_only_a_model_can_judge(service, provider):
+def test_a_provider_adds_what_only_a_model_can_judge(ai_service, fake_provider):
     # The model also names word 1, with its own reason: the offline finding is kept.
-    _model_says(provider, '{"fillerWords": [{"index": 6, "word": "like", "reason": "padding"}, '
+    model_says(fake_provider, '{"fillerWords": [{"index": 6, "word": "like", "reason": "padding"}, '
                           '{"index": 1, "word": "um", "reason": "sound"}]}')
-    body = {"words": NUMBERED, "provider": "openai", "api_key": KEY, "base_url": provider.url}
-    answer = post(service[0], "/ai/filler-removal", body)
+    body = {"words": NUMBERED, "provider": "openai", "api_key": KEY, "base_url": fake_provider.url}
+    answer = post(ai_service[0], "/ai/filler-removal", body)
     assert answer.json() == {"fillerWords": [*OFFLINE, {"index": 6, "word": "like", "reason": "padding"}]}
 
 
-def test_a_provider_that_answers_wrongly_is_still_an_error(service, provider):
-    provider.replies["/chat/completions"] = (500, {"error": {"message": "overloaded"}})
-    body = {"words": NUMBERED, "provider": "openai", "api_key": KEY, "base_url": provider.url}
-    answer = post(service[0], "/ai/filler-removal", body)
+def test_a_provider_that_answers_wrongly_is_still_an_error(ai_service, fake_provider):
+    fake_provider.replies["/chat/completions"] = (500, {"error": {"message": "overloaded"}})
+    body = {"words": NUMBERED, "provider": "openai", "api_key": KEY, "base_url": fake_provider.url}
+    answer = post(ai_service[0], "/ai/filler-removal", body)
     assert answer.status == 502
     assert answer.json()["error"] == "OpenAI error (500): overloaded"

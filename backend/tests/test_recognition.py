@@ -8,10 +8,10 @@ import sys
 from pathlib import Path
 
 import pytest
-from generated_media import ffmpeg, probe_duration
 
 from engine.recognition import recogniser
 from engine.transcription_run import TranscriptionRun
+from generated_media import ffmpeg, probe_duration
 
 ROOT = Path(__file__).resolve().parents[2]
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
@@ -75,7 +75,8 @@ def test_a_span_answers_its_words_in_source_seconds(speech, transcript):
 def test_no_words_are_made_up_after_the_speech_ends(tmp_path):
     # Whisper used to fill the short last window of this file with sentences never spoken.
     speech = tmp_path / "garden.wav"
-    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "140", "-w", str(speech), "Remember to water the garden tomorrow morning before breakfast."], check=True)
+    sentence = "Remember to water the garden tomorrow morning before breakfast."
+    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "140", "-w", str(speech), sentence], check=True)
     spoken = [plain(w.word) for w in TranscriptionRun(recogniser("base")).transcribe(speech).words]
     assert spoken[-1] == "breakfast" and len(spoken) == 9
 

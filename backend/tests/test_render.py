@@ -11,20 +11,21 @@ every flash starts with its beep. Cuts in a video fall on the frame boundary nea
 import json
 import subprocess
 import wave
+from itertools import pairwise
 
 import numpy as np
 import pytest
-from generated_media import ffmpeg, probe_duration
-from script_runs import run_script
 
+from engine.export import ExportJob, export
 from engine.ffmpeg import decode_audio
 from engine.media import media_info
 from engine.recognition import recogniser
-from engine.transcription_run import TranscriptionRun
-from engine.export import ExportJob, export
+from engine.script import ScriptError
 from engine.spans import Span, kept_spans, merged, normalise, parse_spans, split_points, to_the_end
 from engine.timeline import on_frame
-from engine.script import ScriptError
+from engine.transcription_run import TranscriptionRun
+from generated_media import ffmpeg, probe_duration
+from script_runs import run_script
 
 FPS = 25
 BEEPS = "gte(mod({t},1),0.519)*lt(mod({t},1),0.639)"
@@ -53,7 +54,8 @@ def frames(path):
         capture_output=True, text=True, check=True,
     ).stdout.split()
     raw = subprocess.run(
-        ["ffmpeg", "-v", "error", "-i", str(path), "-fps_mode", "passthrough", "-vf", "scale=8:2:flags=area,format=gray", "-f", "rawvideo", "-"],
+        ["ffmpeg", "-v", "error", "-i", str(path), "-fps_mode", "passthrough", "-vf", "scale=8:2:flags=area,format=gray",
+         "-f", "rawvideo", "-"],
         capture_output=True, check=True,
     ).stdout
     pictures = np.frombuffer(raw, np.uint8).reshape(-1, 2, 8) > 128
@@ -269,7 +271,7 @@ def test_wav_export_is_sample_exact_and_fades_at_the_joints(tmp_path):
     fade = 240
     joints = np.cumsum([0] + [len(p) for p in parts])
     faded = np.zeros(len(cut), bool)
-    for start, end in zip(joints[:-1], joints[1:]):
+    for start, end in pairwise(joints):
         faded[start : start + fade] = True
         if end < len(cut):
             faded[end - fade : end] = True
@@ -320,7 +322,8 @@ def test_burned_subtitles_follow_the_source_times(tmp_path):
     done = run_script("video_editor.py", "export_reencode_with_subs", str(source), str(output), keep, str(subtitles), "720p", "mp4")
     assert done.returncode == 0, done.stderr
     times, _, _ = frames(output)
-    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", str(output), "-vf", "format=gray", "-f", "rawvideo", "-"], capture_output=True, check=True).stdout
+    command = ["ffmpeg", "-v", "error", "-i", str(output), "-vf", "format=gray", "-f", "rawvideo", "-"]
+    raw = subprocess.run(command, capture_output=True, check=True).stdout
     brightest = np.frombuffer(raw, np.uint8).reshape(len(times), 720, 960).max(axis=(1, 2))
     shown = {t: brightest[np.argmin(np.abs(times - t))] > 128 for t in (0.25, 0.75, 1.5)}
     assert shown == {0.25: False, 0.75: True, 1.5: False}

@@ -4,66 +4,40 @@ import json
 
 import pytest
 
+from ai_fakes import KEY, model_says
 from service_http import get, post, running_service
-from test_ai_providers import FakeProvider
 from test_support.processes import free_port
 
-KEY = "sk-secret-key-000111"
 WORDS = ["So", "um,", "I", "think", "uh", "we", "like", "ship", "it."]
 
 
-@pytest.fixture(scope="module")
-def provider():
-    fake = FakeProvider()
-    yield fake
-    fake.close()
-
-
-@pytest.fixture(scope="module")
-def service(provider):
-    with running_service({"OLLAMA_HOST": provider.url.removeprefix("http://")}) as (url, log):
-        yield url, log
-    assert KEY.encode() not in log[0]
-
-
-def _model_says(provider, text, path="/chat/completions"):
-    provider.requests.clear()
-    if path == "/chat/completions":
-        reply = {"choices": [{"index": 0, "message": {"role": "assistant", "content": text}}]}
-    elif path == "/api/chat":
-        reply = {"message": {"role": "assistant", "content": text}, "done": True}
-    else:
-        reply = {"content": [{"type": "text", "text": text}]}
-    provider.replies[path] = (200, reply)
-
-
-def _fillers(service, provider, **extra):
+def _fillers(ai_service, fake_provider, **extra):
     body = {"transcript": " ".join(WORDS), "words": [{"index": i, "word": w} for i, w in enumerate(WORDS)],
-            "provider": "openai", "model": "gpt-test", "api_key": KEY, "base_url": provider.url, **extra}
-    return post(service[0], "/ai/filler-removal", body)
+            "provider": "openai", "model": "gpt-test", "api_key": KEY, "base_url": fake_provider.url, **extra}
+    return post(ai_service[0], "/ai/filler-removal", body)
 
 
-def test_fillers_are_checked_against_the_words(service, provider):
+def test_fillers_are_checked_against_the_words(ai_service, fake_provider):
     entries = [{"index": 1, "word": "um", "reason": "hesitation"}, {"index": 4, "word": "uh", "reason": "hesitation"},
                {"index": 6, "word": "like", "reason": "padding"}, {"index": 3, "word": "um", "reason": "wrong word"},
                {"index": 42, "word": "um", "reason": "past the end"}, {"index": "7", "word": "ship", "reason": "text index"}]
-    _model_says(provider, "Here you are:\n```json\n" + json.dumps({"fillerWords": entries}) + "\n```")
-    answer = _fillers(service, provider, custom_filler_words="basically, frankly")
+    model_says(fake_provider, "Here you are:\n```json\n" + json.dumps({"fillerWords": entries}) + "\n```")
+    answer = _fillers(ai_service, fake_provider, custom_filler_words="basically, frankly")
     assert answer.status == 200
     assert answer.json() == {"fillerWords": [
         {"index": 1, "word": "um,", "reason": "hesitation"}, {"index": 4, "word": "uh", "reason": "hesitation"},
         {"index": 6, "word": "like", "reason": "padding"}, {"index": 7, "word": "ship", "reason": "text index"}]}
-    (sent,) = provider.requests
+    (sent,) = fake_provider.requests
     assert sent["body"]["model"] == "gpt-test"
     assert "basically, frankly" in sent["body"]["messages"][-1]["content"]
 
 
-def test_ollama_is_asked_at_the_given_address_without_a_key(service, provider):
-    _model_says(provider, '{"fillerWords": []}', "/api/chat")
-    body = {"words": [{"index": 0, "word": "hi"}], "provider": "ollama", "base_url": provider.url}
-    answer = post(service[0], "/ai/filler-removal", body)
+def test_ollama_is_asked_at_the_given_address_without_a_key(ai_service, fake_provider):
+    model_says(fake_provider, '{"fillerWords": []}', "/api/chat")
+    body = {"words": [{"index": 0, "word": "hi"}], "provider": "ollama", "base_url": fake_provider.url}
+    answer = post(ai_service[0], "/ai/filler-removal", body)
     assert answer.json() == {"fillerWords": []}
-    assert provider.requests[0]["body"]["model"] == "llama3"
+    assert fake_provider.requests[0]["body"]["model"] == "llama3"
 
 
 @pytest.mark.parametrize(("text", "reason"), [
@@ -72,16 +46,16 @@ def test_ollama_is_asked_at_the_given_address_without_a_key(service, provider):
     ('{"fillerWords": "um, uh"}', '"fillerWords" is not a list'),
     ('{"fillerWords": [1, 4]}', "A filler entry is not an object"),
 ])
-def test_malformed_model_answers_become_a_clear_error(service, provider, text, reason):
-    _model_says(provider, text)
-    answer = _fillers(service, provider)
+def test_malformed_model_answers_become_a_clear_error(ai_service, fake_provider, text, reason):
+    model_says(fake_provider, text)
+    answer = _fillers(ai_service, fake_provider)
     assert answer.status == 502
     assert reason in answer.json()["error"]
 
 
-def test_provider_refusal_is_passed_on_without_the_key(service, provider):
-    provider.replies["/chat/completions"] = (401, {"error": {"message": f"Incorrect API key provided: {KEY}"}})
-    answer = _fillers(service, provider)
+def test_provider_refusal_is_passed_on_without_the_key(ai_service, fake_provider):
+    fake_provider.replies["/chat/completions"] = (401, {"error": {"message": f"Incorrect API key provided: {KEY}"}})
+    answer = _fillers(ai_service, fake_provider)
     assert answer.status == 502
     assert answer.json()["error"].startswith("OpenAI error (401): Incorrect API key provided")
     assert KEY not in answer.body.decode()
@@ -92,8 +66,8 @@ def test_provider_refusal_is_passed_on_without_the_key(service, provider):
     ({"words": [], "provider": "ollama"}, "words: List should have at least 1 item"),
     ({"provider": "ollama"}, "words: Field required"),
 ])
-def test_invalid_ai_requests_answer_an_error(service, body, reason):
-    answer = post(service[0], "/ai/filler-removal", body)
+def test_invalid_ai_requests_answer_an_error(ai_service, body, reason):
+    answer = post(ai_service[0], "/ai/filler-removal", body)
     assert answer.status == 422
     assert reason in answer.json()["error"]
 
@@ -102,14 +76,14 @@ def _timed_words(seconds, step=0.5):
     return [{"index": i, "word": f"w{i}", "start": i * step, "end": i * step + 0.4} for i in range(int(seconds / step))]
 
 
-def _clips(service, provider, clips, seconds=120.0):
-    _model_says(provider, json.dumps({"clips": clips}), "/v1/messages")
-    body = {"words": _timed_words(seconds), "provider": "claude", "api_key": KEY, "base_url": provider.url,
+def _clips(ai_service, fake_provider, clips, seconds=120.0):
+    model_says(fake_provider, json.dumps({"clips": clips}), "/v1/messages")
+    body = {"words": _timed_words(seconds), "provider": "claude", "api_key": KEY, "base_url": fake_provider.url,
             "target_duration": 60}
-    return post(service[0], "/ai/create-clip", body)
+    return post(ai_service[0], "/ai/create-clip", body)
 
 
-def test_clips_inside_the_media_and_of_allowed_length_are_kept_in_order(service, provider):
+def test_clips_inside_the_media_and_of_allowed_length_are_kept_in_order(ai_service, fake_provider):
     suggestions = [
         {"title": "Second", "startTime": 70.0, "endTime": 110.0, "reason": "good end"},
         {"title": "First", "startTime": "10", "endTime": 40.4, "reason": "hook"},
@@ -118,28 +92,28 @@ def test_clips_inside_the_media_and_of_allowed_length_are_kept_in_order(service,
         {"title": "Past the end", "startTime": 100, "endTime": 130, "reason": ""},
         {"title": "Backwards", "startTime": 50, "endTime": 25, "reason": ""},
     ]
-    answer = _clips(service, provider, suggestions)
+    answer = _clips(ai_service, fake_provider, suggestions)
     assert answer.status == 200
     assert answer.json() == {"clips": [
         {"title": "First", "startTime": 10.0, "endTime": 40.4, "reason": "hook"},
         {"title": "Second", "startTime": 70.0, "endTime": 110.0, "reason": "good end"}]}
-    assert provider.requests[0]["headers"]["x-api-key"] == KEY
+    assert fake_provider.requests[0]["headers"]["x-api-key"] == KEY
 
 
-def test_a_transcript_shorter_than_a_clip_allows_one_of_its_length(service, provider):
-    answer = _clips(service, provider, [{"title": "All", "startTime": 0, "endTime": 7.4, "reason": "whole"}], seconds=8)
+def test_a_transcript_shorter_than_a_clip_allows_one_of_its_length(ai_service, fake_provider):
+    answer = _clips(ai_service, fake_provider, [{"title": "All", "startTime": 0, "endTime": 7.4, "reason": "whole"}], seconds=8)
     assert answer.json()["clips"] == [{"title": "All", "startTime": 0.0, "endTime": 7.4, "reason": "whole"}]
 
 
-def test_clips_that_are_all_unusable_are_an_error_not_an_empty_answer(service, provider):
-    answer = _clips(service, provider, [{"title": "Too long", "startTime": 0, "endTime": 100, "reason": ""}])
+def test_clips_that_are_all_unusable_are_an_error_not_an_empty_answer(ai_service, fake_provider):
+    answer = _clips(ai_service, fake_provider, [{"title": "Too long", "startTime": 0, "endTime": 100, "reason": ""}])
     assert answer.status == 502
     assert answer.json()["error"].startswith("The model suggested no usable clip: 0.00-100.00 s lasts 100.0 s")
 
 
-def test_ollama_models_are_listed_from_the_configured_instance(service, provider):
-    provider.replies["/api/tags"] = (200, {"models": [{"name": "llama3:latest"}, {"name": "qwen2:0.5b"}]})
-    answer = get(service[0], "/ai/ollama-models")
+def test_ollama_models_are_listed_from_the_configured_instance(ai_service, fake_provider):
+    fake_provider.replies["/api/tags"] = (200, {"models": [{"name": "llama3:latest"}, {"name": "qwen2:0.5b"}]})
+    answer = get(ai_service[0], "/ai/ollama-models")
     assert answer.json() == {"models": ["llama3:latest", "qwen2:0.5b"]}
 
 

@@ -50,7 +50,7 @@ def test_pauses_are_found_within_20_ms_of_their_edges(service_url, spoken):
     assert answer.status == 200
     ranges = answer.json()["ranges"]
     assert len(ranges) == len(edges)
-    for found, (start, end) in zip(ranges, edges):
+    for found, (start, end) in zip(ranges, edges, strict=True):
         assert abs(found["start"] - start) <= 0.02
         assert abs(found["end"] - end) <= 0.02
         assert found["duration"] == pytest.approx(found["end"] - found["start"], abs=1e-3)

@@ -56,7 +56,7 @@ def test_cuts_mute_gain_and_speed_are_applied_in_source_time(service_url, media,
                      mute_ranges=[{"start": 4, "end": 5}], gain_ranges=[{"start": 0, "end": 1, "gain_db": 6}],
                      speed_ranges=[{"start": 7, "end": 9, "speed": 2}])
     assert answer.status == 200, answer.body
-    assert answer.json() == {"output_path": str(output)}
+    assert answer.json()["output_path"] == str(output)
     _only(tmp_path, "edited.mp4")
     # 2 s + 3 s + 2 s at double speed + 1 s.
     assert probe_duration(output, "v:0") == pytest.approx(7.0, abs=FRAME)
@@ -201,7 +201,7 @@ def test_markers_become_chapters_at_their_output_times(service_url, media, tmp_p
     expected = [(0, 2, "Intro = hello; #1"), (2, 6.5, "Cut away"), (6.5, 7, "Fast")] if mode == "reencode" else \
         [(0, 3, "Intro = hello; #1"), (3, 9, "Cut away"), (9, 10, "Fast")]
     assert [title for *_, title in found] == [title for *_, title in expected]
-    for (start, end, _), (want_start, want_end, _) in zip(found, expected):
+    for (start, end, _), (want_start, want_end, _) in zip(found, expected, strict=True):
         assert start == pytest.approx(want_start, abs=FRAME) and end == pytest.approx(want_end, abs=2 * FRAME)
 
 

@@ -16,7 +16,8 @@ def word(text, start, end):
     return {"word": text, "start": start, "end": end, "confidence": 0.9}
 
 
-WORDS = [word(" Hi", 0.0, 0.4), word(" there.", 0.5, 1.0), word(" Hello", 1.2, 1.6), word(" back.", 1.7, 2.0), word(" Good", 2.5, 2.9), word(" bye.", 3.1, 3.6)]
+WORDS = [word(" Hi", 0.0, 0.4), word(" there.", 0.5, 1.0), word(" Hello", 1.2, 1.6), word(" back.", 1.7, 2.0),
+         word(" Good", 2.5, 2.9), word(" bye.", 3.1, 3.6)]
 TRANSCRIPT = {
     "words": WORDS,
     "segments": [

@@ -6,10 +6,10 @@ import opentimelineio as otio
 import pytest
 
 from engine.chapters import Chapter
+from engine.script import ScriptError
 from engine.spans import Span
 from engine.timeline import SpeedRange
 from engine.timeline_export import FORMATS, TimelineJob, write_timeline
-from engine.script import ScriptError
 from generated_media import ffmpeg
 
 FPS = 25

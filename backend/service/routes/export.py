@@ -10,14 +10,14 @@ from pydantic import Field, model_validator
 
 from engine.background import Replacement
 from engine.chapters import Chapter
-from engine.tags import Tags
-from engine.timeline_export import TimelineJob, write_timeline
 from engine.export import ExportJob, copy_blockers, export
 from engine.export_graph import Music, Zoom
 from engine.ffmpeg import Work, run_as
 from engine.media import media_info
 from engine.spans import Span
+from engine.tags import Tags
 from engine.timeline import SpeedRange
+from engine.timeline_export import TimelineJob, write_timeline
 from service.paths import existing_file, output_file
 from service.progress import ExportProgress
 from service.request_model import RequestModel
