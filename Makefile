@@ -56,8 +56,13 @@ test-host:
 test-ui:
 	cd frontend && npx vitest run
 
+# Every Python file against ruff.toml; run first by test-python, as it takes a second.
+.PHONY: lint-python
+lint-python:
+	$(PYTHON) -m ruff check .
+
 # The service tests and the end-to-end tests of the real window, on a virtual display.
-test-python:
+test-python: lint-python
 	$(XVFB) $(PYTHON) -m pytest
 
 # The program, its scripts and a private Python environment (made once in the build folder from
