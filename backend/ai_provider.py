@@ -9,7 +9,8 @@ import os
 from engine.ai_providers import CompletionRequest, ProviderSettings
 from engine.ai_providers import complete as complete_prompt
 from engine.ai_providers import list_ollama_models as ollama_models
-from engine.script import ScriptError, main, optional
+from engine.errors import EngineError
+from engine.script import main, optional
 
 DEFAULT_TEMPERATURE = 0.3
 API_KEY_VARIABLE = "QUILLCUT_API_KEY"
@@ -24,7 +25,7 @@ def _temperature(text: str) -> float:
     try:
         return DEFAULT_TEMPERATURE if given is None else float(given)
     except ValueError:
-        raise ScriptError(f"temperature must be a number, got {given!r}") from None
+        raise EngineError(f"temperature must be a number, got {given!r}") from None
 
 
 def complete(prompt: str, provider: str, model: str, base_url: str, system_prompt: str, temperature: str) -> dict:

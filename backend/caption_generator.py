@@ -4,8 +4,9 @@ import json
 from typing import Any
 
 from engine.captions import DEFAULT_WORDS_PER_LINE, CaptionStyle, build_cues, write_ass, write_srt, write_vtt
+from engine.errors import EngineError
 from engine.outputs import write_text_atomically
-from engine.script import ScriptError, main, optional
+from engine.script import main, optional
 
 
 def _json_argument(text: str | None, name: str) -> Any:
@@ -14,21 +15,21 @@ def _json_argument(text: str | None, name: str) -> Any:
     try:
         return json.loads(text)
     except json.JSONDecodeError as failure:
-        raise ScriptError(f"{name} is not valid JSON: {failure}") from None
+        raise EngineError(f"{name} is not valid JSON: {failure}") from None
 
 
 def _cues(words_json: str, deleted_json: str, words_per_line: str):
     words = _json_argument(words_json, "words")
     if not isinstance(words, list):
-        raise ScriptError("words must be a list of words")
+        raise EngineError("words must be a list of words")
     deleted = _json_argument(optional(deleted_json), "deletedIndices") or []
     if not isinstance(deleted, list) or not all(isinstance(index, int) for index in deleted):
-        raise ScriptError("deletedIndices must be a list of whole numbers")
+        raise EngineError("deletedIndices must be a list of whole numbers")
     line_length = optional(words_per_line)
     try:
         count = DEFAULT_WORDS_PER_LINE if line_length is None else int(line_length)
     except ValueError:
-        raise ScriptError(f"wordsPerLine must be a whole number, got {line_length!r}") from None
+        raise EngineError(f"wordsPerLine must be a whole number, got {line_length!r}") from None
     return build_cues(words, deleted, count)
 
 

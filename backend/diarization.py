@@ -2,7 +2,8 @@
 
 import json
 
-from engine.script import ScriptError, main, optional
+from engine.errors import EngineError
+from engine.script import main, optional
 from engine.speakers import label_transcript, missing_for_pyannote, pyannote_turns
 
 
@@ -11,13 +12,13 @@ def _speaker_count(text: str) -> int | None:
     if given is None:
         return None
     if not given.isdigit() or int(given) < 1:
-        raise ScriptError(f"numSpeakers must be a whole number above 0, got {given!r}")
+        raise EngineError(f"numSpeakers must be a whole number above 0, got {given!r}")
     return int(given)
 
 
 def _flag(text: str) -> bool:
     if text not in ("true", "false"):
-        raise ScriptError(f"useGpu must be true or false, got {text!r}")
+        raise EngineError(f"useGpu must be true or false, got {text!r}")
     return text == "true"
 
 
@@ -25,14 +26,14 @@ def diarize_and_label(transcription_result: str, audio_path: str, hf_token: str,
     try:
         transcript = json.loads(transcription_result)
     except json.JSONDecodeError as failure:
-        raise ScriptError(f"The transcription result is not valid JSON: {failure}") from None
+        raise EngineError(f"The transcription result is not valid JSON: {failure}") from None
     if not isinstance(transcript, dict):
-        raise ScriptError("The transcription result must be an object")
+        raise EngineError("The transcription result must be an object")
     label_transcript(transcript, [])  # a malformed transcript fails now, before the long diarisation
     speakers, gpu, token = _speaker_count(num_speakers), _flag(use_gpu), optional(hf_token) or None
     missing = missing_for_pyannote(token)
     if missing:
-        raise ScriptError("Speaker labelling needs " + " and ".join(missing))
+        raise EngineError("Speaker labelling needs " + " and ".join(missing))
     return label_transcript(transcript, pyannote_turns(audio_path, token, speakers, gpu))
 
 

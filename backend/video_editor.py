@@ -6,9 +6,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from engine.export import ExportJob, export  # noqa: E402 - the engine is found through the path set above
+from engine.errors import EngineError  # noqa: E402 - the engine is found through the path set above
+from engine.export import ExportJob, export  # noqa: E402
 from engine.media import media_info  # noqa: E402
-from engine.script import ScriptError, main, optional  # noqa: E402
+from engine.script import main, optional  # noqa: E402
 from engine.spans import parse_spans  # noqa: E402
 from engine.stream_copy import copy_spans  # noqa: E402
 
@@ -17,7 +18,7 @@ def _spans(keep_segments: str):
     try:
         return parse_spans(json.loads(keep_segments))
     except json.JSONDecodeError as failure:
-        raise ScriptError(f"Keep segments are not JSON: {failure}") from None
+        raise EngineError(f"Keep segments are not JSON: {failure}") from None
 
 
 def get_video_info(input_path: str) -> dict:

@@ -12,9 +12,9 @@ from batch.inputs import expand
 from batch.options import BatchOptions, ExportOptions
 from batch.pipeline import STATE_FOLDER, FileTask, Outcome, finished
 from batch.runner import run_local, run_on_cluster
+from engine.errors import EngineError
 from engine.formats import FORMATS, RESOLUTIONS
 from engine.models import MODEL_REPOS
-from engine.script import ScriptError
 from engine.silence_trim import TrimSettings
 
 LOUDNESS_TARGETS = (-14, -16, -23, -11, -9)
@@ -131,7 +131,7 @@ def main(argv: Sequence[str] | None = None, cluster: object = None) -> int:
     except KeyboardInterrupt:
         # Stopped before the work began (while the pool or the cluster's client was starting).
         outcomes += [Outcome(str(task.name), "stopped", "not started") for task in tasks]
-    except ScriptError as failure:
+    except EngineError as failure:
         board.close()
         print(f"quillcut-batch: {failure}", file=sys.stderr)
         return USAGE_EXIT

@@ -20,11 +20,11 @@ from engine import filler_rules
 from engine.audio_analysis import analyse, load_levels
 from engine.captions import write_srt, write_vtt
 from engine.edit import Edit, word_cuts
+from engine.errors import EngineError
 from engine.export import ExportJob, export
 from engine.media import media_info
 from engine.outputs import write_text_atomically
 from engine.project_file import EXTENSION, Project, TrimGroup, all_cuts, write_project
-from engine.script import ScriptError
 from engine.silence import pauses
 from engine.silence_trim import trim_cuts
 
@@ -129,7 +129,7 @@ def _make(task: FileTask, report: Report) -> list[Path]:
     final = targets(task)
     source = task.source.resolve()
     if any(path.resolve() == source for path in final.values()):
-        raise ScriptError(f"An output would replace the source itself: {task.source}")
+        raise EngineError(f"An output would replace the source itself: {task.source}")
     record = _record_path(task)
     record.parent.mkdir(parents=True, exist_ok=True)
     report("Reading", 0.0)
@@ -150,7 +150,7 @@ def _make(task: FileTask, report: Report) -> list[Path]:
 
 def failed(name: str, failure: BaseException, seconds: float = 0.0) -> Outcome:
     """The outcome of a file that failed: its reason on one line, named by kind unless it is a plain reason."""
-    reason = str(failure) if isinstance(failure, ScriptError) else f"{type(failure).__name__}: {failure}"
+    reason = str(failure) if isinstance(failure, EngineError) else f"{type(failure).__name__}: {failure}"
     return Outcome(name, "failed", " ".join(reason.split()), seconds)
 
 

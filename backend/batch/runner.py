@@ -18,7 +18,7 @@ from typing import Any
 from batch.board import Board
 from batch.pipeline import FileTask, Outcome, failed, process
 from batch.progress import ClusterReporter, LocalReporter, start_local_worker
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 POLL_SECONDS = 0.2
 
@@ -117,7 +117,7 @@ def run_on_cluster(tasks: Sequence[FileTask], address: Any, board: Board) -> lis
     try:
         client = Client(address)
     except (OSError, TimeoutError) as failure:
-        raise ScriptError(f"Cannot reach the Dask scheduler at {address}: {failure}") from None
+        raise EngineError(f"Cannot reach the Dask scheduler at {address}: {failure}") from None
     with client:
         channel = Queue(f"quillcut-batch-{uuid.uuid4().hex}", client=client)
 

@@ -14,7 +14,7 @@ import urllib.request
 from dataclasses import dataclass, field
 from typing import Any
 
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 DEFAULT_OLLAMA_URL = "http://localhost:11434"
 OPENAI_URL = "https://api.openai.com/v1"
@@ -29,7 +29,7 @@ COMPLETION_TIMEOUT_SECONDS = 900.0
 LISTING_TIMEOUT_SECONDS = 15.0
 
 
-class ProviderError(ScriptError):
+class ProviderError(EngineError):
     """A provider refused or could not be reached; the message says which and why."""
 
 

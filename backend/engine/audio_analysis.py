@@ -18,10 +18,10 @@ from typing import BinaryIO
 
 import numpy as np
 
+from engine.errors import EngineError
 from engine.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.levels import Levels, StreamingGroup, group, signed_peaks, window_for
 from engine.media_cache import cache_root, key_lock, media_key, prune, write_atomically
-from engine.script import ScriptError
 from engine.waveform import wav_bytes, waveform_window
 
 # Level windows of about a millisecond place pause edges well inside the 20 ms the editor needs.
@@ -48,7 +48,7 @@ def _audio_duration(media: Path) -> float | None:
     info = probe(media)
     stream = next((s for s in info.get("streams", []) if s.get("codec_type") == "audio"), None)
     if stream is None:
-        raise ScriptError(f"The file has no audio track: {media}")
+        raise EngineError(f"The file has no audio track: {media}")
     duration = stream.get("duration") or info.get("format", {}).get("duration")
     return float(duration) if duration else None
 
@@ -101,9 +101,9 @@ def decode_mono(media: Path) -> Iterator[tuple[int, Iterator[np.ndarray]]]:
             process.wait()
         if process.returncode != 0:
             errors.seek(0)
-            raise ScriptError(f"Could not decode the audio of {media}: {failure_reason(errors.read())}")
+            raise EngineError(f"Could not decode the audio of {media}: {failure_reason(errors.read())}")
         if not rate:
-            raise ScriptError(f"Could not decode the audio of {media}: ffmpeg gave no audio")
+            raise EngineError(f"Could not decode the audio of {media}: ffmpeg gave no audio")
 
 
 def _decode_pass(media: Path) -> tuple[Levels, np.ndarray, int]:
@@ -123,7 +123,7 @@ def _decode_pass(media: Path) -> tuple[Levels, np.ndarray, int]:
                     levels.feed(samples, samples)
                     if direct is not None:
                         direct.feed(samples, samples)
-        except ScriptError:
+        except EngineError:
             known.result()  # a file without audio says so rather than how ffmpeg failed on it
             raise
     maxima, minima = levels.finish()
@@ -143,7 +143,7 @@ def load_levels(path: Path) -> Levels:
     data = path.read_bytes()
     magic, rate, window, frames = _LEVELS_HEADER.unpack_from(data)
     if magic != _LEVELS_MAGIC:
-        raise ScriptError(f"Not a level analysis: {path}")
+        raise EngineError(f"Not a level analysis: {path}")
     peaks = np.frombuffer(data, dtype="<i2", offset=_LEVELS_HEADER.size)
     count = len(peaks) // 2
     return Levels(rate, window, frames, peaks[:count], peaks[count:])

@@ -8,10 +8,10 @@ from collections.abc import Sequence
 from dataclasses import dataclass
 from pathlib import Path
 
+from engine.errors import EngineError
 from engine.extras import importable
 from engine.ffmpeg import probe, run_ffmpeg
 from engine.outputs import atomic_output, work_folder
-from engine.script import ScriptError
 
 # How the background noise is found: the level of each 50 ms window, and the quietest tenth of the
 # windows that are not digital silence taken as the noise floor.
@@ -84,7 +84,7 @@ def clean_audio(input_path: str | Path, output_path: str | Path, use_deepfilter:
     described = probe(input_path)
     kinds = {stream.get("codec_type") for stream in described.get("streams", [])}
     if "audio" not in kinds:
-        raise ScriptError(f"{input_path} has no audio track to clean")
+        raise EngineError(f"{input_path} has no audio track to clean")
     keep_picture = "video" in kinds and Path(output_path).suffix.lower() not in AUDIO_ONLY_EXTENSIONS
     picture = ["-map", "0:v:0", "-c:v", "copy"] if keep_picture else []
     deepfilter = deepfilter_available() if use_deepfilter is None else use_deepfilter

@@ -13,10 +13,10 @@ from pathlib import Path
 from typing import IO, Protocol
 
 from engine.colours import parse_hex_colour
+from engine.errors import EngineError
 from engine.extras import importable
 from engine.ffmpeg import failure_reason, probe, run_ffmpeg, start_ffmpeg
 from engine.outputs import atomic_output
-from engine.script import ScriptError
 
 REPLACEMENTS = ("blur", "color", "image")
 DEFAULT_COLOUR = "#00ff00"
@@ -39,17 +39,17 @@ class Replacement:
     @classmethod
     def checked(cls, kind: str, value: str) -> "Replacement":
         if kind not in REPLACEMENTS:
-            raise ScriptError(f"Unknown background replacement {kind!r}; use blur, color or image")
+            raise EngineError(f"Unknown background replacement {kind!r}; use blur, color or image")
         if kind == "color":
             parse_hex_colour(value or DEFAULT_COLOUR, "The background colour")
         if kind == "image":
             if not Path(value).is_file():
-                raise ScriptError(f"No such background image: {value!r}")
+                raise EngineError(f"No such background image: {value!r}")
             # ffmpeg retries a looped picture it cannot decode for ever instead of failing, so decode it once first.
             try:
                 run_ffmpeg(["-i", value, "-map", "0:v:0", "-frames:v", "1", "-f", "null", "-"])
-            except ScriptError as failure:
-                raise ScriptError(f"The background image {value!r} cannot be read: {failure}") from None
+            except EngineError as failure:
+                raise EngineError(f"The background image {value!r} cannot be read: {failure}") from None
         return cls(kind, value)
 
 
@@ -67,7 +67,7 @@ def geometry(described: dict) -> Geometry:
     video = next((stream for stream in described.get("streams", []) if stream.get("codec_type") == "video"), None)
     if video is None:
         name = described.get("format", {}).get("filename", "The file")
-        raise ScriptError(f"{name} has no picture whose background could be replaced")
+        raise EngineError(f"{name} has no picture whose background could be replaced")
     rotation = next((int(data.get("rotation", 0)) for data in video.get("side_data_list", []) if "rotation" in data), 0)
     width, height = int(video["width"]), int(video["height"])
     if rotation % 180:
@@ -132,9 +132,9 @@ def _pump(decoder: subprocess.Popen, encoder: subprocess.Popen, segmenter: Segme
     return count
 
 
-def _failure(errors: IO[bytes], fallback: str) -> ScriptError:
+def _failure(errors: IO[bytes], fallback: str) -> EngineError:
     errors.seek(0)
-    return ScriptError(f"Background replacement failed: {failure_reason(errors.read()) or fallback}")
+    return EngineError(f"Background replacement failed: {failure_reason(errors.read()) or fallback}")
 
 
 def replace_background(input_path: str | Path, output_path: str | Path, replacement: Replacement, segmenter: Segmenter) -> str:
@@ -191,7 +191,7 @@ class MediaPipeSegmenter:
 
     def __init__(self) -> None:
         if not mediapipe_available():
-            raise ScriptError(_missing_segmentation())
+            raise EngineError(_missing_segmentation())
         import mediapipe
         import numpy
 

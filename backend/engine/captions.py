@@ -12,7 +12,7 @@ from dataclasses import dataclass
 from typing import Any
 
 from engine.colours import parse_hex_colour
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 DEFAULT_WORDS_PER_LINE = 8
 
@@ -46,15 +46,15 @@ class CaptionStyle:
         if value is None:
             return cls()
         if not isinstance(value, Mapping):
-            raise ScriptError("The caption style must be an object")
+            raise EngineError("The caption style must be an object")
         given = {name: value[name] for name in ("font_name", "font_size", "font_color", "bold") if value.get(name) is not None}
         style = cls(**given)
         if not isinstance(style.font_name, str) or not style.font_name.strip():
-            raise ScriptError(f"font_name must be a font's name, got {style.font_name!r}")
+            raise EngineError(f"font_name must be a font's name, got {style.font_name!r}")
         if not isinstance(style.font_size, int) or isinstance(style.font_size, bool) or style.font_size <= 0:
-            raise ScriptError(f"font_size must be a whole number above 0, got {style.font_size!r}")
+            raise EngineError(f"font_size must be a whole number above 0, got {style.font_size!r}")
         if not isinstance(style.bold, bool):
-            raise ScriptError(f"bold must be true or false, got {style.bold!r}")
+            raise EngineError(f"bold must be true or false, got {style.bold!r}")
         _ass_colour(style.font_color)
         return style
 
@@ -62,7 +62,7 @@ class CaptionStyle:
 def _word_text(word: Mapping[str, Any], index: int) -> str:
     text = word.get("word")
     if not isinstance(text, str):
-        raise ScriptError(f"Word {index} has no text")
+        raise EngineError(f"Word {index} has no text")
     # A line break or tab inside a word would end the cue early in every format.
     return " ".join(text.split())
 
@@ -70,7 +70,7 @@ def _word_text(word: Mapping[str, Any], index: int) -> str:
 def _word_time(word: Mapping[str, Any], key: str, index: int) -> float:
     value = word.get(key)
     if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
-        raise ScriptError(f"Word {index} has no {key} time")
+        raise EngineError(f"Word {index} has no {key} time")
     return float(value)
 
 
@@ -81,12 +81,12 @@ def build_cues(
 ) -> list[Cue]:
     """Groups the words that are not deleted (by their positions in `words`) into cues."""
     if words_per_line < 1:
-        raise ScriptError(f"Words per line must be at least 1, got {words_per_line}")
+        raise EngineError(f"Words per line must be at least 1, got {words_per_line}")
     deleted = set(deleted_indices)
     kept = []
     for index, word in enumerate(words):
         if not isinstance(word, Mapping):
-            raise ScriptError(f"Word {index} is not an object")
+            raise EngineError(f"Word {index} is not an object")
         text = _word_text(word, index)
         if index not in deleted and text:
             kept.append((text, _word_time(word, "start", index), _word_time(word, "end", index)))

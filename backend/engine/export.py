@@ -18,12 +18,12 @@ from engine.audio_cleaning import measure_noise_floor, speech_cleanup_filters
 from engine.background import MediaPipeSegmenter, Replacement, Segmenter, replace_background
 from engine.captions import Cue, build_cues, write_srt
 from engine.chapters import Chapter, PlacedChapter, ffmetadata, place
+from engine.errors import EngineError
 from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, input_count, inputs, picture_size, total_length
 from engine.ffmpeg import failure_reason, start_ffmpeg
 from engine.formats import FORMATS, RESOLUTIONS, audio_codec
 from engine.media import MediaInfo, media_info
 from engine.outputs import atomic_output, work_folder, write_text_atomically
-from engine.script import ScriptError
 from engine.spans import Span, normalise, to_the_end
 from engine.tags import FFMPEG_CHAPTER_FORMATS, FFMPEG_COVER_FORMATS, Tags, cover_args, metadata_args, write_vorbis_extras
 from engine.timeline import SpeedRange, on_frame, output_time, pieces
@@ -136,16 +136,16 @@ def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progres
         log.seek(0)
         logged = log.read()
     if process.returncode != 0:
-        raise ScriptError(f"ffmpeg failed: {failure_reason(logged)}")
+        raise EngineError(f"ffmpeg failed: {failure_reason(logged)}")
     return logged.decode("utf-8", errors="replace")
 
 
 def _clip(path: Path) -> AppendedClip:
     info = media_info(path)
     if info.video_stream is None and info.audio_stream is None:
-        raise ScriptError(f"The appended clip has neither picture nor sound: {path}")
+        raise EngineError(f"The appended clip has neither picture nor sound: {path}")
     if info.duration <= 0:
-        raise ScriptError(f"The length of the appended clip cannot be read: {path}")
+        raise EngineError(f"The length of the appended clip cannot be read: {path}")
     return AppendedClip(path, info.video_stream is not None, info.audio_channels, info.duration)
 
 
@@ -163,12 +163,12 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
     video = f"0:{info.video_stream}" if chosen.video and info.video_stream is not None else None
     audio = f"0:{info.audio_stream}" if info.audio_stream is not None else None
     if not video and not audio:
-        raise ScriptError(f"{job.source} has no sound{'' if not chosen.video else ' or pictures'} to write as {job.format}")
+        raise EngineError(f"{job.source} has no sound{'' if not chosen.video else ' or pictures'} to write as {job.format}")
     music = job.music
     if music:
         music = replace(music, channels=media_info(music.path).audio_channels)
         if not music.channels:
-            raise ScriptError(f"The background music has no sound: {music.path}")
+            raise EngineError(f"The background music has no sound: {music.path}")
     speeds = job.speeds
     if video:
         # Picture and sound are cut on frame boundaries so that every kept piece lasts as long in
@@ -283,7 +283,7 @@ def _stream_copy(job: ExportJob, info: MediaInfo, plan: GraphPlan, work: Path, t
         run_ffmpeg_with_progress(["-i", str(job.source), *extras.inputs, *maps, "-c", "copy", *extras.outputs, *chosen.extra,
                                   "-f", chosen.muxer, str(target)],
                                  work, info.duration, progress)
-    except ScriptError:
+    except EngineError:
         return False
     write_vorbis_extras(target, job.format, extras.chapters, job.tags.cover)
     return True
@@ -293,11 +293,11 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
            segmenter: Callable[[], Segmenter] = MediaPipeSegmenter) -> Path:
     """Renders the job into its output file and gives the output's path."""
     if job.format not in FORMATS:
-        raise ScriptError(f'Unknown output format "{job.format}"; the formats are: {", ".join(FORMATS)}')
+        raise EngineError(f'Unknown output format "{job.format}"; the formats are: {", ".join(FORMATS)}')
     if job.resolution is not None and job.resolution not in RESOLUTIONS:
-        raise ScriptError(f'Unknown resolution "{job.resolution}"; the resolutions are: {", ".join(RESOLUTIONS)}')
+        raise EngineError(f'Unknown resolution "{job.resolution}"; the resolutions are: {", ".join(RESOLUTIONS)}')
     if job.subtitles is not None and not job.subtitles.is_file():
-        raise ScriptError(f"No such subtitle file: {job.subtitles}")
+        raise EngineError(f"No such subtitle file: {job.subtitles}")
     # Absolute, so that ffmpeg (run in a working folder of its own) never reads a name with a colon as a protocol.
     job = replace(job, source=job.source.absolute(), output=job.output.absolute())
     info = media_info(job.source)
@@ -306,7 +306,7 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
         plan = _plan(job, info, keep)
         if job.background is not None:
             if not plan.video:
-                raise ScriptError(f"There is no picture whose background could be replaced in a {job.format} of {job.source}")
+                raise EngineError(f"There is no picture whose background could be replaced in a {job.format} of {job.source}")
             # Made before any rendering, so that a missing segmentation model fails the export at once.
             _with_background(job, plan, folder, target, progress, segmenter())
         elif not (job.fast and not needs_reencode(job, keep, info.duration)

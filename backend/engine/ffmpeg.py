@@ -13,7 +13,7 @@ from collections.abc import Callable
 from pathlib import Path
 from typing import Any, TypeVar
 
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 # The end of ffmpeg's standard error says why it failed; the start is its banner and stream list.
 _REASON_LINES = 12
@@ -48,7 +48,7 @@ class Work:
                 return
         child.kill()
         child.wait()
-        raise ScriptError(self._stopped)
+        raise EngineError(self._stopped)
 
 
 # Every child of the process belongs to this; stopping it (when the service stops) ends them all.
@@ -80,7 +80,7 @@ def _child(command: list[str], **pipes: Any) -> subprocess.Popen:
     try:
         child = subprocess.Popen([*_DIES_WITH_PARENT, *command], **pipes)
     except OSError as failure:
-        raise ScriptError(f"Could not start {command[0]}: {failure}") from None
+        raise EngineError(f"Could not start {command[0]}: {failure}") from None
     for owner in _owners():
         owner._adopt(child)
     return child
@@ -98,23 +98,23 @@ def _run(command: list[str], cwd: Path | None = None) -> subprocess.CompletedPro
 
 
 def run_ffmpeg(args: list[str], cwd: Path | None = None) -> bytes:
-    """Runs ffmpeg quietly with `args` (no shell) and gives its standard output; failures raise ScriptError.
+    """Runs ffmpeg quietly with `args` (no shell) and gives its standard output; failures raise EngineError.
 
     `cwd` lets a filter graph name its helper files by bare names, which need no escaping.
     """
     done = _run(["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", *args], cwd)
     if done.returncode != 0:
-        raise ScriptError(f"ffmpeg failed: {_reason(done.stderr)}")
+        raise EngineError(f"ffmpeg failed: {_reason(done.stderr)}")
     return done.stdout
 
 
 def probe(path: str | Path) -> dict[str, Any]:
     """ffprobe's description of a media file: its format and streams, as JSON."""
     if not Path(path).is_file():
-        raise ScriptError(f"No such media file: {path}")
+        raise EngineError(f"No such media file: {path}")
     done = _run(["ffprobe", "-v", "error", "-print_format", "json", "-show_format", "-show_streams", str(path)])
     if done.returncode != 0:
-        raise ScriptError(f"ffprobe could not read {path}: {_reason(done.stderr)}")
+        raise EngineError(f"ffprobe could not read {path}: {_reason(done.stderr)}")
     return json.loads(done.stdout)
 
 

@@ -8,7 +8,7 @@ import json
 import re
 from dataclasses import dataclass
 
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 # Loudness range the normaliser may leave as it is: wide enough that speech is never compressed for it.
 LOUDNESS_RANGE = 50
@@ -34,7 +34,7 @@ def target_for(preset: str | None, custom_lufs: float, mono: bool, true_peak_db:
     if preset is None or preset == "custom":
         return LoudnessTarget(custom_lufs, true_peak_db)
     if preset not in PRESETS:
-        raise ScriptError(f'Unknown loudness preset "{preset}"; the presets are: {", ".join(PRESETS)}')
+        raise EngineError(f'Unknown loudness preset "{preset}"; the presets are: {", ".join(PRESETS)}')
     stereo, mono_lufs = PRESETS[preset]
     return LoudnessTarget(mono_lufs if mono else stereo, true_peak_db)
 
@@ -51,7 +51,7 @@ def measured(logged: str) -> dict[str, str] | None:
     """What the measuring pass found, or None for silence, which no gain brings to a level."""
     blocks = re.findall(r"\{[^{}]*\"input_i\"[^{}]*\}", logged)
     if not blocks:
-        raise ScriptError("The loudness meter gave no reading")
+        raise EngineError("The loudness meter gave no reading")
     found = json.loads(blocks[-1])
     if found["input_i"] in ("-inf", "inf") or float(found["input_i"]) <= SILENT_LUFS:
         return None

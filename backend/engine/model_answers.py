@@ -4,12 +4,12 @@ import json
 import re
 from typing import Any
 
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 _FENCE = re.compile(r"```(?:json)?\s*(.*?)```", re.DOTALL | re.IGNORECASE)
 
 
-class MalformedAnswer(ScriptError):
+class MalformedAnswer(EngineError):
     """The model answered, but not in the form it was asked for."""
 
 

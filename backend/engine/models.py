@@ -9,7 +9,7 @@ import os
 from collections.abc import Mapping
 from pathlib import Path
 
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 # The models the editor offers, each with the hub repository faster-whisper converts it from.
 MODEL_REPOS = {
@@ -47,7 +47,7 @@ def repo_of(name: str) -> str:
     """The hub repository of a model name; an unknown name is refused with the names there are."""
     if name not in MODEL_REPOS:
         known = ", ".join(MODEL_REPOS)
-        raise ScriptError(f'Unknown speech recognition model "{name}"; the models are: {known}')
+        raise EngineError(f'Unknown speech recognition model "{name}"; the models are: {known}')
     return MODEL_REPOS[name]
 
 

@@ -14,8 +14,8 @@ from collections.abc import Iterator
 from contextlib import contextmanager
 from pathlib import Path
 
+from engine.errors import EngineError
 from engine.media_cache import cache_root
-from engine.script import ScriptError
 
 
 def _notes() -> Path:
@@ -89,11 +89,11 @@ def _new_file_mode(target: Path) -> int:
 def _checked_target(path: str | Path) -> Path:
     target = Path(path)
     if not str(path):
-        raise ScriptError("No output path given")
+        raise EngineError("No output path given")
     if target.is_dir():
-        raise ScriptError(f"Cannot write {target}: it is a folder")
+        raise EngineError(f"Cannot write {target}: it is a folder")
     if not target.parent.is_dir():
-        raise ScriptError(f"Cannot write {target}: the folder {target.parent} does not exist")
+        raise EngineError(f"Cannot write {target}: the folder {target.parent} does not exist")
     return target
 
 

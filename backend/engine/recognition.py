@@ -16,8 +16,8 @@ from faster_whisper import BatchedInferencePipeline, WhisperModel
 from faster_whisper.utils import download_model
 
 from engine.bundled_models import place_bundled
+from engine.errors import EngineError
 from engine.models import cached_model, hub_cache, repo_of
-from engine.script import ScriptError
 from engine.transcript import Word
 
 SAMPLE_RATE = 16000
@@ -49,7 +49,7 @@ def obtain_model(name: str, hub: Path, on_download: Callable[[], None] = lambda:
     try:
         return Path(download_model(repo, cache_dir=str(hub)))
     except Exception as failure:  # noqa: BLE001 - any failure of the hub client means the same to the user
-        raise ScriptError(
+        raise EngineError(
             f'Speech recognition model "{name}" is not on this machine and could not be downloaded '
             f"from {repo} into {hub}: {failure}"
         ) from None
@@ -93,7 +93,7 @@ class Recogniser:
                         a, b = clips[index]
                         found[index].append(Word(w.word, _within(w.start, a, b), _within(w.end, a, b), round(float(w.probability), 4)))
         except ValueError as failure:
-            raise ScriptError(f"Cannot transcribe: {failure}") from None
+            raise EngineError(f"Cannot transcribe: {failure}") from None
         return found, info.language
 
 

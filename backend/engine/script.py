@@ -17,9 +17,7 @@ from collections.abc import Callable, Mapping
 from contextlib import redirect_stdout
 from typing import Any, NoReturn
 
-
-class ScriptError(Exception):
-    """A failure whose message is the whole reason the user is shown."""
+from engine.errors import EngineError
 
 
 def optional(text: str) -> str | None:
@@ -43,7 +41,7 @@ def _check_arity(function: Callable[..., Any], args: list[str]) -> None:
         inspect.signature(function).bind(*args)
     except TypeError:
         names = ", ".join(inspect.signature(function).parameters)
-        raise ScriptError(f"{function.__name__} takes ({names}), got {len(args)} argument(s)") from None
+        raise EngineError(f"{function.__name__} takes ({names}), got {len(args)} argument(s)") from None
 
 
 def run(function: Callable[..., dict], args: list[str]) -> int:
@@ -54,7 +52,7 @@ def run(function: Callable[..., dict], args: list[str]) -> int:
         with redirect_stdout(sys.stderr):
             _check_arity(function, args)
             result = function(*args)
-    except ScriptError as failure:
+    except EngineError as failure:
         print(failure, file=sys.stderr)
         return 1
     except Exception:  # noqa: BLE001 - every other failure is reported with its traceback

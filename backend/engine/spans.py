@@ -5,7 +5,7 @@ from collections.abc import Iterable
 from dataclasses import dataclass
 from typing import Any
 
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 
 @dataclass(frozen=True)
@@ -18,12 +18,12 @@ class Span:
 def parse_spans(value: Any) -> tuple[Span, ...]:
     """Spans from their JSON form, a list of {start, end} in seconds."""
     if not isinstance(value, list):
-        raise ScriptError("Keep segments must be a list of {start, end} in seconds")
+        raise EngineError("Keep segments must be a list of {start, end} in seconds")
     spans = []
     for item in value:
         bounds = (item.get("start"), item.get("end")) if isinstance(item, dict) else (None, None)
         if not all(isinstance(b, (int, float)) and not isinstance(b, bool) and math.isfinite(b) for b in bounds):
-            raise ScriptError(f"A keep segment needs a numeric start and end in seconds, got {item!r}")
+            raise EngineError(f"A keep segment needs a numeric start and end in seconds, got {item!r}")
         spans.append(Span(float(bounds[0]), float(bounds[1])))
     return tuple(spans)
 
@@ -47,7 +47,7 @@ def normalise(spans: Iterable[Span], duration: float) -> tuple[Span, ...]:
     """The spans `merged`, refusing a list that keeps no time of the media."""
     result = merged(spans, duration)
     if not result:
-        raise ScriptError("Nothing to export: the keep segments hold no time inside the media")
+        raise EngineError("Nothing to export: the keep segments hold no time inside the media")
     return result
 
 

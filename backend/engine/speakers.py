@@ -13,9 +13,9 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any
 
+from engine.errors import EngineError
 from engine.extras import importable
 from engine.ffmpeg import probe, run_ffmpeg
-from engine.script import ScriptError
 
 PIPELINE = "pyannote/speaker-diarization-3.1"
 
@@ -60,13 +60,13 @@ class _Timeline:
 def _time(record: Mapping[str, Any], key: str, what: str) -> float:
     value = record.get(key)
     if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value):
-        raise ScriptError(f"{what} has no {key} time")
+        raise EngineError(f"{what} has no {key} time")
     return float(value)
 
 
 def _labelled_word(word: Any, timeline: _Timeline, what: str) -> dict:
     if not isinstance(word, Mapping) or not isinstance(word.get("word"), str):
-        raise ScriptError(f"{what} is not a word with its text")
+        raise EngineError(f"{what} is not a word with its text")
     start, end = _time(word, "start", what), _time(word, "end", what)
     labelled = {"word": word["word"], "start": start, "end": end, "confidence": word.get("confidence", 0.0)}
     speaker = timeline.speaker_at(start, end)
@@ -104,7 +104,7 @@ def label_transcript(transcript: Mapping[str, Any], turns: Sequence[Turn]) -> di
     """The transcript with speakers on its words and segments, segments split at speaker changes."""
     words, segments = transcript.get("words"), transcript.get("segments")
     if not isinstance(words, list) or not isinstance(segments, list):
-        raise ScriptError("The transcript needs its words and segments lists")
+        raise EngineError("The transcript needs its words and segments lists")
     timeline = _Timeline(named_by_appearance(turns))
     labelled = [_labelled_word(word, timeline, f"Word {index}") for index, word in enumerate(words)]
     split = [part for index, segment in enumerate(segments) for part in _split_by_speaker(segment, timeline, index)]
@@ -140,7 +140,7 @@ def pyannote_turns(audio_path: str | Path, token: str, speakers: int | None, use
     keyword = "token" if "token" in inspect.signature(Pipeline.from_pretrained).parameters else "use_auth_token"
     pipeline = Pipeline.from_pretrained(PIPELINE, **{keyword: token})
     if pipeline is None:
-        raise ScriptError(f"pyannote could not load {PIPELINE}: accept its conditions on Hugging Face with the token's account")
+        raise EngineError(f"pyannote could not load {PIPELINE}: accept its conditions on Hugging Face with the token's account")
     if use_gpu and (device := _cuda_device()) is not None:
         pipeline.to(device)
     with tempfile.TemporaryDirectory(prefix="quillcut-speakers-") as work:

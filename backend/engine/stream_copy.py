@@ -6,10 +6,10 @@ The output appears whole or not at all (engine.outputs).
 from collections.abc import Iterable
 from pathlib import Path
 
+from engine.errors import EngineError
 from engine.ffmpeg import run_ffmpeg
 from engine.media import media_info
 from engine.outputs import atomic_output, work_folder
-from engine.script import ScriptError
 from engine.spans import Span, normalise
 
 
@@ -20,7 +20,7 @@ def copy_spans(source: Path, output: Path, keep: Iterable[Span]) -> Path:
     spans = normalise(keep, info.duration)
     streams = [index for index in (info.video_stream, info.audio_stream) if index is not None]
     if not streams:
-        raise ScriptError(f"{source} has no sound or pictures to copy")
+        raise EngineError(f"{source} has no sound or pictures to copy")
     with work_folder("quillcut-copy-") as work:
         # The list names a link with a plain name, so the user's path needs no quoting in it.
         (Path(work) / "source").symlink_to(source)

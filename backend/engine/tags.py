@@ -14,7 +14,7 @@ from mutagen.flac import FLAC, Picture
 from mutagen.oggopus import OggOpus
 
 from engine.chapters import PlacedChapter
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 FFMPEG_CHAPTER_FORMATS = frozenset({"mp4", "mov", "webm", "m4a", "mp3"})
 VORBIS_FORMATS = frozenset({"flac", "opus"})
@@ -64,4 +64,4 @@ def write_vorbis_extras(path: Path, format_name: str, chapters: Sequence[PlacedC
     try:
         audio.save()
     except Exception as failure:  # mutagen raises its own error types per format
-        raise ScriptError(f"Could not write the chapters into the {format_name} file: {failure}") from None
+        raise EngineError(f"Could not write the chapters into the {format_name} file: {failure}") from None

@@ -15,9 +15,9 @@ from pathlib import Path
 import opentimelineio as otio
 
 from engine.chapters import Chapter
+from engine.errors import EngineError
 from engine.media import media_info
 from engine.outputs import write_text_atomically
-from engine.script import ScriptError
 from engine.spans import Span, normalise, to_the_end
 from engine.timeline import Piece, SpeedRange, output_length, output_time, pieces
 
@@ -115,7 +115,7 @@ def build_timeline(job: TimelineJob) -> otio.schema.Timeline:
 def write_timeline(job: TimelineJob) -> Path:
     """Writes the edit's timeline in the job's format, whole or not at all."""
     if job.format not in FORMATS:
-        raise ScriptError(f'Unknown timeline format "{job.format}"; the formats are: {", ".join(FORMATS)}')
+        raise EngineError(f'Unknown timeline format "{job.format}"; the formats are: {", ".join(FORMATS)}')
     adapter, _ = FORMATS[job.format]
     edit = build_timeline(job)
     if job.format == "edl":

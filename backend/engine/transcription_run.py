@@ -15,9 +15,9 @@ import numpy
 
 from engine import chunking, envelope
 from engine.editor_words import editor_words
+from engine.errors import EngineError
 from engine.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.recognition import SAMPLE_RATE, Recogniser
-from engine.script import ScriptError
 from engine.transcript import Transcript, Word, segmented
 from engine.transcription_checkpoints import Checkpoints, Piece, run_key
 from engine.window_joins import inserted, untranscribed, without_twins
@@ -51,7 +51,7 @@ def _samples(media: Path, start: float, end: float | None) -> Iterator[numpy.nda
         while block := process.stdout.read(_BLOCK * 4):
             yield numpy.frombuffer(block[: len(block) // 4 * 4], dtype=numpy.float32)
         if process.wait() != 0:
-            raise ScriptError(f"ffmpeg could not decode {media}: {failure_reason(process.stderr.read())}")
+            raise EngineError(f"ffmpeg could not decode {media}: {failure_reason(process.stderr.read())}")
     finally:
         if process.poll() is None:
             process.kill()
@@ -101,10 +101,10 @@ class TranscriptionRun:
         media = Path(media).absolute()
         info = probe(media)
         if not any(stream.get("codec_type") == "audio" for stream in info.get("streams", [])):
-            raise ScriptError(f"{media} has no audio to transcribe")
+            raise EngineError(f"{media} has no audio to transcribe")
         start, end = span if span else (0.0, None)
         if start < 0 or (end is not None and end <= start):
-            raise ScriptError(f"Cannot transcribe the span {start} to {end}: it must start at 0 or later and end after it starts")
+            raise EngineError(f"Cannot transcribe the span {start} to {end}: it must start at 0 or later and end after it starts")
         length = float(info.get("format", {}).get("duration") or 0.0)
         duration = max(0.0, min(length, end) - start) if end is not None else length
         key = self._key(media, language, span)

@@ -8,7 +8,7 @@ from fastapi.exceptions import RequestValidationError
 from fastapi.responses import JSONResponse
 from starlette.exceptions import HTTPException
 
-from engine.script import ScriptError
+from engine.errors import EngineError
 
 log = logging.getLogger("service")
 
@@ -44,8 +44,8 @@ def install_error_handlers(app: FastAPI) -> None:
     async def invalid_request(request: Request, failure: RequestValidationError) -> JSONResponse:
         return error_response(request.url.path, 422, validation_reason(failure))
 
-    @app.exception_handler(ScriptError)
-    async def processing_failure(request: Request, failure: ScriptError) -> JSONResponse:
+    @app.exception_handler(EngineError)
+    async def processing_failure(request: Request, failure: EngineError) -> JSONResponse:
         return error_response(request.url.path, 422, str(failure))
 
     @app.exception_handler(OSError)

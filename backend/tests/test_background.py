@@ -8,8 +8,8 @@ import numpy as np
 import pytest
 
 from engine.background import Geometry, Replacement, geometry, mediapipe_available, replace_background
+from engine.errors import EngineError
 from engine.ffmpeg import probe
-from engine.script import ScriptError
 from generated_media import ffmpeg, probe_duration
 from script_runs import run_script
 
@@ -30,7 +30,7 @@ class FailsAtFrame:
     def mask(self, frame, width, height):
         self.left -= 1
         if self.left < 0:
-            raise ScriptError("the segmenter gave up")
+            raise EngineError("the segmenter gave up")
         return bytes(width * height)
 
 
@@ -76,9 +76,9 @@ def test_the_person_stays_in_sync_and_the_background_is_replaced(media, tmp_path
 
 
 def test_a_failure_midway_leaves_no_output(media, tmp_path):
-    with pytest.raises(ScriptError, match="the segmenter gave up"):
+    with pytest.raises(EngineError, match="the segmenter gave up"):
         replace_background(media[0], tmp_path / "out.mp4", Replacement("blur"), FailsAtFrame(5))
-    with pytest.raises(ScriptError, match="Background replacement failed: .*output format"):
+    with pytest.raises(EngineError, match="Background replacement failed: .*output format"):
         replace_background(media[0], tmp_path / "out.unknown", Replacement("blur"), LeftHalf())
     assert list(tmp_path.iterdir()) == []
 
@@ -95,14 +95,14 @@ def test_a_failure_midway_leaves_no_output(media, tmp_path):
 def test_replacements_are_checked_before_any_work(tmp_path, kind, value, reason):
     broken = tmp_path / "broken.png"
     broken.write_text("not a picture")
-    with pytest.raises(ScriptError, match=reason):
+    with pytest.raises(EngineError, match=reason):
         Replacement.checked(kind, str(broken) if value == "BROKEN" else value)
 
 
 def test_geometry_is_the_upright_picture(tmp_path):
     sound = tmp_path / "voice.wav"
     ffmpeg("-f", "lavfi", "-i", "sine=duration=0.5", str(sound))
-    with pytest.raises(ScriptError, match="voice.wav has no picture"):
+    with pytest.raises(EngineError, match="voice.wav has no picture"):
         geometry(probe(sound))
     phone = {"codec_type": "video", "width": 1920, "height": 1080, "avg_frame_rate": "0/0", "r_frame_rate": "30000/1001"}
     turned = {"streams": [{**phone, "side_data_list": [{"rotation": -90}]}]}

@@ -13,7 +13,7 @@ import pytest
 from batch.options import BatchOptions, ExportOptions
 from batch.pipeline import STATE_FOLDER, FileTask, process, targets
 from batch_media import recordings
-from engine.script import ScriptError
+from engine.errors import EngineError
 from engine.spans import Span, kept_spans
 from generated_media import probe_duration
 
@@ -101,7 +101,7 @@ def test_a_file_that_fails_late_leaves_its_earlier_outputs_as_they_were(talks, t
 
     def failing_export(job, progress):
         job.output.write_bytes(b"half a file")
-        raise ScriptError("ffmpeg failed: disk full")
+        raise EngineError("ffmpeg failed: disk full")
 
     monkeypatch.setattr("batch.pipeline.export", failing_export)
     failing = FileTask(task.source, task.name, tmp_path, BatchOptions(model="tiny.en", export=ExportOptions(format="wav")))

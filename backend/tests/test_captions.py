@@ -6,7 +6,7 @@ import subprocess
 import pytest
 
 from engine.captions import CaptionStyle, Cue, build_cues, write_ass, write_srt, write_vtt
-from engine.script import ScriptError
+from engine.errors import EngineError
 from script_runs import host_command, run_script
 
 SCRIPT = "caption_generator.py"
@@ -121,7 +121,7 @@ def test_save_captions_writes_the_whole_file_or_nothing(tmp_path):
 
 def test_style_defaults_fill_what_is_not_given():
     assert CaptionStyle.from_json(None) == CaptionStyle.from_json({"font_name": None, "bold": None}) == CaptionStyle()
-    with pytest.raises(ScriptError, match="bold must be true or false"):
+    with pytest.raises(EngineError, match="bold must be true or false"):
         CaptionStyle.from_json({"bold": "yes"})
 
 

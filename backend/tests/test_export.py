@@ -5,8 +5,8 @@ from pathlib import Path
 import pytest
 
 from engine.background import Replacement
+from engine.errors import EngineError
 from engine.export import ExportJob, export
-from engine.script import ScriptError
 from engine.spans import Span
 from engine.timeline import Piece, SpeedRange, output_time, pieces
 from generated_media import ffmpeg, frame_luma, probe_duration
@@ -55,8 +55,8 @@ def test_the_background_is_replaced_in_the_edited_picture(gray, tmp_path):
 
 def test_a_missing_segmenter_fails_before_anything_is_written(gray, tmp_path):
     def unavailable():
-        raise ScriptError("Background removal needs MediaPipe")
+        raise EngineError("Background removal needs MediaPipe")
 
-    with pytest.raises(ScriptError, match="needs MediaPipe"):
+    with pytest.raises(EngineError, match="needs MediaPipe"):
         export(ExportJob(gray, tmp_path / "out.mp4", (Span(0, 1),), background=Replacement("blur")), segmenter=unavailable)
     assert list(tmp_path.iterdir()) == []

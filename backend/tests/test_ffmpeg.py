@@ -1,8 +1,8 @@
 
 import pytest
 
+from engine.errors import EngineError
 from engine.ffmpeg import probe, run_ffmpeg
-from engine.script import ScriptError
 
 
 def test_probe_describes_generated_media(tmp_path):
@@ -22,5 +22,5 @@ def test_probe_describes_generated_media(tmp_path):
     ],
 )
 def test_failures_say_what_went_wrong(tmp_path, act, reason):
-    with pytest.raises(ScriptError, match=reason):
+    with pytest.raises(EngineError, match=reason):
         act(tmp_path)

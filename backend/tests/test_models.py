@@ -6,8 +6,8 @@ from pathlib import Path
 import pytest
 
 from engine.bundled_models import place_bundled
+from engine.errors import EngineError
 from engine.models import cached_model, hub_cache, model_folder
-from engine.script import ScriptError
 
 
 @pytest.mark.parametrize(
@@ -36,7 +36,7 @@ def test_model_names_map_to_hub_folders(tmp_path, name, folder):
 
 
 def test_unknown_model_names_are_refused_with_the_known_ones():
-    with pytest.raises(ScriptError, match=r'Unknown speech recognition model "huge".*tiny, tiny\.en, base'):
+    with pytest.raises(EngineError, match=r'Unknown speech recognition model "huge".*tiny, tiny\.en, base'):
         model_folder("huge", Path("/nowhere"))
 
 

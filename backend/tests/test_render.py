@@ -16,11 +16,11 @@ from itertools import pairwise
 import numpy as np
 import pytest
 
+from engine.errors import EngineError
 from engine.export import ExportJob, export
 from engine.ffmpeg import decode_audio
 from engine.media import media_info
 from engine.recognition import recogniser
-from engine.script import ScriptError
 from engine.spans import Span, kept_spans, merged, normalise, parse_spans, split_points, to_the_end
 from engine.timeline import on_frame
 from engine.transcription_run import TranscriptionRun
@@ -146,7 +146,7 @@ def test_a_last_span_just_short_of_the_end_runs_to_it(spans, kept):
 
 
 def test_spans_with_no_time_inside_the_media_are_refused():
-    with pytest.raises(ScriptError, match="Nothing to export"):
+    with pytest.raises(EngineError, match="Nothing to export"):
         normalise([Span(12, 14), Span(3, 3)], 10)
 
 
@@ -161,7 +161,7 @@ def test_spans_with_no_time_inside_the_media_are_refused():
     ],
 )
 def test_malformed_keep_segments_are_refused(value, reason):
-    with pytest.raises(ScriptError, match=reason):
+    with pytest.raises(EngineError, match=reason):
         parse_spans(value)
 
 

@@ -14,7 +14,8 @@ SCRIPT = textwrap.dedent(
     """
     import os, sys
     sys.path.insert(0, sys.argv.pop(1))
-    from engine.script import ScriptError, main, optional
+    from engine.errors import EngineError
+    from engine.script import main, optional
 
     def greet(name, title):
         print("library chatter on stdout")
@@ -22,7 +23,7 @@ SCRIPT = textwrap.dedent(
         return {"text": f"{optional(title) or 'Hello'} {name}", "ratio": float("nan")}
 
     def refuse(reason):
-        raise ScriptError(reason)
+        raise EngineError(reason)
 
     def crash():
         raise ValueError("boom")

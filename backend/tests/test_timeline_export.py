@@ -6,7 +6,7 @@ import opentimelineio as otio
 import pytest
 
 from engine.chapters import Chapter
-from engine.script import ScriptError
+from engine.errors import EngineError
 from engine.spans import Span
 from engine.timeline import SpeedRange
 from engine.timeline_export import FORMATS, TimelineJob, write_timeline
@@ -56,6 +56,6 @@ def test_each_format_reads_back_with_the_kept_spans_in_order(media, tmp_path, fo
 
 
 def test_an_unknown_format_is_refused_and_nothing_is_written(media, tmp_path):
-    with pytest.raises(ScriptError, match="Unknown timeline format"):
+    with pytest.raises(EngineError, match="Unknown timeline format"):
         write_timeline(TimelineJob(media["talk"], tmp_path / "edit.aaf", "aaf", KEEP))
     assert list(tmp_path.iterdir()) == []
