@@ -1,4 +1,4 @@
-import { serviceFetch } from "./serviceAccess";
+import { serviceClient } from "./serviceClient";
 
 export const HEALTH_PERIOD_MS = 30_000;
 /** While the service may still be starting, a failed check is retried quietly for this long. */
@@ -31,6 +31,7 @@ export function startHealthCheck(
   report: (offline: boolean) => void,
   deps: HealthDeps = browserDeps,
 ): () => void {
+  const service = serviceClient(backendUrl, deps.fetch);
   const began = deps.now();
   let stopped = false;
   let handle: unknown = null;
@@ -54,7 +55,7 @@ export function startHealthCheck(
     retry = Math.min(retry * 2, HEALTH_PERIOD_MS);
   };
   function ask() {
-    serviceFetch(`${backendUrl}/health`, {}, deps.fetch).then(
+    service.health().then(
       (response) => answered(!response.ok),
       () => answered(true),
     );

@@ -1,4 +1,4 @@
-import { serviceFetch } from "../platform/serviceAccess";
+import { serviceClient } from "../platform/serviceClient";
 
 /**
  * Whether the service reports the media file gone (moved, renamed, deleted). A service that
@@ -6,7 +6,7 @@ import { serviceFetch } from "../platform/serviceAccess";
  */
 export async function isMediaMissing(backendUrl: string, path: string, fetchImpl: typeof fetch = fetch): Promise<boolean> {
   try {
-    const response = await serviceFetch(`${backendUrl}/file?path=${encodeURIComponent(path)}`, { method: "HEAD" }, fetchImpl);
+    const response = await serviceClient(backendUrl, fetchImpl).mediaFileStatus(path);
     return response.status === 404;
   } catch {
     return false;

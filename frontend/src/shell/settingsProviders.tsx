@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import { serviceFetch } from "../platform/serviceAccess";
+import { serviceClient } from "../platform/serviceClient";
 import { useAiSettings, useAiSettingsStore } from "../tools/aiSettingsContext";
 import { Card, RefreshLink } from "./settingsControls";
 import { DEFAULT_OLLAMA_URL, PROVIDER_IDS, providerOf, type KeyedProvider, type ProviderId } from "../tools/aiSettingsStore";
@@ -44,7 +44,7 @@ export function SettingsDefaultProvider() {
  */
 export async function fetchOllamaModels(backendUrl: string, fetchImpl: typeof fetch = fetch): Promise<string[] | null> {
   try {
-    const response = await serviceFetch(`${backendUrl}/ai/ollama-models`, {}, fetchImpl);
+    const response = await serviceClient(backendUrl, fetchImpl).ollamaModels();
     if (!response.ok) return null;
     const body = (await response.json()) as { models?: unknown };
     return Array.isArray(body?.models) ? body.models.filter((name): name is string => typeof name === "string") : [];

@@ -1,6 +1,6 @@
-import { serviceFetch } from "../platform/serviceAccess";
 import type { JobReport, TranscriptionService } from "../core/transcriptionRun";
-import { postJson, serviceFailureReason } from "../platform/serviceErrors";
+import { serviceClient } from "../platform/serviceClient";
+import { serviceFailureReason } from "../platform/serviceErrors";
 
 /** The processing service's transcription jobs, at its address. */
 export function serviceTranscriptionJobs(backendUrl: () => string, fetchImpl: typeof fetch = fetch): TranscriptionService {
@@ -8,16 +8,17 @@ export function serviceTranscriptionJobs(backendUrl: () => string, fetchImpl: ty
     if (!response.ok) throw new Error(await serviceFailureReason(response));
     return response.json();
   };
+  const service = () => serviceClient(backendUrl(), fetchImpl);
   return {
     async start(path, model) {
-      const body = (await answer(await postJson(`${backendUrl()}/transcribe/jobs`, { file_path: path, model }, fetchImpl))) as { id: number };
+      const body = (await answer(await service().startTranscriptionJob({ file_path: path, model }))) as { id: number };
       return body.id;
     },
     async report(id, after) {
-      return (await answer(await serviceFetch(`${backendUrl()}/transcribe/jobs/${id}?after=${after}`, {}, fetchImpl))) as JobReport;
+      return (await answer(await service().transcriptionJob(id, after))) as JobReport;
     },
     async cancel(id) {
-      await answer(await postJson(`${backendUrl()}/transcribe/jobs/${id}/cancel`, {}, fetchImpl));
+      await answer(await service().cancelTranscriptionJob(id));
     },
   };
 }

@@ -1,5 +1,5 @@
 import type { SilenceRange } from "../core/documentModel";
-import { postJson } from "../platform/serviceErrors";
+import { serviceClient } from "../platform/serviceClient";
 
 /** The message of a failed detection: status, the service's detail when it gave one, and a hint for a missing route. */
 async function detectionFailure(response: Response): Promise<string> {
@@ -24,11 +24,11 @@ export async function detectSilence(
   silenceDb: number,
   fetchImpl: typeof fetch = fetch,
 ): Promise<SilenceRange[]> {
-  const response = await postJson(
-    `${backendUrl}/audio/detect-silence`,
-    { input_path: inputPath, min_silence_ms: minSilenceMs, silence_db: silenceDb },
-    fetchImpl,
-  );
+  const response = await serviceClient(backendUrl, fetchImpl).detectSilence({
+    input_path: inputPath,
+    min_silence_ms: minSilenceMs,
+    silence_db: silenceDb,
+  });
   if (!response.ok) throw new Error(await detectionFailure(response));
   const body = (await response.json()) as { ranges?: SilenceRange[] } | null;
   return body?.ranges ?? [];

@@ -1,7 +1,8 @@
 import { softAssert } from "../core/softAssert";
 import type { Word } from "../core/transcript";
 import type { EditorStore } from "../core/editorStore";
-import { postJson, serviceFailureReason } from "../platform/serviceErrors";
+import { serviceClient } from "../platform/serviceClient";
+import { serviceFailureReason } from "../platform/serviceErrors";
 
 /**
  * Re-transcribes the selected stretch through the service and splices the answer in. An
@@ -18,11 +19,11 @@ export async function reTranscribeSelection(store: EditorStore, fetchImpl: typeo
   const lastWord = words[last];
   if (!firstWord || !lastWord) return;
 
-  const response = await postJson(
-    `${backendUrl}/transcribe/segment`,
-    { file_path: videoPath, start: firstWord.start, end: lastWord.end },
-    fetchImpl,
-  );
+  const response = await serviceClient(backendUrl, fetchImpl).transcribeSegment({
+    file_path: videoPath,
+    start: firstWord.start,
+    end: lastWord.end,
+  });
   if (!response.ok) throw new Error(`Re-transcribe failed: ${await serviceFailureReason(response)}`);
   const body = (await response.json()) as { words?: Word[] };
   if (!Array.isArray(body.words)) throw new Error("Re-transcribe failed: the service answered without words");
