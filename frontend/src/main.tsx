@@ -11,6 +11,7 @@ import { HostBridge } from "./platform/hostBridge";
 import { webkitTransport } from "./platform/hostTransport";
 import { MainView } from "./shell/MainView";
 import { KeyScopes } from "./ui/KeyScopes";
+import { CLOSE_REQUEST_EVENT } from "./shell/useDocumentFlows";
 import { AiSettingsContext } from "./tools/aiSettingsContext";
 import { createAiSettingsStore } from "./tools/aiSettingsStore";
 import "./shell/theme.css";
@@ -32,10 +33,20 @@ const playback: Playback = {
 const logError: LogError = (message, stack, componentStack) => hostBridge.logError(message, stack, componentStack);
 installGlobalErrorHandlers(window, logError);
 
+/**
+ * The host calls this when the window is asked to close. The main view takes the request over
+ * when it may hold unsaved work and closes once that is settled; without it, the window closes.
+ */
+const requestClose = () => {
+  if (window.dispatchEvent(new Event(CLOSE_REQUEST_EVENT, { cancelable: true }))) {
+    hostBridge.quitApp().catch((error: unknown) => console.error("Failed to close the window:", error));
+  }
+};
+
 const mount = () => {
   // Reachable from the page for diagnosis and for the end-to-end harness, once media addresses
   // can carry the token: media opened before it would be refused.
-  (window as unknown as { quillcut: unknown }).quillcut = { hostBridge, store, playback, aiSettings };
+  (window as unknown as { quillcut: unknown }).quillcut = { hostBridge, store, playback, aiSettings, requestClose };
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <ErrorBoundary logError={logError} reload={() => window.location.reload()}>

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   AUTOSAVE_INTERVAL_MS,
+  AUTOSAVE_SETTLE_MS,
   autosavePayload,
   readRecovery,
   recoverAutosave,
@@ -18,7 +19,7 @@ describe("autosave payload", () => {
     expect(Object.keys(JSON.parse(text))).toEqual([
       "savedAt", "videoPath", "words", "segments", "cutRanges", "muteRanges", "gainRanges", "speedRanges", "globalGainDb",
       "silenceTrimGroups", "transcriptionModel", "language", "markInTime", "markOutTime", "timelineMarkers",
-      "exportedAudioPath", "zoomConfig", "additionalClips", "backgroundMusic",
+      "exportedAudioPath", "zoomConfig", "additionalClips", "backgroundMusic", "projectFilePath",
     ]);
     expect(JSON.parse(text).segments[0].globalStartIndex).toBe(0);
   });
@@ -67,6 +68,18 @@ describe("recovery", () => {
     for (const field of fields) expect([field, store.getState()[field]]).toEqual([field, original.getState()[field]]);
     expect(store.getState().projectFilePath).toBeNull();
   });
+
+  it.each([
+    ["a saved project by its name, and restores its file", { projectFilePath: "/p/Interview.ruro" }, "“Interview”", "/p/Interview.ruro"],
+    ["a document never saved by its media", { projectFilePath: null }, "“talk.mp4”", null],
+  ])("names %s", (_case, members, named, projectFilePath) => {
+    const text = JSON.stringify({ savedAt: fixedNow() - 60_000, videoPath: "/m/talk.mp4", words: [], ...members });
+    const recovery = readRecovery(text, fixedNow())!;
+    expect(recoveryMessage(recovery.minutes, recovery.name)).toBe(`Quillcut recovered ${named} from 1 minute ago.`);
+    const store = emptyStore();
+    recoverAutosave(store, recovery.payload);
+    expect(store.getState().projectFilePath).toBe(projectFilePath);
+  });
 });
 
 describe("autosave timer", () => {
@@ -92,13 +105,32 @@ describe("autosave timer", () => {
     ["only a zoom change", (s: EditorStore) => s.setZoomConfig({ zoomFactor: 2 }), 1],
     ["only an appended clip", (s: EditorStore) => s.addAdditionalClip("/c.mp4"), 1],
     ["only a mark point", (s: EditorStore) => s.setMarkInTime(2), 0],
-  ])("with %s writes %s times a minute", (_case, edit, count) => {
+  ])("with %s writes %s times once edits pause and then each minute", (_case, edit, count) => {
     stop = startAutosave(store, write, fixedNow);
     store.loadVideo("/v.mp4");
     store.setDuration(10);
     edit(store);
-    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 3);
-    expect(writes.length).toBe(count * 3);
+    vi.advanceTimersByTime(AUTOSAVE_SETTLE_MS);
+    expect(writes.length).toBe(count);
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 3 - AUTOSAVE_SETTLE_MS);
+    expect(writes.length).toBe(count * 4);
+  });
+
+  it("writes a burst of edits once, when it has paused, and nothing for playback", () => {
+    stop = startAutosave(store, write, fixedNow);
+    store.loadVideo("/v.mp4");
+    store.setDuration(10);
+    for (let i = 1; i <= 5; i++) {
+      store.addTimelineMarker(i);
+      vi.advanceTimersByTime(AUTOSAVE_SETTLE_MS - 1);
+    }
+    expect(writes).toHaveLength(0);
+    vi.advanceTimersByTime(1);
+    expect(JSON.parse(writes[0]).timelineMarkers).toHaveLength(5);
+    store.setCurrentTime(3);
+    store.setIsPlaying(true);
+    vi.advanceTimersByTime(AUTOSAVE_SETTLE_MS * 2);
+    expect(writes).toHaveLength(1);
   });
 
   it("starts over when other media opens and stops when none is open", () => {
@@ -108,15 +140,18 @@ describe("autosave timer", () => {
     store.setDuration(10);
     store.addTimelineMarker(1);
     vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS - 1);
+    expect(writes.map((text) => JSON.parse(text).videoPath)).toEqual(["/a.mp4"]);
     store.loadVideo("/b.mp4");
     store.setDuration(10);
+    vi.advanceTimersByTime(AUTOSAVE_SETTLE_MS);
     store.addTimelineMarker(1);
-    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS - 1);
-    expect(writes).toHaveLength(0);
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS - AUTOSAVE_SETTLE_MS - 1);
+    expect(writes).toHaveLength(2);
     vi.advanceTimersByTime(1);
-    expect(JSON.parse(writes[0]).videoPath).toBe("/b.mp4");
+    expect(writes.map((text) => JSON.parse(text).videoPath)).toEqual(["/a.mp4", "/b.mp4", "/b.mp4"]);
+    store.addTimelineMarker(2);
     store.reset();
     vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 5);
-    expect(writes).toHaveLength(1);
+    expect(writes).toHaveLength(3);
   });
 });

@@ -1,35 +1,42 @@
 import { INITIAL_ZOOM_CONFIG, type EditorState, type ZoomConfig } from "./documentModel";
 import type { EditorStore } from "./editorStore";
-import { checkLoadableRecord, type LoadableRecord } from "./projectFile";
+import { lastPathComponent } from "./additionalClips";
+import { checkLoadableRecord, projectName, type LoadableRecord } from "./projectFile";
 
 export const AUTOSAVE_INTERVAL_MS = 60_000;
 
+export const AUTOSAVE_SETTLE_MS = 2_000;
+
 /**
- * The autosave text: compact JSON, members in a fixed order. After the transcript, zones
- * and marks come the members that would otherwise be lost on recovery.
+ * The autosave's members after `savedAt`, in order. After the transcript, zones and marks
+ * come the members that would otherwise be lost on recovery, and the project file the
+ * document was last saved to, so that recovery can name it.
  */
+const PAYLOAD_FIELDS = [
+  "videoPath",
+  "words",
+  "segments",
+  "cutRanges",
+  "muteRanges",
+  "gainRanges",
+  "speedRanges",
+  "globalGainDb",
+  "silenceTrimGroups",
+  "transcriptionModel",
+  "language",
+  "markInTime",
+  "markOutTime",
+  "timelineMarkers",
+  "exportedAudioPath",
+  "zoomConfig",
+  "additionalClips",
+  "backgroundMusic",
+  "projectFilePath",
+] as const satisfies readonly (keyof EditorState)[];
+
+/** The autosave text: compact JSON, members in a fixed order. */
 export function autosavePayload(state: EditorState, savedAt: number): string {
-  return JSON.stringify({
-    savedAt,
-    videoPath: state.videoPath,
-    words: state.words,
-    segments: state.segments,
-    cutRanges: state.cutRanges,
-    muteRanges: state.muteRanges,
-    gainRanges: state.gainRanges,
-    speedRanges: state.speedRanges,
-    globalGainDb: state.globalGainDb,
-    silenceTrimGroups: state.silenceTrimGroups,
-    transcriptionModel: state.transcriptionModel,
-    language: state.language,
-    markInTime: state.markInTime,
-    markOutTime: state.markOutTime,
-    timelineMarkers: state.timelineMarkers,
-    exportedAudioPath: state.exportedAudioPath,
-    zoomConfig: state.zoomConfig,
-    additionalClips: state.additionalClips,
-    backgroundMusic: state.backgroundMusic,
-  });
+  return JSON.stringify({ savedAt, ...Object.fromEntries(PAYLOAD_FIELDS.map((field) => [field, state[field]])) });
 }
 
 const zoomChanged = (zoom: ZoomConfig) =>
@@ -49,32 +56,42 @@ export function hasAutosaveContent(state: EditorState): boolean {
 
 /**
  * Writes the autosave every minute while media is open, starting over when other media
- * opens. Each write is handed off without waiting; a failure surfaces as an unhandled
- * rejection, which the interface's failure reporting picks up. Returns the disposer.
+ * opens, and also once edits have paused for a moment, so that a window closed right after
+ * an edit leaves it behind. Each write is handed off without waiting; a failure surfaces as
+ * an unhandled rejection, which the interface's failure reporting picks up. Returns the disposer.
  */
 export function startAutosave(store: EditorStore, write: (text: string) => Promise<unknown>, now = Date.now): () => void {
   let timer: ReturnType<typeof setInterval> | undefined;
+  let settling: ReturnType<typeof setTimeout> | undefined;
+  const writeNow = () => {
+    const state = store.getState();
+    if (state.videoPath && hasAutosaveContent(state)) void write(autosavePayload(state, now()));
+  };
   const restart = (videoPath: string | null) => {
     clearInterval(timer);
+    clearTimeout(settling);
     timer = undefined;
-    if (!videoPath) return;
-    timer = setInterval(() => {
-      const state = store.getState();
-      if (hasAutosaveContent(state)) void write(autosavePayload(state, now()));
-    }, AUTOSAVE_INTERVAL_MS);
+    if (videoPath) timer = setInterval(writeNow, AUTOSAVE_INTERVAL_MS);
   };
   restart(store.getState().videoPath);
   const unsubscribe = store.subscribe((state, previous) => {
     if (state.videoPath !== previous.videoPath) restart(state.videoPath);
+    else if (state.videoPath && PAYLOAD_FIELDS.some((field) => state[field] !== previous[field])) {
+      clearTimeout(settling);
+      settling = setTimeout(writeNow, AUTOSAVE_SETTLE_MS);
+    }
   });
   return () => {
     unsubscribe();
     clearInterval(timer);
+    clearTimeout(settling);
   };
 }
 
 export interface Recovery {
   payload: LoadableRecord;
+  /** The project or, never saved, the media it was made of; null when the autosave names neither. */
+  name: string | null;
   /** The autosave's age, rounded to whole minutes. */
   minutes: number;
 }
@@ -95,16 +112,35 @@ export function readRecovery(text: string | null, now: number): Recovery | null 
     return null;
   }
   const checked = checkLoadableRecord(value);
-  return checked.ok ? { payload: checked.value, minutes: recoveryAgeMinutes(checked.value.savedAt, now) } : null;
+  if (!checked.ok) return null;
+  const payload = checked.value;
+  return { payload, name: recoveredName(payload), minutes: recoveryAgeMinutes(payload.savedAt, now) };
 }
 
-export function recoveryMessage(minutes: number): string {
-  return `Quillcut recovered a project from ${minutes} minute${minutes === 1 ? "" : "s"} ago.`;
+/** The project file an autosave was last saved to, if any. */
+export function recoveredProjectPath(payload: LoadableRecord): string | null {
+  return typeof payload.projectFilePath === "string" && payload.projectFilePath ? payload.projectFilePath : null;
 }
 
-/** Loads the payload and its mark points; returns how many invalid zones were dropped. */
+function recoveredName(payload: LoadableRecord): string | null {
+  const project = recoveredProjectPath(payload);
+  if (project) return projectName(project);
+  return typeof payload.videoPath === "string" ? lastPathComponent(payload.videoPath) || null : null;
+}
+
+export function recoveryMessage(minutes: number, name: string | null = null): string {
+  const what = name ? `“${name}”` : "a project";
+  return `Quillcut recovered ${what} from ${minutes} minute${minutes === 1 ? "" : "s"} ago.`;
+}
+
+/**
+ * Loads the payload, its mark points and the project file it belongs to; returns how many
+ * invalid zones were dropped.
+ */
 export function recoverAutosave(store: EditorStore, payload: LoadableRecord): number {
   const dropped = store.loadProject(payload);
+  const project = recoveredProjectPath(payload);
+  if (project) store.setProjectFilePath(project);
   if (typeof payload.markInTime === "number") store.setMarkInTime(payload.markInTime);
   if (typeof payload.markOutTime === "number") store.setMarkOutTime(payload.markOutTime);
   return dropped;

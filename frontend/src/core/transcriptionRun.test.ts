@@ -40,7 +40,7 @@ describe("the transcription run", () => {
   ])("%s: alert, busy state ends, previous transcript stays", async (_name, transcribe, ensure, reason) => {
     const { runner: r, alert } = runner(transcribe, ensure);
     await r.run("/media/a.wav", "small");
-    expect(alert).toHaveBeenCalledWith(`Transcription failed. Check the console for details.\n\n${reason}`);
+    expect(alert).toHaveBeenCalledWith(expect.objectContaining({ title: "Transcription failed", details: reason }));
     expect(store.getState().words).toEqual([]);
     expect(store.getState().isTranscribing).toBe(false);
   });
@@ -151,7 +151,7 @@ describe("a transcription run as a service job", () => {
     const { jobs } = service([report({ stage: "failed", error: "No such media file" })]);
     const { r, alert } = jobRunner(jobs);
     await r.run("/media/a.wav", "base");
-    expect(alert).toHaveBeenCalledWith("Transcription failed. Check the console for details.\n\nNo such media file");
+    expect(alert).toHaveBeenCalledWith(expect.objectContaining({ title: "Transcription failed", details: "No such media file" }));
   });
 
   it("falls back to the host when the service cannot be reached", async () => {

@@ -3,6 +3,7 @@ import type { TranscriptionHost } from "./hostPorts";
 import { DEFAULT_NUMBER_STYLE, styledTranscript, type NumberStyle } from "./numberStyle";
 import { errorText } from "./result";
 import type { TranscriptionResult, Word } from "./transcript";
+import { failureNotice, type Notice } from "../ui/messages";
 
 const MODEL_SIZES: Record<string, string> = {
   tiny: "~75 MB",
@@ -30,8 +31,12 @@ export function modelSizeText(model: string): string {
   return Object.hasOwn(MODEL_SIZES, model) ? MODEL_SIZES[model]! : "unknown size";
 }
 
-export function transcriptionFailureMessage(error: unknown): string {
-  return `Transcription failed. Check the console for details.\n\n${errorText(error)}`;
+export function transcriptionFailureNotice(error: unknown): Notice {
+  return failureNotice(
+    "Transcription failed",
+    "Quillcut could not transcribe this file. Check that it plays, then run Reprocess Transcript in AI Tools to try again.",
+    errorText(error),
+  );
 }
 
 /** What the service says of a running transcription job. */
@@ -68,7 +73,8 @@ export function jobStatusText(report: JobReport, model: string): string {
 
 export interface TranscriptionDeps {
   host: TranscriptionHost;
-  alert(message: string): void;
+  /** Shows a failure in the application's own dialog. */
+  alert(notice: Notice): void;
   /** The service's jobs; without it, or when the service cannot be reached, the host transcribes. */
   service?: TranscriptionService;
   wait?(ms: number): Promise<void>;
@@ -127,7 +133,7 @@ export class TranscriptionRunner {
     } catch (error) {
       if (!current() || error instanceof Cancelled) return;
       console.error("Transcription error:", error);
-      this.deps.alert(transcriptionFailureMessage(error));
+      this.deps.alert(transcriptionFailureNotice(error));
     } finally {
       if (run === this.latest) {
         store.setTranscribing(false);

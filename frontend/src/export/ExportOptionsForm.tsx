@@ -73,7 +73,12 @@ const IMAGE_FILTERS = [
 ];
 
 const MODES = [
-  { mode: "fast", name: "Fast", line: "Stream copy, seconds", title: "Stream copy — fast, no quality loss, but does not apply cuts or effects" },
+  {
+    mode: "fast",
+    name: "Fast",
+    line: "Stream copy when possible",
+    title: "Copies the streams without re-encoding when the edit changes nothing in them; an edit with cuts, zones or effects is re-encoded",
+  },
   { mode: "reencode", name: "Re-encode", line: "Custom quality, slower", title: "Full re-encode — applies cuts, gain, speed, zoom, captions, and effects" },
 ] as const;
 

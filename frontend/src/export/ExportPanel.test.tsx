@@ -25,24 +25,39 @@ function mount(store: EditorStore, host: Partial<HostBridge>) {
   );
 }
 
+/**
+ * The service: asked how fast mode would export, it answers `decision` (the panel asks on its own
+ * while fast mode is chosen); every other request goes to `rest`, which the test inspects.
+ */
+function stubService(rest: (url: string, init?: RequestInit) => unknown, decision: object = { stream_copy: true, reasons: [] }) {
+  const answer = (body: object) => new Response(JSON.stringify(body), { status: 200 });
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async (url: string, init?: RequestInit) => (url.endsWith("/export/method") ? answer(decision) : rest(url, init))),
+  );
+}
+
 const settle = () => act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
-const errorBox = () => view.container.querySelector(".panel-error")?.textContent ?? null;
+const errorBox = () => view.container.querySelector(".panel-error")?.firstChild?.textContent ?? null;
+const errorDetails = () => view.container.querySelector(".panel-error pre")?.textContent ?? null;
 const labels = (select: string) =>
   [...view.container.querySelectorAll<HTMLSelectElement>(`select[aria-label="${select}"] option`)].map((o) => o.textContent);
 
 describe("video export", () => {
+  const NOT_WRITTEN = "The export could not be written. Check the output folder and the options, then try again.";
   it.each([
-    ["a JSON detail", new Response(JSON.stringify({ detail: "disk full" }), { status: 507, statusText: "Insufficient Storage" }), "Export failed: disk full"],
-    ["no JSON body", new Response("oops", { status: 500, statusText: "Internal Server Error" }), "Export failed: Internal Server Error"],
-    ["an unreachable service", new TypeError("Load failed"), "Load failed"],
-  ])("shows the failure with %s in the red box and ends the run", async (_, answer, text) => {
+    ["a JSON detail", new Response(JSON.stringify({ detail: "disk full" }), { status: 507, statusText: "Insufficient Storage" }), NOT_WRITTEN, "Export failed: disk full"],
+    ["no JSON body", new Response("oops", { status: 500, statusText: "Internal Server Error" }), NOT_WRITTEN, "Export failed: Internal Server Error"],
+    ["an unreachable service", new TypeError("Load failed"), "The processing service could not be reached. Wait until it is back, then export again.", "Load failed"],
+  ])("shows the failure with %s in the red box, its reason behind Details, and ends the run", async (_, answer, text, details) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    vi.stubGlobal("fetch", vi.fn(async () => (answer instanceof Error ? Promise.reject(answer) : answer)));
+    stubService(vi.fn(async () => (answer instanceof Error ? Promise.reject(answer) : answer)));
     const store = storeWithMedia(10, evenWords(5));
     mount(store, { saveFile: async () => "/out/talk_edited.mp4" });
     click(view.button("Export Video"));
     await settle();
     expect(errorBox()).toBe(text);
+    expect(errorDetails()).toBe(details);
     expect(store.getState().isExporting).toBe(false);
   });
 
@@ -52,13 +67,13 @@ describe("video export", () => {
       .fn()
       .mockResolvedValueOnce(new Response("{}", { status: 500, statusText: "Boom" }))
       .mockResolvedValue(new Response("{}", { status: 200 }));
-    vi.stubGlobal("fetch", fetchMock);
+    stubService(fetchMock);
     const saveFile = vi.fn(async () => "/out/x.mp4");
     const store = storeWithMedia(10, evenWords(5));
     mount(store, { saveFile });
     click(view.button("Export Video"));
     await settle();
-    expect(errorBox()).toBe("Export failed: Boom");
+    expect(errorDetails()).toBe("Export failed: Boom");
     click(view.button("Export Video"));
     await settle();
     expect(errorBox()).toBeNull();
@@ -71,14 +86,14 @@ describe("video export", () => {
 
   it("sends nothing when no output path is chosen", async () => {
     const fetchMock = vi.fn();
-    vi.stubGlobal("fetch", fetchMock);
+    stubService(fetchMock);
     mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => null });
     click(view.button("Export Video"));
     await settle();
     expect(fetchMock).not.toHaveBeenCalled();
   });
 
-  it("offers WAV and no background removal for audio media, and announces re-encoding of cuts in fast mode", () => {
+  it("offers WAV and no background removal for audio media", () => {
     const store = storeWithMedia(10, evenWords(5));
     store.loadVideo("/m/voice.MP3");
     mount(store, {});
@@ -86,12 +101,51 @@ describe("video export", () => {
     expect(view.container.textContent).not.toContain("Remove background");
     view.unmount();
 
-    const video = storeWithMedia(10, evenWords(5));
-    mount(video, {});
+    mount(storeWithMedia(10, evenWords(5)), {});
     expect(labels("Format")).not.toContain("WAV (Uncompressed)");
-    expect(view.container.textContent).toContain("Fast mode uses stream copy");
-    act(() => video.addZone("cut", 1, 2));
-    expect(view.container.textContent).toContain("Word-level cuts require re-encoding");
+  });
+
+  it("says in fast mode whether the service will copy the streams or must re-encode, and why", async () => {
+    const asked: unknown[] = [];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (url: string, init: RequestInit) => {
+        const body = JSON.parse(init.body as string);
+        asked.push([url, body.mode, body.keep_segments.length]);
+        const cut = body.keep_segments.length > 1;
+        return new Response(JSON.stringify({ stream_copy: !cut, reasons: cut ? ["cuts"] : [] }));
+      }),
+    );
+    const store = storeWithMedia(10, evenWords(5));
+    mount(store, {});
+    const note = () => view.container.textContent ?? "";
+    await vi.waitFor(() => expect(note()).toContain("Fast mode copies the streams: no quality loss, exports in seconds."));
+    act(() => store.addZone("cut", 1, 2));
+    await vi.waitFor(() => expect(note()).toContain("This edit must be re-encoded for its cuts, so fast mode takes as long as Re-encode."));
+    expect(asked).toEqual([
+      ["http://127.0.0.1:8000/export/method", "fast", 1],
+      ["http://127.0.0.1:8000/export/method", "fast", 2],
+    ]);
+    click([...view.container.querySelectorAll(".export-mode")].find((b) => b.textContent?.startsWith("Re-encode"))!);
+    expect(note()).not.toContain("fast mode");
+  });
+
+  it("ends with the output's path, length and size, and opens its folder or plays it through the host", async () => {
+    stubService(async () => new Response(JSON.stringify({ output_path: "/out/talk edited.mp4", duration: 83.4, size_bytes: 12_345_678 })));
+    const showInFolder = vi.fn(async () => undefined);
+    const openWithDefaultApp = vi.fn(async () => Promise.reject(new Error("Cannot open /out/talk edited.mp4: xdg-open is not installed")));
+    mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => "/out/talk edited.mp4", showInFolder, openWithDefaultApp });
+    click(view.button("Export Video"));
+    await settle();
+    const finished = view.container.querySelector(".export-finished")!;
+    expect(finished.textContent).toContain("Export finished/out/talk edited.mp41:23 long · 12 MB");
+    click(view.button("Show in Folder"));
+    expect(showInFolder).toHaveBeenCalledWith("/out/talk edited.mp4");
+    click(view.button("Play"));
+    await settle();
+    expect(openWithDefaultApp).toHaveBeenCalledWith("/out/talk edited.mp4");
+    expect(errorBox()).toBe("The file could not be played. Open it from your file manager instead.");
+    expect(errorDetails()).toBe("Cannot open /out/talk edited.mp4: xdg-open is not installed");
   });
 });
 
@@ -101,7 +155,7 @@ describe("background replacement", () => {
     ["image", true, "/pics/beach.png", "/pics/beach.png"],
   ])("with %s sends the value the user gave, not what the field shows", async (replacement, pick, shown, sent) => {
     const fetchMock = vi.fn(async () => new Response("{}", { status: 200 }));
-    vi.stubGlobal("fetch", fetchMock);
+    stubService(fetchMock);
     const openFile = vi.fn(async () => "/pics/beach.png");
     mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => "/out/x.mp4", openFile });
     act(() => view.container.querySelector<HTMLInputElement>('label[title^="Remove or replace"] input')!.click());
@@ -148,7 +202,7 @@ describe("timeline export", () => {
       .fn()
       .mockResolvedValueOnce(new Response("{}", { status: 200 }))
       .mockResolvedValueOnce(new Response(JSON.stringify({ detail: "No such media file: /media/talk.mp4" }), { status: 404 }));
-    vi.stubGlobal("fetch", fetchMock);
+    stubService(fetchMock);
     const store = storeWithMedia(10, evenWords(5));
     store.addZone("cut", 2, 3);
     store.addZone("speed", 5, 6, 2);

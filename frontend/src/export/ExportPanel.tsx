@@ -2,8 +2,13 @@ import { useState } from "react";
 import type { PanelProps } from "../ui/panels";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { PanelTitle } from "../ui/controls";
+import { FailureNote } from "../ui/FailureNote";
+import type { Notice } from "../ui/messages";
 import { defaultExportOptions, isAudioMedia, type ExportOptions } from "./exportRequest";
-import { runVideoExport } from "./exportRun";
+import { runVideoExport, type ExportedFile } from "./exportRun";
+import { ExportFinished } from "./ExportFinished";
+import { fastModeText } from "./exportSummary";
+import { useCopyDecision } from "./useCopyDecision";
 import { ExportOptionsForm } from "./ExportOptionsForm";
 import { TimelineExportSection } from "./TimelineExportSection";
 import { TranscriptExportSection } from "./TranscriptExportSection";
@@ -14,22 +19,28 @@ export function ExportPanel({ host }: PanelProps) {
   const videoPath = useEditor((s) => s.videoPath);
   const isExporting = useEditor((s) => s.isExporting);
   const exportProgress = useEditor((s) => s.exportProgress);
-  const hasCuts = useEditor((s) => s.cutRanges.length > 0);
   const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(store.getState().videoPath));
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<Pick<Notice, "text" | "details"> | null>(null);
+  const [finished, setFinished] = useState<ExportedFile | null>(null);
+  const decision = useCopyDecision(options);
   const change = (changes: Partial<ExportOptions>) => setOptions((current) => ({ ...current, ...changes }));
+  const showError = (text: string) => setError({ text });
 
   const exportVideo = async () => {
-    const failure = await runVideoExport({ store, host }, options, () => setError(null));
-    if (failure) setError(failure);
+    const outcome = await runVideoExport({ store, host }, options, () => {
+      setError(null);
+      setFinished(null);
+    });
+    if (outcome?.ok) setFinished(outcome.file);
+    else if (outcome) setError(outcome.notice);
   };
 
   return (
     <div className="panel-stack">
       <PanelTitle title="Export Video" />
       <ExportOptionsForm options={options} change={change} audio={isAudioMedia(videoPath)} host={host} />
-      <TranscriptExportSection host={host} onError={setError} />
-      <TimelineExportSection host={host} onError={setError} />
+      <TranscriptExportSection host={host} onError={showError} />
+      <TimelineExportSection host={host} onError={showError} />
       <button
         type="button"
         className="button-primary panel-wide"
@@ -53,20 +64,11 @@ export function ExportPanel({ host }: PanelProps) {
           <p className="muted">Export in progress...</p>
         </div>
       )}
-      {error && (
-        <div className="panel-error" role="alert">
-          {error}
-        </div>
+      {finished && !isExporting && <ExportFinished file={finished} host={host} />}
+      {error && <FailureNote notice={error} />}
+      {options.mode === "fast" && (
+        <p className={decision && !decision.streamCopy ? "panel-notice" : "muted"}>{fastModeText(decision)}</p>
       )}
-      {options.mode === "fast" &&
-        (hasCuts ? (
-          <p className="panel-notice">
-            Word-level cuts require re-encoding for frame-accurate output. Export will automatically use re-encode mode.
-            This takes longer but ensures your cuts are precise.
-          </p>
-        ) : (
-          <p className="muted">Fast mode uses stream copy — no quality loss, exports in seconds.</p>
-        ))}
     </div>
   );
 }

@@ -18,7 +18,7 @@ describe("export progress", () => {
     const run = runVideoExport({ store, host, fetch: fetchMock as typeof fetch, pollMs: 5 }, defaultExportOptions("/m/a.mp4"), () => {});
     await vi.waitFor(() => expect(store.getState().exportProgress).toBe(42.5));
     finish(new Response("{}", { status: 200 }));
-    expect(await run).toBeNull();
+    expect(await run).toEqual({ ok: true, file: { path: "/out/x.mp4", duration: 0, sizeBytes: 0 } });
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(store.getState()).toMatchObject({ isExporting: false, exportProgress: 100 });
     expect(seen[0]).toBe(0);

@@ -14,6 +14,7 @@ import {
   type TimelineFormat,
 } from "./exportRequest";
 import { keptWords, transcriptSaveDialog, transcriptText, type TranscriptFormat } from "./transcriptText";
+import { failureNotice, type Notice } from "../ui/messages";
 
 export interface ExportDeps {
   store: EditorStore;
@@ -41,11 +42,35 @@ function pollProgress(store: EditorStore, fetchImpl: typeof fetch, pollMs: numbe
   };
 }
 
+/** A finished export, as the service describes what it wrote. */
+export interface ExportedFile {
+  path: string;
+  /** Seconds. */
+  duration: number;
+  sizeBytes: number;
+}
+
+export type VideoExportOutcome = { ok: true; file: ExportedFile } | { ok: false; notice: Notice };
+
+const EXPORT_FAILED = "The export could not be written. Check the output folder and the options, then try again.";
+const SERVICE_UNREACHABLE = "The processing service could not be reached. Wait until it is back, then export again.";
+
+/** What a finished export's answer says of the file, with what the page asked for standing in for anything missing. */
+function exportedFile(answer: unknown, outputPath: string): ExportedFile {
+  const members = (answer && typeof answer === "object" ? answer : {}) as Record<string, unknown>;
+  const number = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+  return {
+    path: typeof members.output_path === "string" ? members.output_path : outputPath,
+    duration: number(members.duration),
+    sizeBytes: number(members.size_bytes),
+  };
+}
+
 /**
- * Renders the edit through the service into a file the user picks. Answers the error text
- * to show, or null when the export succeeded or nothing was asked.
+ * Renders the edit through the service into a file the user picks. Answers what was written,
+ * or the failure as a message; null when nothing was asked.
  */
-export async function runVideoExport(deps: ExportDeps, options: ExportOptions, onStart: () => void): Promise<string | null> {
+export async function runVideoExport(deps: ExportDeps, options: ExportOptions, onStart: () => void): Promise<VideoExportOutcome | null> {
   const { store, host } = deps;
   const fetchImpl = deps.fetch ?? fetch;
   const mediaPath = store.getState().videoPath;
@@ -61,14 +86,39 @@ export async function runVideoExport(deps: ExportDeps, options: ExportOptions, o
     const body = exportRequestBody(state, options, outputPath, store.getKeepSegments(), deletedWordsOf(state));
     const response = await postJson(`${state.backendUrl}/export`, body, fetchImpl);
     if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
+    const answer: unknown = await response.json().catch(() => null);
     stopPolling();
     store.setExporting(false, 100);
-    return null;
+    return { ok: true, file: exportedFile(answer, outputPath) };
   } catch (error) {
     stopPolling();
     console.error("Export error:", error);
     store.setExporting(false);
-    return errorText(error) || "Export failed";
+    // A request that got no answer at all fails as a TypeError: the service is not there.
+    const sentence = error instanceof TypeError ? SERVICE_UNREACHABLE : EXPORT_FAILED;
+    return { ok: false, notice: failureNotice("Export failed", sentence, errorText(error) || "Export failed") };
+  }
+}
+
+/** Whether a fast export of the edit copies the streams, and if not what needs re-encoding, as the service decides. */
+export interface CopyDecision {
+  streamCopy: boolean;
+  reasons: string[];
+}
+
+/** Asks the service how it would export the edit in fast mode; null when it cannot say. */
+export async function askCopyDecision(store: EditorStore, options: ExportOptions, fetchImpl: typeof fetch = fetch, signal?: AbortSignal): Promise<CopyDecision | null> {
+  const state = store.getState();
+  if (!state.videoPath) return null;
+  try {
+    const body = exportRequestBody(state, { ...options, mode: "fast" }, "", store.getKeepSegments(), deletedWordsOf(state));
+    const response = await postJson(`${state.backendUrl}/export/method`, body, fetchImpl, signal);
+    if (!response.ok) return null;
+    const answer = (await response.json()) as { stream_copy?: unknown; reasons?: unknown };
+    if (typeof answer.stream_copy !== "boolean" || !Array.isArray(answer.reasons)) return null;
+    return { streamCopy: answer.stream_copy, reasons: answer.reasons.filter((r): r is string => typeof r === "string") };
+  } catch {
+    return null;
   }
 }
 

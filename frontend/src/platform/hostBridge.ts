@@ -5,6 +5,17 @@ import type { TranscriptionResult } from "./transcriptionResult";
 /** The processing service's base address; `get_backend_url` answers the same. */
 export const BACKEND_URL = "http://127.0.0.1:8000";
 
+export interface VideoInfo {
+  duration: number;
+  size: number;
+  format: string;
+  width: number;
+  height: number;
+  /** The picture's codec, or the sound's without a picture; empty when there is neither. */
+  codec: string;
+  fps: number;
+}
+
 export interface ModelInfo {
   name: string;
   path: string;
@@ -120,6 +131,30 @@ export class HostBridge {
   async deleteAutosave(): Promise<null> {
     await this.transport.invoke("delete_autosave", {});
     return null;
+  }
+
+  /** What ffprobe tells of a media file; fails when the file holds nothing it can read. */
+  async getVideoInfo(inputPath: string): Promise<VideoInfo> {
+    return (await this.transport.invoke("get_video_info", { inputPath })) as VideoInfo;
+  }
+
+  /** Ends the program: the page calls it once closing has been agreed to. */
+  async quitApp(): Promise<void> {
+    await this.transport.invoke("quit_app", {});
+  }
+
+  async setWindowTitle(title: string): Promise<void> {
+    await this.transport.invoke("set_window_title", { title });
+  }
+
+  /** Shows a file chosen in a dialog in the desktop's file manager. */
+  async showInFolder(path: string): Promise<void> {
+    await this.transport.invoke("show_in_folder", { path });
+  }
+
+  /** Opens a file chosen in a dialog with the desktop's default application for it. */
+  async openWithDefaultApp(path: string): Promise<void> {
+    await this.transport.invoke("open_with_default_app", { path });
   }
 
   private async getProjectsDirectory(): Promise<string> {

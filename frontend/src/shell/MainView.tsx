@@ -9,6 +9,8 @@ import { TranscriptView } from "../transcript/TranscriptView";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { FileMenu, type FileAction } from "./FileMenu";
 import { HistoryToast } from "./HistoryToast";
+import { droppedFileToOpen } from "./droppedFile";
+import { onHostFileDrop } from "../platform/hostFileDrops";
 import type { HostBridge } from "../platform/hostBridge";
 import { InfoBar } from "./InfoBar";
 import {
@@ -22,6 +24,8 @@ import {
   SPLIT_RATIO_KEY,
 } from "./layoutSettings";
 import { useKeyScope } from "../ui/KeyScopes";
+import { MessageDialog } from "../ui/MessageDialog";
+import { messages } from "../ui/messages";
 import { ModalDialog } from "../ui/ModalDialog";
 import { OfflineBanner } from "./OfflineBanner";
 import { PANEL_CONTENT } from "./panelContent";
@@ -101,7 +105,7 @@ export function MainView({ host }: { host: HostBridge }) {
     () =>
       new TranscriptionRunner(store, {
         host,
-        alert: (m) => window.alert(m),
+        alert: (notice) => void messages.tell(notice),
         service: serviceTranscriptionJobs(() => store.getState().backendUrl),
         numberStyle: () => readNumberStyle(localStorage),
       }),
@@ -109,7 +113,7 @@ export function MainView({ host }: { host: HostBridge }) {
   );
   const [launchFile] = useState(() => takeLaunchFile(window.location, window.history));
   const document = useDocumentFlows(
-    { store, host, runner, alert: (m) => window.alert(m), session: window.sessionStorage, launchFile },
+    { store, host, runner, tell: (notice) => messages.tell(notice), session: window.sessionStorage, launchFile },
     model,
   );
 
@@ -119,6 +123,14 @@ export function MainView({ host }: { host: HostBridge }) {
 
   useEffect(() => store.setBackendUrl(host.getBackendUrl()), [store, host]);
   useEffect(() => startHealthCheck(backendUrl, setOffline), [backendUrl, videoPath]);
+
+  // A file dropped onto the window opens as if chosen in a dialog, behind the unsaved-changes guard.
+  useEffect(() =>
+    onHostFileDrop(window, (paths) => {
+      const path = droppedFileToOpen(paths);
+      if (path) document.flows.openPath(path);
+    }),
+  );
 
   // Escape anywhere, also in a text field, closes the File menu and ends every zone mode; dialogs stay.
   useKeyScope(
@@ -317,6 +329,7 @@ export function MainView({ host }: { host: HostBridge }) {
           </ModalDialog>
         );
       })}
+      <MessageDialog />
       <HistoryToast store={store} />
       {offline && <OfflineBanner />}
       {shortcuts.cheatsheet && <ShortcutsCheatsheet list={shortcuts.cheatsheet} onClose={shortcuts.closeCheatsheet} />}

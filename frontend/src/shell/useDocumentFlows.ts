@@ -2,18 +2,22 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { readRecovery, recoverAutosave, recoveryMessage, startAutosave, type Recovery } from "../core/autosave";
 import { hasUnsavedChanges, liveSnapshotReader } from "../core/documentSnapshot";
 import type { EditorStore } from "../core/editorStore";
+import { checkMedia, NOT_MEDIA_MESSAGE } from "../core/mediaCheck";
 import { isProjectPath, projectName } from "../core/projectFile";
 import { droppedZonesMessage, loadProjectFile, quickSave, saveProject, saveProjectAs, type SaveOutcome } from "../core/projectFlows";
 import { reopenRememberedMedia, rememberMediaPath } from "../core/rememberedMedia";
 import { errorText } from "../core/result";
 import type { TranscriptionRunner } from "../core/transcriptionRun";
 import type { HostBridge } from "../platform/hostBridge";
+import type { Notice } from "../ui/messages";
+import { windowTitle } from "./windowTitle";
 
 export interface FlowDeps {
   store: EditorStore;
   host: HostBridge;
   runner: TranscriptionRunner;
-  alert(message: string): void;
+  /** Shows a message in the application's own dialog. */
+  tell(notice: Notice): Promise<void>;
   session: Pick<Storage, "getItem" | "setItem" | "removeItem">;
   /** A file the desktop asked to open at start, opened in place of the remembered media. */
   launchFile?: string | null;
@@ -24,35 +28,46 @@ export type FlowDialog =
   | { kind: "recovery"; message: string }
   | { kind: "reprocess"; model: string };
 
+/** The event the page's close request is announced with; a view that may hold unsaved work cancels it. */
+export const CLOSE_REQUEST_EVENT = "quillcut:close-request";
+
 /**
- * The document-level flows of the main view: open, load, save, new, reprocess, the
- * unsaved-changes guard, autosave, recovery and the remembered media path.
+ * The document-level flows of the main view: open, load, save, new, reprocess, closing the
+ * window, the unsaved-changes guard, the window title, autosave, recovery and the remembered
+ * media path.
  */
-export function useDocumentFlows({ store, host, runner, alert, session, launchFile = null }: FlowDeps, model: string) {
+export function useDocumentFlows({ store, host, runner, tell, session, launchFile = null }: FlowDeps, model: string) {
   const [name, setProjectName] = useState<string | null>(null);
   const savedSnapshot = useRef<string | null>(null);
   const pending = useRef<(() => void) | null>(null);
   const recovery = useRef<Recovery | null>(null);
   const [dialogs, setDialogs] = useState<FlowDialog[]>([]);
   const live = useMemo(() => liveSnapshotReader(), []);
+  const unsavedNow = () => hasUnsavedChanges(live(store.getState()), savedSnapshot.current);
+  const [unsaved, setUnsaved] = useState(unsavedNow);
+  const [mediaOpen, setMediaOpen] = useState(() => Boolean(store.getState().videoPath));
 
   const open = (dialog: FlowDialog) => setDialogs((current) => [...current.filter((d) => d.kind !== dialog.kind), dialog]);
   const close = (kind: FlowDialog["kind"]) => setDialogs((current) => current.filter((d) => d.kind !== kind));
+  const setSaved = (snapshot: string | null) => {
+    savedSnapshot.current = snapshot;
+    setUnsaved(unsavedNow());
+  };
 
   const guard = (action: () => void) => {
-    if (!hasUnsavedChanges(live(store.getState()), savedSnapshot.current)) return action();
+    if (!unsavedNow()) return action();
     pending.current = action;
     open({ kind: "unsaved" });
   };
 
   const settle = (outcome: SaveOutcome | { status: "skipped" }, announce: boolean): boolean => {
     if (outcome.status === "saved") {
-      savedSnapshot.current = outcome.savedSnapshot;
+      setSaved(outcome.savedSnapshot);
       return true;
     }
     if (outcome.status === "failed") {
       console.error("Failed to save project:", outcome.error);
-      if (announce) alert(`Failed to save project: ${outcome.error}`);
+      if (announce) void tell({ title: "Project not saved", text: `Failed to save project: ${outcome.error}` });
     }
     return false;
   };
@@ -62,25 +77,36 @@ export function useDocumentFlows({ store, host, runner, alert, session, launchFi
     return settle(outcome, true);
   };
 
+  const droppedZones = (count: number) => void tell({ title: "Zones removed", text: droppedZonesMessage(count) });
+
   const loadProjectAt = async (path: string) => {
     const loaded = await loadProjectFile(store, host, path);
     if (!loaded.ok) {
       console.error("Failed to load project:", loaded.error);
-      alert(`Failed to load project: ${loaded.error}`);
+      void tell({ title: "Project not opened", text: `Failed to load project: ${loaded.error}` });
       return;
     }
-    if (loaded.value.droppedZones > 0) alert(droppedZonesMessage(loaded.value.droppedZones));
-    savedSnapshot.current = loaded.value.savedSnapshot;
+    if (loaded.value.droppedZones > 0) droppedZones(loaded.value.droppedZones);
+    setSaved(loaded.value.savedSnapshot);
     setProjectName(loaded.value.projectName);
   };
 
-  const openMediaAt = (path: string) => {
-    savedSnapshot.current = null;
+  // A file that is not media is refused before anything of it is loaded, so the editor keeps what it had.
+  const openMediaAt = async (path: string) => {
+    const checked = await checkMedia({ probe: (p) => host.getVideoInfo(p) }, path);
+    if (checked.kind === "not media") {
+      void tell({ title: "Cannot open this file", text: NOT_MEDIA_MESSAGE, details: `${path}\n${checked.reason}` });
+      return;
+    }
     setProjectName(null);
     store.setProjectFilePath(null);
     store.loadVideo(path);
+    setSaved(null);
     void runner.run(path, model);
   };
+
+  const quit = () =>
+    host.quitApp().catch((error: unknown) => console.error("Failed to close the window:", errorText(error)));
 
   const flows = {
     save: async () => named(await saveProject(store, host)),
@@ -96,23 +122,26 @@ export function useDocumentFlows({ store, host, runner, alert, session, launchFi
     openFile: () =>
       guard(async () => {
         const path = await host.openFile();
-        if (path) openMediaAt(path);
+        if (path) await openMediaAt(path);
       }),
 
     /** Opens a file named from outside a dialog (given at start): a project, or media to transcribe. */
     openPath: (path: string) =>
       guard(async () => {
         if (isProjectPath(path)) await loadProjectAt(path);
-        else openMediaAt(path);
+        else await openMediaAt(path);
       }),
 
     newProject: (alsoDo: () => void) =>
       guard(() => {
         store.reset();
-        savedSnapshot.current = null;
+        setSaved(null);
         setProjectName(null);
         alsoDo();
       }),
+
+    /** Closing the window: behind the guard, so unsaved work is saved or given up on purpose. */
+    close: () => guard(() => void quit()),
 
     reprocess: () => {
       const { videoPath } = store.getState();
@@ -143,7 +172,9 @@ export function useDocumentFlows({ store, host, runner, alert, session, launchFi
       const found = recovery.current;
       if (found) {
         const dropped = recoverAutosave(store, found.payload);
-        if (dropped > 0) alert(droppedZonesMessage(dropped));
+        if (dropped > 0) droppedZones(dropped);
+        const { projectFilePath } = store.getState();
+        setProjectName(projectFilePath ? projectName(projectFilePath) : null);
       }
       void host.deleteAutosave();
       close("recovery");
@@ -174,7 +205,7 @@ export function useDocumentFlows({ store, host, runner, alert, session, launchFi
         const found = readRecovery(text, Date.now());
         if (!found) return;
         recovery.current = found;
-        open({ kind: "recovery", message: recoveryMessage(found.minutes) });
+        open({ kind: "recovery", message: recoveryMessage(found.minutes, found.name) });
       })
       .catch((error: unknown) => console.error("Failed to read autosave:", errorText(error)));
     if (launchFile) void flows.openPath(launchFile);
@@ -184,5 +215,32 @@ export function useDocumentFlows({ store, host, runner, alert, session, launchFi
   useEffect(() => rememberMediaPath(store, session), [store, session]);
   useEffect(() => startAutosave(store, (text) => host.writeAutosave(text)), [store, host]);
 
-  return { projectName: name, flows, dialogs, unsavedChoice, recoveryChoice, reprocessChoice };
+  // The unsaved state follows every edit; the snapshot reader re-serialises only what changed.
+  useEffect(
+    () =>
+      store.subscribe((state) => {
+        setUnsaved(unsavedNow());
+        setMediaOpen(Boolean(state.videoPath));
+      }),
+    [store],
+  );
+
+  const title = windowTitle(name, mediaOpen, unsaved);
+  useEffect(() => {
+    host.setWindowTitle(title).catch((error: unknown) => console.error("Failed to set the window title:", errorText(error)));
+  }, [host, title]);
+
+  // The host asks before the window closes; the request is taken over here so the guard can answer it.
+  const closeFlow = useRef(flows.close);
+  closeFlow.current = flows.close;
+  useEffect(() => {
+    const onRequest = (event: Event) => {
+      event.preventDefault();
+      closeFlow.current();
+    };
+    window.addEventListener(CLOSE_REQUEST_EVENT, onRequest);
+    return () => window.removeEventListener(CLOSE_REQUEST_EVENT, onRequest);
+  }, []);
+
+  return { projectName: name, unsaved, flows, dialogs, unsavedChoice, recoveryChoice, reprocessChoice };
 }

@@ -4,6 +4,7 @@ import type { EditorStore } from "../core/editorStore";
 import { storeWithMedia } from "../core/testFixtures";
 import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
+import { messages } from "../ui/messages";
 import { inputLabelled, typeInto } from "../testing/typing";
 import { chapterList, tooCloseNotice } from "./chapterText";
 import { MarkersPanel } from "./MarkersPanel";
@@ -89,15 +90,16 @@ describe("markers panel", () => {
     expect(view.container.querySelector('[aria-label="Edit marker label"]')).toBeNull();
   });
 
-  it("deletes only after confirmation", () => {
+  it("deletes only after confirmation", async () => {
     const store = storeWithMedia(60);
     store.addTimelineMarker(5);
     mount(store);
-    const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
     click(view.button("Delete marker"));
+    expect(messages.current()?.notice.title).toBe("Delete this marker?");
+    await act(async () => messages.answer(false));
     expect(store.getState().timelineMarkers).toHaveLength(1);
     click(view.button("Delete marker"));
-    expect(confirm).toHaveBeenCalledWith("Delete this marker?");
+    await act(async () => messages.answer(true));
     expect(store.getState().timelineMarkers).toHaveLength(0);
     expect(view.container.textContent).toContain("No markers yet.");
   });

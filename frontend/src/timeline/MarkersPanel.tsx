@@ -4,6 +4,7 @@ import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
 import { chapterList, tooCloseNotice } from "./chapterText";
+import { askToDeleteMarker } from "./deleteQuestions";
 import "./markers.css";
 
 const MARKER_COLORS = [
@@ -136,7 +137,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
                     aria-label="Delete marker"
                     title="Delete this marker"
                     onClick={() => {
-                      if (window.confirm("Delete this marker?")) store.removeTimelineMarker(marker.id);
+                      void askToDeleteMarker().then((confirmed) => confirmed && store.removeTimelineMarker(marker.id));
                     }}
                   >
                     ✕

@@ -3,6 +3,7 @@ import { buildAdjustedTimeline, displayToSourceTime, sourceToDisplayTime } from 
 import type { ZoneKind } from "../core/documentModel";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { DetailsToggle } from "../ui/DetailsToggle";
 import { drawTimeline } from "./timelineDrawing";
 import { applyWheel, type View } from "./timelineGeometry";
 import { TimelineHeader } from "./TimelineHeader";
@@ -199,8 +200,9 @@ export function WaveformTimeline(props: Props) {
       {failure !== null ? (
         <div className="timeline-failure">
           <span aria-hidden="true">⚠</span>
-          <span className="timeline-failure-text" title="Highlight this text to copy">
-            {failure}
+          <span className="timeline-failure-text">
+            {failure.text}
+            <DetailsToggle details={failure.details} />
           </span>
           {/* Loads the waveform again: a button that only cleared the failure would leave users stuck. */}
           <button type="button" className="button-secondary" onClick={retry}>

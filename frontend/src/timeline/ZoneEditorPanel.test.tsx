@@ -6,6 +6,7 @@ import { PlaybackContext } from "../playback/playbackContext";
 import type { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
+import { messages } from "../ui/messages";
 import { inputLabelled, typeInto } from "../testing/typing";
 import { gainLabel, ZoneEditorPanel } from "./ZoneEditorPanel";
 import { playPreview, previewSpan, type FrameLoop } from "./zonePreview";
@@ -150,16 +151,17 @@ describe("zones panel", () => {
     expect(store.getState().globalGainDb).toBe(gain);
   });
 
-  it("deletes the selected zone with the Delete key after confirmation, and Escape drops the selection", () => {
+  it("deletes the selected zone with the Delete key after confirmation, and Escape drops the selection", async () => {
     const store = storeWithAllKinds();
     mount(store);
-    const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValue(true);
     click(rows()[1]);
     expect(rows()[1].classList).toContain("selected");
     key("Delete");
-    expect(confirm).toHaveBeenCalledWith("Delete this zone?");
+    expect(messages.current()?.notice.title).toBe("Delete this zone?");
+    await act(async () => messages.answer(false));
     expect(store.getState().muteRanges).toHaveLength(1);
     key("Backspace");
+    await act(async () => messages.answer(true));
     expect(store.getState().muteRanges).toHaveLength(0);
 
     click(rows()[0]);

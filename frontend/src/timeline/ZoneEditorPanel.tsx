@@ -12,6 +12,7 @@ import { isFormControl } from "../ui/formControl";
 import { numberOr } from "../ui/controls";
 import { useKeyScope } from "../ui/KeyScopes";
 import { formatShortTime } from "./timelineGeometry";
+import { askToDeleteZone } from "./deleteQuestions";
 import { playPreview, previewSpan } from "./zonePreview";
 import "./zones.css";
 
@@ -52,8 +53,8 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
   }, [picked, selected]);
   const total = ZONE_KINDS.reduce((sum, kind) => sum + zones[kind].length, 0);
 
-  const remove = (zone: Selected) => {
-    if (!window.confirm("Delete this zone?")) return;
+  const remove = async (zone: Selected) => {
+    if (!(await askToDeleteZone())) return;
     store.removeZone(zone.kind, zone.id);
     setPicked((current) => (current?.kind === zone.kind && current.id === zone.id ? null : current));
   };
@@ -74,7 +75,7 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
     if (event.key === "Escape") setPicked(null);
     if ((event.key === "Delete" || event.key === "Backspace") && selected) {
       event.preventDefault();
-      remove(selected);
+      void remove(selected);
     }
     return "pass";
   });
@@ -95,7 +96,7 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
         className="icon-button zone-row-action"
         aria-label="Delete zone"
         title={`Delete ${kind} zone`}
-        onClick={() => remove({ kind, id: zone.id })}
+        onClick={() => void remove({ kind, id: zone.id })}
       >
         ✕
       </button>

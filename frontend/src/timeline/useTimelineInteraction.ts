@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import type { ZoneKind } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
 import { useKeyScope } from "../ui/KeyScopes";
+import { askToDeleteZone } from "./deleteQuestions";
 import { hitTest, type HitScene } from "./timelineGeometry";
 import {
   cursorOf,
@@ -63,10 +64,12 @@ export function useTimelineInteraction(store: EditorStore, surface: TimelineSurf
     if (event.key === "Escape") dispatch({ type: "escape" });
     if ((event.key !== "Delete" && event.key !== "Backspace") || !selected) return "pass";
     event.preventDefault();
-    if (window.confirm("Delete this zone?")) {
-      store.removeZone(selected.type, selected.id);
+    const zone = selected;
+    void askToDeleteZone().then((confirmed) => {
+      if (!confirmed) return;
+      store.removeZone(zone.type, zone.id);
       dispatch({ type: "removed" });
-    }
+    });
     return "stop";
   });
 

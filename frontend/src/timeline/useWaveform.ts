@@ -15,7 +15,7 @@ export function useWaveform(store: EditorStore) {
   const waveform = useEditor((s) => s.waveform);
   const [attempt, setAttempt] = useState(0);
   // A failure counts for the attempt and media it came from only.
-  const [failure, setFailure] = useState<{ key: string; text: string } | null>(null);
+  const [failure, setFailure] = useState<{ key: string; text: string; details: string } | null>(null);
   const key = `${attempt}:${videoPath ?? ""}`;
   const missing = waveform === null;
 
@@ -23,13 +23,13 @@ export function useWaveform(store: EditorStore) {
     if (!videoUrl || !videoPath || !missing) return;
     return startWaveformLoad(
       { backendUrl, videoPath },
-      { loaded: (data) => store.setWaveform(data), failed: (text) => setFailure({ key, text }) },
+      { loaded: (data) => store.setWaveform(data), failed: (text, details) => setFailure({ key, text, details }) },
     );
   }, [videoUrl, videoPath, backendUrl, missing, key, store]);
 
   return {
     waveform,
-    failure: failure?.key === key ? failure.text : null,
+    failure: failure?.key === key ? { text: failure.text, details: failure.details } : null,
     retry: () => {
       store.setWaveform(null);
       setAttempt((n) => n + 1);

@@ -23,17 +23,18 @@ function monoWav(values: number[], rate = 8000): ArrayBuffer {
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function load(fetchImpl: WaveformLoadDeps["fetch"], videoPath = "/media/my talk.wav") {
-  const outcome: { loaded?: WaveformData; failed?: string } = {};
+  const outcome: { loaded?: WaveformData; failed?: [string, string] } = {};
   const log = { log: vi.fn(), error: vi.fn() };
   const cancel = startWaveformLoad(
     { backendUrl: "http://127.0.0.1:8000", videoPath },
-    { loaded: (d) => (outcome.loaded = d), failed: (t) => (outcome.failed = t) },
+    { loaded: (d) => (outcome.loaded = d), failed: (text, details) => (outcome.failed = [text, details]) },
     { fetch: fetchImpl, now: () => 0, log },
   );
   return { outcome, log, cancel };
 }
 
-const URL_TAIL = "[URL: http://127.0.0.1:8000/audio/waveform?path=%2Fmedia%2Fmy%20talk.wav]";
+const ADDRESS = "http://127.0.0.1:8000/audio/waveform?path=%2Fmedia%2Fmy%20talk.wav";
+const UNREADABLE = "The waveform the processing service sent could not be read. Choose Retry to load it again.";
 
 describe("waveform loading", () => {
   it("encodes the path as a URI component", () => {
@@ -49,14 +50,24 @@ describe("waveform loading", () => {
   });
 
   it.each([
-    ["an HTTP error", async () => new Response("no such file", { status: 404, statusText: "Not Found" }), "HTTP 404: Not Found"],
-    ["an unreachable service", async () => Promise.reject(new TypeError("Load failed")), "Cannot reach backend at http://127.0.0.1:8000. Start the backend server and reload the project."],
-    ["an empty body", async () => new Response(new ArrayBuffer(0)), "Server returned an empty file"],
-    ["a body that is no WAV", async () => new Response("x".repeat(50)), "Not a RIFF/WAVE file"],
-  ])("shows %s as the failure text", async (_name, fetchImpl, reason) => {
+    [
+      "an HTTP error",
+      async () => new Response('{"detail":"moov atom not found"}', { status: 422, statusText: "Unprocessable Entity" }),
+      "The processing service could not read the sound of this file. Check that the file plays, then choose Retry.",
+      'HTTP 422 Unprocessable Entity: {"detail":"moov atom not found"}',
+    ],
+    [
+      "an unreachable service",
+      async () => Promise.reject(new TypeError("Load failed")),
+      "The waveform could not be loaded because the processing service is not running. Start it, then choose Retry.",
+      "Cannot reach the processing service at http://127.0.0.1:8000",
+    ],
+    ["an empty body", async () => new Response(new ArrayBuffer(0)), UNREADABLE, "Server returned an empty file"],
+    ["a body that is no WAV", async () => new Response("x".repeat(50)), UNREADABLE, "Not a RIFF/WAVE file"],
+  ])("shows %s as a sentence, the reason and address only as details", async (_name, fetchImpl, text, reason) => {
     const { outcome } = load(fetchImpl as WaveformLoadDeps["fetch"]);
     await flush();
-    expect(outcome.failed).toBe(`Waveform unavailable — ${reason} ${URL_TAIL}`);
+    expect(outcome.failed).toEqual([text, `${reason}\n${ADDRESS}`]);
   });
 
   it("a superseded load reports nothing and says it was cancelled", async () => {

@@ -8,8 +8,8 @@ export interface WaveformSource {
 
 export interface WaveformLoadEvents {
   loaded(data: WaveformData): void;
-  /** The whole text the timeline shows instead of the waveform. */
-  failed(text: string): void;
+  /** The sentence the timeline shows instead of the waveform, and the technical detail behind it. */
+  failed(text: string, details: string): void;
 }
 
 export interface WaveformLoadDeps {
@@ -33,6 +33,21 @@ function requestId(): string {
 }
 
 class Cancelled extends Error {}
+
+const UNREACHABLE = "The waveform could not be loaded because the processing service is not running. Start it, then choose Retry.";
+const REFUSED = "The processing service could not read the sound of this file. Check that the file plays, then choose Retry.";
+const UNREADABLE = "The waveform the processing service sent could not be read. Choose Retry to load it again.";
+
+/** A failed load: what the timeline says, and the technical reason kept for the details. */
+class WaveformFailure extends Error {
+  constructor(
+    readonly sentence: string,
+    reason: string,
+    options?: ErrorOptions,
+  ) {
+    super(reason, options);
+  }
+}
 
 /**
  * Fetches and decodes the waveform of one media file. Returns the cancel function; after it
@@ -64,9 +79,7 @@ export function startWaveformLoad(
       check();
       if (abort.signal.aborted) throw new Cancelled();
       // The HTTP layer gave no status at all: the service is not there.
-      throw new Error(`Cannot reach backend at ${backendUrl}. Start the backend server and reload the project.`, {
-        cause: failure,
-      });
+      throw new WaveformFailure(UNREACHABLE, `Cannot reach the processing service at ${backendUrl}`, { cause: failure });
     }
     check();
     const elapsedMs = Math.round(deps.now() - start);
@@ -78,7 +91,7 @@ export function startWaveformLoad(
         elapsedMs,
         body,
       });
-      throw new Error(`HTTP ${response.status}: ${response.statusText}`);
+      throw new WaveformFailure(REFUSED, `HTTP ${response.status} ${response.statusText}${body ? `: ${body}` : ""}`);
     }
     const type = response.headers.get("content-type") ?? "unknown";
     const length = response.headers.get("content-length") ?? "unknown";
@@ -101,6 +114,7 @@ export function startWaveformLoad(
       return;
     }
     const message = failure instanceof Error ? failure.message : "";
+    const sentence = failure instanceof WaveformFailure ? failure.sentence : UNREADABLE;
     log.error("[WaveformTimeline] waveform load failed", {
       requestId: id,
       error: failure,
@@ -108,7 +122,7 @@ export function startWaveformLoad(
       backendUrl,
       encodedPath: encodeURIComponent(videoPath),
     });
-    events.failed(`Waveform unavailable — ${message || "audio could not be decoded"} [URL: ${address}]`);
+    events.failed(sentence, `${message || "audio could not be decoded"}\n${address}`);
   });
 
   return () => {

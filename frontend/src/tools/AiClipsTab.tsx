@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { messages } from "../ui/messages";
 import { NO_WORDS } from "../ui/unavailableReasons";
 import { AiErrorBox, AiRunButton, type ErrorProps } from "./aiControls";
 import { clipSeconds, exportClip, findClips } from "./aiRequests";
@@ -34,8 +35,7 @@ export function AiClipsTab({ error, setError }: ErrorProps) {
     const { videoPath, backendUrl } = editor.getState();
     if (!videoPath) return;
     setExporting(position);
-    const message = await exportClip(clip, videoPath, backendUrl);
-    window.alert(message);
+    void messages.tell(await exportClip(clip, videoPath, backendUrl));
     // A newer export took the mark over; only the latest clears it.
     setExporting((current) => (current === position ? null : current));
   };

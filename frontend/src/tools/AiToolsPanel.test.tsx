@@ -6,6 +6,7 @@ import { PlaybackContext, type Playback } from "../playback/playbackContext";
 import { EditorStoreContext } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import { click, render, type Rendered } from "../testing/render";
+import { messages } from "../ui/messages";
 import { AiSettingsContext } from "./aiSettingsContext";
 import { createAiSettingsStore } from "./aiSettingsStore";
 import { AiToolsPanel } from "./AiToolsPanel";
@@ -147,7 +148,6 @@ describe("AI tools panel", () => {
 
   it("previews a clip from its start and exports it beside the media", async () => {
     const editor = storeWithMedia(90, evenWords(60));
-    const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
     const { ai, playback, fetchMock } = mount(editor, [() => json(200, { output_path: "/media/Hook_clip.mp4" })]);
     act(() => ai.setClipSuggestions([{ title: "Hook", startTime: 12, endTime: 40, reason: "" }]));
     tab("Create Clips");
@@ -158,7 +158,8 @@ describe("AI tools panel", () => {
     click(view.button("Export"));
     await settle();
     expect(JSON.parse(fetchMock.mock.calls[0]![1]!.body as string).output_path).toBe("/media/Hook_clip.mp4");
-    expect(alert).toHaveBeenCalledWith("Clip exported to: /media/Hook_clip.mp4");
+    expect(messages.current()?.notice.text).toBe("Clip exported to: /media/Hook_clip.mp4");
+    messages.answer(true);
   });
 
   it("runs the main view's reprocess flow from its tab", () => {

@@ -4,6 +4,7 @@ import type { EditorStore } from "../core/editorStore";
 import { storeWithMedia, emptyStore } from "../core/testFixtures";
 import { EditorStoreContext } from "../core/editorContext";
 import { click, render, type Rendered } from "../testing/render";
+import { messages } from "../ui/messages";
 import { SilenceTrimmerPanel } from "./SilenceTrimmerPanel";
 import { inputLabelled, typeInto } from "../testing/typing";
 
@@ -73,16 +74,20 @@ describe("inputs", () => {
 describe("detection", () => {
   it.each([
     ["404 without detail", () => new Response("", { status: 404, statusText: "Not Found" }),
-      "Silence detection failed: HTTP 404 Not Found (endpoint missing: restart backend to load /audio/detect-silence)"],
+      "HTTP 404 Not Found (endpoint missing: restart backend to load /audio/detect-silence)"],
     ["422 with detail", () => new Response(JSON.stringify({ detail: "File not found: /x" }), { status: 422, statusText: "Unprocessable Entity" }),
-      "Silence detection failed: HTTP 422 Unprocessable Entity - File not found: /x"],
-    ["unreachable service", () => Promise.reject(new TypeError("Load failed")), "Silence detection failed: Load failed"],
-  ])("alerts a failure: %s", async (_, answer, message) => {
-    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+      "HTTP 422 Unprocessable Entity - File not found: /x"],
+    ["unreachable service", () => Promise.reject(new TypeError("Load failed")), "Load failed"],
+  ])("tells of a failure in a sentence, its reason behind Details: %s", async (_, answer, details) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     mount(storeWithMedia(10), answer);
     await detect();
-    expect(alert).toHaveBeenCalledWith(message);
+    expect(messages.current()?.notice).toEqual({
+      title: "Silence detection failed",
+      text: "Quillcut could not look for pauses in this file. Check that the processing service is running, then try again.",
+      details,
+    });
+    messages.answer(true);
     expect(text()).not.toContain("Detected");
     expect(view.button("Detect Pauses").disabled).toBe(false);
   });

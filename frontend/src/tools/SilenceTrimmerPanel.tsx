@@ -3,6 +3,7 @@ import type { SilenceRange, SilenceTrimGroup, SilenceTrimSettings } from "../cor
 import { errorText } from "../core/result";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { trimPassName } from "../core/trimPassName";
+import { failureNotice, messages } from "../ui/messages";
 import { NumberField } from "../ui/NumberField";
 import { numberOr, PanelTitle } from "../ui/controls";
 import { detectSilence } from "./silenceDetection";
@@ -83,7 +84,13 @@ export function SilenceTrimmerPanel() {
       setStatus(`Detected ${found.length} pause ranges.`);
     } catch (error) {
       console.error("Silence detection failed:", error);
-      window.alert(`Silence detection failed: ${errorText(error) || "Unknown error"}`);
+      void messages.tell(
+        failureNotice(
+          "Silence detection failed",
+          "Quillcut could not look for pauses in this file. Check that the processing service is running, then try again.",
+          errorText(error) || "Unknown error",
+        ),
+      );
     } finally {
       setDetecting(false);
     }

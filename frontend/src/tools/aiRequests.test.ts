@@ -160,7 +160,7 @@ describe("clip export", () => {
   it("exports the suggestion's span by stream copy and says where it went", async () => {
     const fetchImpl = answer(200, { output_path: "/m/Hook_clip.mp4" });
     const clip = { title: "Hook", startTime: 2, endTime: 25.5, reason: "" };
-    expect(await exportClip(clip, "/m/a.mp4", "http://svc", fetchImpl)).toBe("Clip exported to: /m/Hook_clip.mp4");
+    expect((await exportClip(clip, "/m/a.mp4", "http://svc", fetchImpl)).text).toBe("Clip exported to: /m/Hook_clip.mp4");
     const [url, init] = fetchImpl.mock.calls[0] as unknown as [string, RequestInit];
     expect(url).toBe("http://svc/export");
     expect(JSON.parse(init.body as string)).toEqual({
@@ -171,9 +171,11 @@ describe("clip export", () => {
       format: "mp4",
     });
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    expect(await exportClip(clip, "/m/a.mp4", "http://svc", answer(500, { detail: "x" }))).toBe(
-      "Failed to export clip. Check console for details.",
-    );
+    expect(await exportClip(clip, "/m/a.mp4", "http://svc", answer(500, { detail: "disk full" }))).toEqual({
+      title: "Clip not exported",
+      text: "The clip could not be exported. Check that the processing service is running, then try again.",
+      details: "Export failed: disk full",
+    });
   });
 
   it.each([

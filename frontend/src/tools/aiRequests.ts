@@ -1,6 +1,7 @@
 import type { EditorStore } from "../core/editorStore";
 import type { Word } from "../core/transcript";
-import { postJson } from "../platform/serviceErrors";
+import { postJson, serviceFailureReason } from "../platform/serviceErrors";
+import { failureNotice, type Notice } from "../ui/messages";
 import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion, type FillerResult } from "./aiSettingsStore";
 
 type ProviderChoice = Pick<AiSettingsState, "providers" | "defaultProvider">;
@@ -139,7 +140,7 @@ export async function exportClip(
   videoPath: string,
   backendUrl: string,
   fetchImpl: typeof fetch = fetch,
-): Promise<string> {
+): Promise<Notice> {
   try {
     const response = await postJson(
       `${backendUrl}/export`,
@@ -152,12 +153,16 @@ export async function exportClip(
       },
       fetchImpl,
     );
-    if (!response.ok) throw new Error("Export failed");
+    if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
     const answer = (await response.json()) as { output_path?: string };
-    return `Clip exported to: ${answer.output_path}`;
+    return { title: "Clip exported", text: `Clip exported to: ${answer.output_path}` };
   } catch (error) {
     console.error(error);
-    return "Failed to export clip. Check console for details.";
+    return failureNotice(
+      "Clip not exported",
+      "The clip could not be exported. Check that the processing service is running, then try again.",
+      error,
+    );
   }
 }
 

@@ -7,6 +7,7 @@ import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { isFormControl } from "../ui/formControl";
 import { useKeyScope } from "../ui/KeyScopes";
+import { failureNotice, messages } from "../ui/messages";
 import { reTranscribeSelection } from "./reTranscribe";
 import { SearchBar } from "./SearchBar";
 import { SegmentItem, type WordView } from "./SegmentItem";
@@ -145,7 +146,13 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
     reTranscribeSelection(store)
       .catch((error: unknown) => {
         console.error("Re-transcribe error:", error);
-        window.alert((error instanceof Error && error.message) || "Re-transcribe failed");
+        void messages.tell(
+          failureNotice(
+            "Re-transcribe failed",
+            "Quillcut could not transcribe the selected words again. Check that the processing service is running, then try again.",
+            (error instanceof Error && error.message) || "Re-transcribe failed",
+          ),
+        );
       })
       .finally(() => setReTranscribing(false));
   };

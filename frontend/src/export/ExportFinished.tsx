@@ -1,0 +1,56 @@
+import { useState } from "react";
+import type { HostBridge } from "../platform/hostBridge";
+import { FailureNote } from "../ui/FailureNote";
+import { failureNotice, type Notice } from "../ui/messages";
+import type { ExportedFile } from "./exportRun";
+import { exportedFileSummary } from "./exportSummary";
+import "./export.css";
+
+interface Props {
+  file: ExportedFile;
+  host: Pick<HostBridge, "showInFolder" | "openWithDefaultApp">;
+}
+
+type Opener = (path: string) => Promise<void>;
+
+// The ways to the exported file, and what is said when the desktop cannot take it.
+const REACHES: { label: string; title: string; open(host: Props["host"]): Opener; failed: string }[] = [
+  {
+    label: "Show in Folder",
+    title: "Show the exported file in the file manager",
+    open: (host) => (path) => host.showInFolder(path),
+    failed: "The folder could not be opened. Open it from your file manager instead.",
+  },
+  {
+    label: "Play",
+    title: "Play the exported file in the desktop's default player",
+    open: (host) => (path) => host.openWithDefaultApp(path),
+    failed: "The file could not be played. Open it from your file manager instead.",
+  },
+];
+
+/** The message an export ends with: where the file went, how long and big it is, and ways to reach it. */
+export function ExportFinished({ file, host }: Props) {
+  const [failure, setFailure] = useState<Notice | null>(null);
+  const reach = (open: Opener, sentence: string) => {
+    setFailure(null);
+    open(file.path).catch((error: unknown) => setFailure(failureNotice("", sentence, error)));
+  };
+  return (
+    <div className="export-finished" role="status">
+      <strong>Export finished</strong>
+      <p className="export-finished-path" title={file.path}>
+        {file.path}
+      </p>
+      <p className="muted">{exportedFileSummary(file)}</p>
+      <div className="panel-row">
+        {REACHES.map(({ label, title, open, failed }) => (
+          <button key={label} type="button" className="button-secondary" title={title} onClick={() => reach(open(host), failed)}>
+            {label}
+          </button>
+        ))}
+      </div>
+      {failure && <FailureNote notice={failure} />}
+    </div>
+  );
+}
