@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import type { ZoneKind } from "../core/documentModel";
 import { readNumberStyle } from "../core/numberStyle";
 import { DEFAULT_TRANSCRIPTION_MODEL, TranscriptionRunner } from "../core/transcriptionRun";
@@ -13,16 +13,6 @@ import { droppedFileToOpen } from "./droppedFile";
 import { onHostFileDrop } from "../platform/hostFileDrops";
 import type { HostBridge } from "../platform/hostBridge";
 import { InfoBar } from "./InfoBar";
-import {
-  clampTo,
-  DEFAULT_SIDEBAR_WIDTH,
-  DEFAULT_SPLIT_RATIO,
-  readStoredNumber,
-  SIDEBAR_LIMITS,
-  SIDEBAR_WIDTH_KEY,
-  SPLIT_LIMITS,
-  SPLIT_RATIO_KEY,
-} from "./layoutSettings";
 import { useKeyScope } from "../ui/KeyScopes";
 import { MessageDialog } from "../ui/MessageDialog";
 import { messages } from "../ui/messages";
@@ -41,6 +31,7 @@ import type { PanelId } from "../ui/panels";
 import { TranscribingDisplay } from "./TranscribingDisplay";
 import { serviceTranscriptionJobs } from "./transcriptionJobs";
 import { useDocumentFlows } from "./useDocumentFlows";
+import { usePaneSizes } from "./usePaneSizes";
 import { addZoneFrom, zoneSource } from "./zoneSource";
 
 const PANEL_TITLES: Record<PanelId, string> = {
@@ -84,13 +75,8 @@ export function MainView({ host }: { host: HostBridge }) {
   const [gainModeDb, setGainModeDb] = useState(3);
   const [speedModeValue, setSpeedModeValue] = useState(1.25);
   const [model, setModel] = useState(DEFAULT_TRANSCRIPTION_MODEL);
-  const [splitRatio, setSplitRatio] = useState(() => readStoredNumber(localStorage, SPLIT_RATIO_KEY, DEFAULT_SPLIT_RATIO));
-  const [sidebarWidth, setSidebarWidth] = useState(() =>
-    readStoredNumber(localStorage, SIDEBAR_WIDTH_KEY, DEFAULT_SIDEBAR_WIDTH),
-  );
   const [offline, setOffline] = useState(false);
-  const upper = useRef<HTMLDivElement>(null);
-  const mainArea = useRef<HTMLDivElement>(null);
+  const panes = usePaneSizes(localStorage);
 
   // First at start-up, ahead of the recovery check.
   const shortcuts = useShortcuts(store, usePlayback(), {
@@ -169,21 +155,6 @@ export function MainView({ host }: { host: HostBridge }) {
     else void document.flows.saveAs();
   };
 
-  const dragSplit = (clientX: number) => {
-    const box = upper.current?.getBoundingClientRect();
-    if (!box || box.width === 0) return;
-    const ratio = clampTo((clientX - box.left) / box.width, SPLIT_LIMITS);
-    setSplitRatio(ratio);
-    localStorage.setItem(SPLIT_RATIO_KEY, String(ratio));
-  };
-  const dragSidebar = (clientX: number) => {
-    const box = mainArea.current?.getBoundingClientRect();
-    if (!box) return;
-    const width = clampTo(box.right - clientX, SIDEBAR_LIMITS);
-    setSidebarWidth(width);
-    localStorage.setItem(SIDEBAR_WIDTH_KEY, String(width));
-  };
-
   const mode: ZoneKind | null = modes.cutMode
     ? "cut"
     : modes.muteMode
@@ -215,10 +186,10 @@ export function MainView({ host }: { host: HostBridge }) {
           fileMenu={<FileMenu hasWords={hasWords} onChoose={runFileAction} onClose={() => setFileMenuOpen(false)} />}
         />
       </header>
-      <main className="main-area" ref={mainArea}>
+      <main className="main-area" ref={panes.mainArea}>
         <div className="editor-column">
-          <div className="upper-area" ref={upper}>
-            <section className="media-pane" aria-label="Media" style={{ width: `${splitRatio * 100}%` }}>
+          <div className="upper-area" ref={panes.upper}>
+            <section className="media-pane" aria-label="Media" style={{ width: `${panes.splitRatio * 100}%` }}>
               {mediaLoaded ? (
                 <PlayerView
                   onLocateMedia={async () => {
@@ -240,13 +211,7 @@ export function MainView({ host }: { host: HostBridge }) {
                 </div>
               )}
             </section>
-            <ResizeHandle
-              onDrag={dragSplit}
-              onKey={(key) => {
-                if (key === "ArrowLeft" || key === "ArrowRight")
-                  setSplitRatio((r) => clampTo(r + (key === "ArrowLeft" ? -0.02 : 0.02), SPLIT_LIMITS));
-              }}
-            />
+            <ResizeHandle onDrag={panes.dragSplit} onKey={panes.nudgeSplit} />
             <section className="transcript-pane" aria-label="Transcript">
               {mediaLoaded && <InfoBar projectName={document.projectName} />}
               <div className="transcript-body">
@@ -266,14 +231,8 @@ export function MainView({ host }: { host: HostBridge }) {
         </div>
         {openPanel && (
           <>
-            <ResizeHandle
-              onDrag={dragSidebar}
-              onKey={(key) => {
-                if (key === "ArrowUp" || key === "ArrowDown")
-                  setSidebarWidth((w) => clampTo(w * (key === "ArrowUp" ? 0.98 : 1.02), SIDEBAR_LIMITS));
-              }}
-            />
-            <SidePanel title={PANEL_TITLES[openPanel]} width={sidebarWidth} onClose={() => setOpenPanel(null)}>
+            <ResizeHandle onDrag={panes.dragSidebar} onKey={panes.nudgeSidebar} />
+            <SidePanel title={PANEL_TITLES[openPanel]} width={panes.sidebarWidth} onClose={() => setOpenPanel(null)}>
               {PanelContent && (
                 <PanelContent
                   host={host}

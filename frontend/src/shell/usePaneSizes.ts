@@ -1,0 +1,55 @@
+import { useRef, useState } from "react";
+import {
+  clampTo,
+  DEFAULT_SIDEBAR_WIDTH,
+  DEFAULT_SPLIT_RATIO,
+  readStoredNumber,
+  SIDEBAR_LIMITS,
+  SIDEBAR_WIDTH_KEY,
+  SPLIT_LIMITS,
+  SPLIT_RATIO_KEY,
+} from "./layoutSettings";
+
+type ArrowKey = "ArrowLeft" | "ArrowRight" | "ArrowUp" | "ArrowDown";
+
+/**
+ * The media pane's share of the upper area and the side panel's width. A drag applies and
+ * stores the new size; arrow keys on a focused handle change it for this run only.
+ */
+export function usePaneSizes(storage: Storage) {
+  const [splitRatio, setSplitRatio] = useState(() => readStoredNumber(storage, SPLIT_RATIO_KEY, DEFAULT_SPLIT_RATIO));
+  const [sidebarWidth, setSidebarWidth] = useState(() => readStoredNumber(storage, SIDEBAR_WIDTH_KEY, DEFAULT_SIDEBAR_WIDTH));
+  const upper = useRef<HTMLDivElement>(null);
+  const mainArea = useRef<HTMLDivElement>(null);
+
+  return {
+    splitRatio,
+    sidebarWidth,
+    /** The upper area, which the split divides. */
+    upper,
+    /** The whole area below the header, whose right edge the side panel keeps to. */
+    mainArea,
+    dragSplit(clientX: number) {
+      const box = upper.current?.getBoundingClientRect();
+      if (!box || box.width === 0) return;
+      const ratio = clampTo((clientX - box.left) / box.width, SPLIT_LIMITS);
+      setSplitRatio(ratio);
+      storage.setItem(SPLIT_RATIO_KEY, String(ratio));
+    },
+    dragSidebar(clientX: number) {
+      const box = mainArea.current?.getBoundingClientRect();
+      if (!box) return;
+      const width = clampTo(box.right - clientX, SIDEBAR_LIMITS);
+      setSidebarWidth(width);
+      storage.setItem(SIDEBAR_WIDTH_KEY, String(width));
+    },
+    nudgeSplit(key: ArrowKey) {
+      if (key === "ArrowLeft" || key === "ArrowRight")
+        setSplitRatio((r) => clampTo(r + (key === "ArrowLeft" ? -0.02 : 0.02), SPLIT_LIMITS));
+    },
+    nudgeSidebar(key: ArrowKey) {
+      if (key === "ArrowUp" || key === "ArrowDown")
+        setSidebarWidth((w) => clampTo(w * (key === "ArrowUp" ? 0.98 : 1.02), SIDEBAR_LIMITS));
+    },
+  };
+}
