@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 
 #include "commands/command_forms.h"
+#include "commands/desktop_open.h"
 #include "base/identity.h"
 #include "commands/persistence_commands.h"
 #include "commands/script_commands.h"
@@ -23,6 +24,7 @@ Catalogue host_catalogue(const paths::Surroundings& from) {
   };
   append(catalogue, persistence_commands(from));
   append(catalogue, script_commands(from));
+  append(catalogue, desktop_open::desktop_commands(from));
   return catalogue;
 }
 

@@ -9,14 +9,16 @@
 namespace quillcut {
 namespace {
 
-// The commands that write a file, and the argument naming it.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kWrites{{
+// The commands that write a file or hand one to another program, and the argument naming it.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kWrites{{
     {"save_captions", "outputPath"},
     {"export_stream_copy", "outputPath"},
     {"export_reencode", "outputPath"},
     {"export_reencode_with_subs", "outputPath"},
     {"clean_audio", "outputPath"},
     {"remove_background_on_export", "outputPath"},
+    {"show_in_folder", "path"},
+    {"open_with_default_app", "path"},
 }};
 
 // The commands that reach a provider at the address they are given.
