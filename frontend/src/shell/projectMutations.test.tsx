@@ -5,6 +5,7 @@ import { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { render, type Rendered } from "../testing/render";
+import { stubResizeObserver } from "../testing/resizeObserver";
 import { MarkersPanel } from "../timeline/MarkersPanel";
 import { ZoneEditorPanel } from "../timeline/ZoneEditorPanel";
 import { AppendClipsPanel } from "../tools/AppendClipsPanel";
@@ -15,13 +16,7 @@ import type { EditorStore } from "../core/editorStore";
 import { parseProjectText, projectRecord, projectText } from "../core/projectFile";
 import { storeWithEverything, storeWithMedia } from "../core/testFixtures";
 
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    disconnect() {}
-    unobserve() {}
-  } as unknown as typeof ResizeObserver;
-});
+beforeAll(stubResizeObserver);
 
 let view: Rendered | undefined;
 afterEach(() => {
