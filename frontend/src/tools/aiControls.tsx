@@ -1,5 +1,6 @@
 import { useShallow } from "zustand/react/shallow";
 import { useAiSettings } from "./aiSettingsContext";
+import { DetailsToggle } from "../ui/DetailsToggle";
 
 /** The failure text shared by the filler and clip tabs. */
 export interface ErrorProps {
@@ -12,7 +13,10 @@ export function AiErrorBox({ error, onRetry }: { error: string | null; onRetry()
   if (error === null) return null;
   return (
     <div className="ai-error" role="alert">
-      <span>{error}</span>
+      <span>
+        The AI request failed. Check the provider and its model in Settings, then choose Retry.
+        <DetailsToggle details={error} />
+      </span>
       <button type="button" className="button-secondary" title="Try the request again" onClick={onRetry}>
         Retry
       </button>
