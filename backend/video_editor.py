@@ -7,7 +7,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from engine.errors import EngineError  # noqa: E402 - the engine is found through the path set above
-from engine.export import ExportJob, export  # noqa: E402
+from engine.export import export  # noqa: E402
+from engine.export_job import ExportJob  # noqa: E402
 from engine.media import media_info  # noqa: E402
 from engine.script import main, optional  # noqa: E402
 from engine.spans import parse_spans  # noqa: E402

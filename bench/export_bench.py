@@ -6,7 +6,8 @@ import tempfile
 import threading
 from pathlib import Path
 
-from engine.export import ExportJob, export
+from engine.export import export
+from engine.export_job import ExportJob
 from engine.formats import FORMATS
 from engine.spans import Span
 from long_media import MEDIA, best_of_pairs, ffmpeg, report, running_service, speech_hours

@@ -21,7 +21,8 @@ from engine.audio_analysis import analyse, load_levels
 from engine.captions import write_srt, write_vtt
 from engine.edit import Edit, word_cuts
 from engine.errors import EngineError
-from engine.export import ExportJob, export
+from engine.export import export
+from engine.export_job import ExportJob
 from engine.media import media_info
 from engine.outputs import write_text_atomically
 from engine.project_file import EXTENSION, Project, TrimGroup, all_cuts, write_project

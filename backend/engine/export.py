@@ -8,104 +8,34 @@ progress callback that raises stops the export there, leaving nothing behind.
 import shutil
 import subprocess
 import tempfile
-from collections.abc import Callable, Mapping, Sequence
-from dataclasses import dataclass, field, replace
+from collections.abc import Callable, Sequence
+from dataclasses import dataclass, replace
 from pathlib import Path
-from typing import Any
 
 from engine import loudness
 from engine.audio_cleaning import measure_noise_floor, speech_cleanup_filters
-from engine.background import MediaPipeSegmenter, Replacement, Segmenter, replace_background
+from engine.background import MediaPipeSegmenter, Segmenter, replace_background
 from engine.captions import Cue, build_cues, write_srt
-from engine.chapters import Chapter, PlacedChapter, ffmetadata, place
+from engine.chapters import PlacedChapter, ffmetadata, place
 from engine.errors import EngineError
-from engine.export_graph import AppendedClip, GraphPlan, Music, Zoom, build, input_count, inputs, picture_size, total_length
+from engine.export_graph import AppendedClip, GraphPlan, build, input_count, inputs, picture_size, total_length
+from engine.export_job import ExportJob, needs_reencode, reencode_reasons
 from engine.ffmpeg import failure_reason, start_ffmpeg
 from engine.formats import FORMATS, RESOLUTIONS, audio_codec
 from engine.media import MediaInfo, media_info
 from engine.outputs import atomic_output, work_folder, write_text_atomically
 from engine.spans import Span, normalise, to_the_end
-from engine.tags import FFMPEG_CHAPTER_FORMATS, FFMPEG_COVER_FORMATS, Tags, cover_args, metadata_args, write_vorbis_extras
-from engine.timeline import SpeedRange, on_frame, output_time, pieces
+from engine.tags import FFMPEG_CHAPTER_FORMATS, FFMPEG_COVER_FORMATS, cover_args, metadata_args, write_vorbis_extras
+from engine.timeline import on_frame, output_time, pieces
 
-# A keep list this close to the whole media cuts nothing a viewer could notice.
-WHOLE_TOLERANCE = 0.05
 # Cut into more pieces than this, a filter graph runs faster on one thread.
 MANY_PIECES = 100
 
 Progress = Callable[[float], None]
 
 
-@dataclass(frozen=True)
-class ExportJob:
-    source: Path
-    output: Path
-    keep: tuple[Span, ...]
-    mutes: tuple[Span, ...] = ()
-    gains: tuple[tuple[Span, float], ...] = ()
-    speeds: tuple[SpeedRange, ...] = ()
-    global_gain_db: float = 0.0
-    fast: bool = False
-    """Stream copy, when the edit asks for nothing that needs re-encoding."""
-    resolution: str | None = "1080p"
-    format: str = "mp4"
-    enhance: bool = False
-    loudness_target: float | None = None
-    """Integrated loudness in LUFS to bring the output to; None leaves the level alone."""
-    loudness_preset: str | None = None
-    """A named target ("podcast", "streaming", "broadcast") that sets the level for the output's
-    channels in place of `loudness_target`; None or "custom" keeps that."""
-    true_peak_db: float = -1.0
-    """The ceiling the normalised output's true peaks stay under, in dBTP."""
-    captions: str = "none"
-    """"none", "burn-in" or "sidecar"."""
-    words: tuple[Mapping[str, Any], ...] = field(default=(), repr=False)
-    deleted: tuple[int, ...] = ()
-    zoom: Zoom | None = None
-    clips: tuple[Path, ...] = ()
-    music: Music | None = None
-    background: Replacement | None = None
-    """What replaces the background behind the speaker; None keeps the picture as it is."""
-    subtitles: Path | None = None
-    """A subtitle file (SRT, WebVTT or ASS) timed in source seconds, burnt into the picture."""
-    chapters: tuple[Chapter, ...] = ()
-    """Chapter marks in source seconds, written into containers that hold chapters."""
-    mp3_bitrate_kbps: int | None = None
-    """A constant MP3 rate; None encodes MP3 at a variable rate."""
-    tags: Tags = Tags()
-
-
 def sidecar_path(output: Path) -> Path:
     return output.with_suffix(".srt")
-
-
-def _whole(keep: Sequence[Span], duration: float) -> bool:
-    return len(keep) == 1 and keep[0].start <= WHOLE_TOLERANCE and keep[0].end >= duration - WHOLE_TOLERANCE
-
-
-def reencode_reasons(job: ExportJob, keep: Sequence[Span], duration: float) -> tuple[str, ...]:
-    """What, in the edit asked for, changes the media itself so that a stream copy cannot make it;
-    each named for people, empty when a copy can."""
-    asked = (
-        (not _whole(keep, duration), "cuts"),
-        (bool(job.mutes), "mute zones"),
-        (bool(job.gains) or bool(job.global_gain_db), "gain"),
-        (any(r.speed != 1 for r in job.speeds), "speed zones"),
-        (job.enhance, "enhanced audio"),
-        (job.loudness_target is not None, "loudness normalisation"),
-        (job.captions == "burn-in", "burnt-in captions"),
-        (bool(job.zoom and job.zoom.factor > 1), "zoom"),
-        (bool(job.clips), "appended clips"),
-        (job.music is not None, "background music"),
-        (job.background is not None, "background replacement"),
-        (job.subtitles is not None, "subtitles"),
-    )
-    return tuple(reason for applies, reason in asked if applies)
-
-
-def needs_reencode(job: ExportJob, keep: Sequence[Span], duration: float) -> bool:
-    """Whether anything asked for changes the media itself, which a stream copy cannot do."""
-    return bool(reencode_reasons(job, keep, duration))
 
 
 def _kept(job: ExportJob, info: MediaInfo) -> tuple[Span, ...]:
@@ -149,11 +79,11 @@ def _clip(path: Path) -> AppendedClip:
     return AppendedClip(path, info.video_stream is not None, info.audio_channels, info.duration)
 
 
-def _captions(job: ExportJob, plan: GraphPlan) -> str:
+def _captions(plan: GraphPlan) -> str:
     """SRT of the kept words, timed to the output."""
     cues = [
         Cue(output_time(cue.start, plan.timeline), output_time(cue.end, plan.timeline), cue.text)
-        for cue in build_cues(list(job.words), job.deleted)
+        for cue in build_cues(list(plan.job.words), plan.job.deleted)
     ]
     return write_srt([cue for cue in cues if cue.end > cue.start])
 
@@ -164,45 +94,43 @@ def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:
     audio = f"0:{info.audio_stream}" if info.audio_stream is not None else None
     if not video and not audio:
         raise EngineError(f"{job.source} has no sound{'' if not chosen.video else ' or pictures'} to write as {job.format}")
-    music = job.music
-    if music:
-        music = replace(music, channels=media_info(music.path).audio_channels)
-        if not music.channels:
-            raise EngineError(f"The background music has no sound: {music.path}")
+    music_channels = 2
+    if job.music:
+        music_channels = media_info(job.music.path).audio_channels
+        if not music_channels:
+            raise EngineError(f"The background music has no sound: {job.music.path}")
     speeds = job.speeds
+    fps = info.fps or 25.0
     if video:
         # Picture and sound are cut on frame boundaries so that every kept piece lasts as long in
         # both: otherwise each joint would round the picture by up to a frame and the two drift apart.
-        fps = info.fps or 25.0
         keep = normalise(tuple(Span(on_frame(s.start, fps), on_frame(s.end, fps)) for s in keep), info.duration)
         speeds = tuple(replace(r, start=on_frame(r.start, fps), end=on_frame(r.end, fps)) for r in speeds)
     return GraphPlan(
+        job=job,
         timeline=tuple(pieces(keep, speeds, info.duration)),
         duration=info.duration,
         video=video,
         audio=audio,
         channels=info.audio_channels,
         size=picture_size(info.width, info.height, RESOLUTIONS.get(job.resolution or "")) if video else (0, 0),
-        fps=info.fps or 25.0,
-        mutes=job.mutes,
-        gains=job.gains,
-        global_gain_db=job.global_gain_db,
-        zoom=job.zoom,
-        clips=tuple(_clip(path) for path in job.clips),
-        music=music,
+        fps=fps,
+        appended=tuple(_clip(path) for path in job.clips),
+        music_channels=music_channels,
         cleanup=speech_cleanup_filters(measure_noise_floor(job.source)) if job.enhance and audio else None,
     )
 
 
-def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress: Progress) -> None:
+def _render(plan: GraphPlan, work: Path, target: Path, progress: Progress) -> None:
+    job = plan.job
     chosen = FORMATS[job.format]
     share = 0.0
-    if job.loudness_target is not None and (plan.audio or plan.clips or plan.music):
+    if job.loudness_target is not None and (plan.audio or plan.appended or job.music):
         # Measuring first lets the second pass apply one linear gain, which keeps the dynamics.
         share = 0.2
         level = loudness.target_for(job.loudness_preset, job.loudness_target, plan.layout == "mono", job.true_peak_db)
         measuring = replace(plan, video=None, loudness=loudness.measuring_filter(level))
-        logged = _run_graph(job, measuring, work, ["-f", "null", "-"], lambda f: progress(f * share), "info")
+        logged = _run_graph(measuring, work, ["-f", "null", "-"], lambda f: progress(f * share), "info")
         found = loudness.measured(logged)
         if found is not None:
             plan = replace(plan, loudness=loudness.applying_filter(level, found))
@@ -212,11 +140,11 @@ def _render(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress:
         shutil.copyfile(job.subtitles, work / name)
         plan = replace(plan, source_subtitles=name)
     if job.captions == "burn-in" and plan.video:
-        (work / "captions.srt").write_text(_captions(job, plan), encoding="utf-8")
+        (work / "captions.srt").write_text(_captions(plan), encoding="utf-8")
         plan = replace(plan, subtitles="captions.srt")
     codecs = [*(chosen.video if plan.video else ()), *audio_codec(job.format, job.mp3_bitrate_kbps), *chosen.extra]
-    extras = _extras(job, plan, work)
-    _run_graph(job, plan, work, [*extras.outputs, *codecs, "-f", chosen.muxer, str(target)],
+    extras = _extras(plan, work)
+    _run_graph(plan, work, [*extras.outputs, *codecs, "-f", chosen.muxer, str(target)],
                lambda f: progress(share + f * (1 - share)), extra_inputs=extras.inputs)
     write_vorbis_extras(target, job.format, extras.chapters, job.tags.cover)
 
@@ -230,9 +158,10 @@ class Extras:
     chapters: list[PlacedChapter]
 
 
-def _extras(job: ExportJob, plan: GraphPlan, work: Path) -> Extras:
+def _extras(plan: GraphPlan, work: Path) -> Extras:
     """Chapters, tags and cover art for the output. Without chapters of its own the output carries
     none: the source's would sit at times the cuts made wrong."""
+    job = plan.job
     placed = place(job.chapters, plan.timeline, total_length(plan)) if job.chapters else []
     inputs: list[str] = []
     outputs = metadata_args(job.tags)
@@ -250,21 +179,21 @@ def _extras(job: ExportJob, plan: GraphPlan, work: Path) -> Extras:
     return Extras(inputs, outputs, placed)
 
 
-def _with_background(job: ExportJob, plan: GraphPlan, work: Path, target: Path, progress: Progress, segmenter: Segmenter) -> None:
+def _with_background(plan: GraphPlan, work: Path, target: Path, progress: Progress, segmenter: Segmenter) -> None:
     """Renders the edit, then replaces the background behind the speaker in the rendered picture."""
-    edited, replaced = work / f"edited.{job.format}", work / f"replaced.{job.format}"
-    _render(job, plan, work, edited, lambda f: progress(f / 2))
-    replace_background(edited, replaced, job.background, segmenter)
+    edited, replaced = work / f"edited.{plan.job.format}", work / f"replaced.{plan.job.format}"
+    _render(plan, work, edited, lambda f: progress(f / 2))
+    replace_background(edited, replaced, plan.job.background, segmenter)
     shutil.copyfile(replaced, target)
 
 
-def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[str], progress: Progress,
+def _run_graph(plan: GraphPlan, work: Path, output_args: list[str], progress: Progress,
                log_level: str = "error", extra_inputs: Sequence[str] = ()) -> str:
     graphs = build(plan)
     # Filter threads meet on every frame of every filter: past some pieces that costs far more than
     # slicing the picture saves.
     args = ["-filter_complex_threads", "1"] if len(plan.timeline) > MANY_PIECES else []
-    args += [*inputs(job.source, plan), *extra_inputs]
+    args += [*inputs(plan), *extra_inputs]
     for name, chains, pad in (("picture", graphs.picture, graphs.picture_out), ("sound", graphs.sound, graphs.sound_out)):
         if pad:
             (work / f"{name}.graph").write_text(";\n".join(chains))
@@ -273,12 +202,13 @@ def _run_graph(job: ExportJob, plan: GraphPlan, work: Path, output_args: list[st
     return run_ffmpeg_with_progress([*args, *maps, *output_args], work, total_length(plan), progress, log_level)
 
 
-def _stream_copy(job: ExportJob, info: MediaInfo, plan: GraphPlan, work: Path, target: Path, progress: Progress) -> bool:
+def _stream_copy(info: MediaInfo, plan: GraphPlan, work: Path, target: Path, progress: Progress) -> bool:
     """Copies the whole media into the chosen container; False when its codecs cannot go there."""
+    job = plan.job
     chosen = FORMATS[job.format]
     maps = ((["-map", "0:v:0"] if chosen.video and info.video_stream is not None else [])
             + (["-map", "0:a:0"] if info.audio_stream is not None else []))
-    extras = _extras(job, plan, work)
+    extras = _extras(plan, work)
     try:
         run_ffmpeg_with_progress(["-i", str(job.source), *extras.inputs, *maps, "-c", "copy", *extras.outputs, *chosen.extra,
                                   "-f", chosen.muxer, str(target)],
@@ -308,11 +238,11 @@ def export(job: ExportJob, progress: Progress = lambda fraction: None,
             if not plan.video:
                 raise EngineError(f"There is no picture whose background could be replaced in a {job.format} of {job.source}")
             # Made before any rendering, so that a missing segmentation model fails the export at once.
-            _with_background(job, plan, folder, target, progress, segmenter())
+            _with_background(plan, folder, target, progress, segmenter())
         elif not (job.fast and not needs_reencode(job, keep, info.duration)
-                  and _stream_copy(job, info, plan, folder, target, progress)):
-            _render(job, plan, folder, target, progress)
+                  and _stream_copy(info, plan, folder, target, progress)):
+            _render(plan, folder, target, progress)
         if job.captions == "sidecar":
-            write_text_atomically(sidecar_path(job.output), _captions(job, plan))
+            write_text_atomically(sidecar_path(job.output), _captions(plan))
     progress(1.0)
     return job.output

@@ -21,6 +21,7 @@ from dataclasses import dataclass
 from itertools import accumulate
 from pathlib import Path
 
+from engine.export_job import ExportJob
 from engine.spans import Span, split_points
 from engine.timeline import Piece, output_length
 
@@ -29,27 +30,6 @@ JOINT_FADE = 0.005
 SAMPLE_RATE = 48000
 AUDIO_FRAME = 9600
 ZONE_FRAME = 480
-
-
-@dataclass(frozen=True)
-class Zoom:
-    factor: float
-    """1 shows the whole picture; 2 shows the middle half of its width and height."""
-    pan_x: float
-    """-1 .. 1: moves the shown part from the left edge to the right edge."""
-    pan_y: float
-
-
-@dataclass(frozen=True)
-class Music:
-    path: Path
-    """Looped for as long as the output lasts."""
-    volume_db: float
-    ducking: bool
-    ducking_db: float
-    attack_ms: float
-    release_ms: float
-    channels: int = 2
 
 
 @dataclass(frozen=True)
@@ -63,6 +43,10 @@ class AppendedClip:
 
 @dataclass(frozen=True)
 class GraphPlan:
+    """An export job as its media makes it: the job's zones, zoom and music are read from it as
+    asked; what depends on the media (pieces on frame boundaries, streams, sizes) is found here."""
+
+    job: ExportJob
     timeline: tuple[Piece, ...]
     duration: float
     """The source's duration in seconds."""
@@ -74,16 +58,14 @@ class GraphPlan:
     """The source's sound channels."""
     size: tuple[int, int] = (0, 0)
     fps: float = 25.0
-    mutes: tuple[Span, ...] = ()
-    gains: tuple[tuple[Span, float], ...] = ()
-    global_gain_db: float = 0.0
-    zoom: Zoom | None = None
     subtitles: str | None = None
     """A subtitle file timed to the output, named relative to ffmpeg's working folder."""
     source_subtitles: str | None = None
     """A subtitle file timed to the source, burnt in before the cuts; named like `subtitles`."""
-    clips: tuple[AppendedClip, ...] = ()
-    music: Music | None = None
+    appended: tuple[AppendedClip, ...] = ()
+    """The job's clips as their files are, in order."""
+    music_channels: int = 2
+    """The background music's sound channels."""
     cleanup: str | None = None
     """The speech clean-up filters, when the sound is to be enhanced."""
     loudness: str | None = None
@@ -137,15 +119,16 @@ def _piece_audio(piece: Piece) -> list[str]:
 
 def _source_audio(plan: GraphPlan) -> list[str]:
     """Gain and mute zones in source time, before anything is cut away."""
+    job = plan.job
     filters = [audio_format(plan.channels, plan.layout)]
-    if plan.gains or plan.mutes:
+    if job.gains or job.mutes:
         # A zone switches on whole frames; frames of 10 ms keep its edges that close, whatever the decoder gives.
         filters.append(f"asetnsamples=n={ZONE_FRAME}:p=0")
-    if plan.global_gain_db:
-        filters.append(f"volume={_number(plan.global_gain_db)}dB")
-    for span, gain_db in plan.gains:
+    if job.global_gain_db:
+        filters.append(f"volume={_number(job.global_gain_db)}dB")
+    for span, gain_db in job.gains:
         filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={_number(gain_db)}dB")
-    for span in plan.mutes:
+    for span in job.mutes:
         filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume=0")
     # Larger frames after the zones make every filter of a graph with thousands of pieces run far
     # less often; the cuts stay exact to the sample.
@@ -205,7 +188,7 @@ def _main_sound(plan: GraphPlan, chains: list[str]) -> str | None:
     if plan.audio:
         chains.append(f"[{plan.audio}]{','.join(_source_audio(plan))}[asource]")
         return _kept_sound(plan, "asource", chains)
-    if plan.clips or plan.music:
+    if plan.appended or plan.job.music:
         # The additions need a sound track to follow or to mix into.
         chains.append(f"anullsrc=r={SAMPLE_RATE}:cl={plan.layout},atrim=duration={_number(output_length(plan.timeline))}[ajoined]")
         return "ajoined"
@@ -215,8 +198,9 @@ def _main_sound(plan: GraphPlan, chains: list[str]) -> str | None:
 def _picture(plan: GraphPlan) -> list[str]:
     width, height = plan.size
     filters = []
-    if plan.zoom and plan.zoom.factor > 1:
-        z, x, y = plan.zoom.factor, plan.zoom.pan_x, plan.zoom.pan_y
+    zoom = plan.job.zoom
+    if zoom and zoom.factor > 1:
+        z, x, y = zoom.factor, zoom.pan_x, zoom.pan_y
         filters.append(f"crop=w=iw/{_number(z)}:h=ih/{_number(z)}:x=(iw-iw/{_number(z)})*{_number((1 + x) / 2)}"
                        f":y=(ih-ih/{_number(z)})*{_number((1 + y) / 2)}")
     filters += [f"scale={width}:{height}", "setsar=1", "format=yuv420p"]
@@ -227,16 +211,16 @@ def _picture(plan: GraphPlan) -> list[str]:
 
 def input_count(plan: GraphPlan) -> int:
     """How many inputs `inputs` names."""
-    return 1 + len(plan.clips) + (1 if plan.music else 0)
+    return 1 + len(plan.appended) + (1 if plan.job.music else 0)
 
 
-def inputs(source: Path, plan: GraphPlan) -> list[str]:
+def inputs(plan: GraphPlan) -> list[str]:
     """ffmpeg's input arguments: the source is input 0, the clips follow in order, the music comes last."""
-    args = ["-i", str(source)]
-    for clip in plan.clips:
+    args = ["-i", str(plan.job.source)]
+    for clip in plan.appended:
         args += ["-i", str(clip.path)]
-    if plan.music:
-        args += ["-stream_loop", "-1", "-i", str(plan.music.path)]
+    if plan.job.music:
+        args += ["-stream_loop", "-1", "-i", str(plan.job.music.path)]
     return args
 
 
@@ -261,9 +245,10 @@ def _sound(plan: GraphPlan, sound: str, chains: list[str]) -> str:
     if plan.cleanup:
         chains.append(f"[{sound}]{plan.cleanup}[aclean]")
         sound = "aclean"
-    if plan.music:
-        m = plan.music
-        chains.append(f"[{len(plan.clips) + 1}:a:0]{audio_format(m.channels, plan.layout)},volume={_number(m.volume_db)}dB[music]")
+    if plan.job.music:
+        m = plan.job.music
+        music = audio_format(plan.music_channels, plan.layout)
+        chains.append(f"[{len(plan.appended) + 1}:a:0]{music},volume={_number(m.volume_db)}dB[music]")
         if m.ducking:
             # The compressor's dry/wet mix bounds the reduction: with the wet part nearly silenced
             # under speech, what is left is (1 - mix) of the music, that is the ducking amount.
@@ -305,14 +290,15 @@ def build(plan: GraphPlan) -> Graphs:
     if video:
         picture.append(f"[{video}]{','.join(_picture(plan))}[vmain]")
         video = "vmain"
-    if plan.clips:
+    if plan.appended:
         if video:
-            picture += [_clip_picture(plan, clip, n) for n, clip in enumerate(plan.clips)]
-            joined = "".join(f"[cv{n}]" for n in range(len(plan.clips)))
-            picture.append(f"[{video}]{joined}concat=n={len(plan.clips) + 1}:v=1:a=0[vall]")
+            picture += [_clip_picture(plan, clip, n) for n, clip in enumerate(plan.appended)]
+            joined = "".join(f"[cv{n}]" for n in range(len(plan.appended)))
+            picture.append(f"[{video}]{joined}concat=n={len(plan.appended) + 1}:v=1:a=0[vall]")
             video = "vall"
-        sound += [_clip_sound(clip, n, plan.layout) for n, clip in enumerate(plan.clips)]
-        sound.append(f"[{audio}]" + "".join(f"[ca{n}]" for n in range(len(plan.clips))) + f"concat=n={len(plan.clips) + 1}:v=0:a=1[aall]")
+        sound += [_clip_sound(clip, n, plan.layout) for n, clip in enumerate(plan.appended)]
+        joined = "".join(f"[ca{n}]" for n in range(len(plan.appended)))
+        sound.append(f"[{audio}]{joined}concat=n={len(plan.appended) + 1}:v=0:a=1[aall]")
         audio = "aall"
     if audio:
         audio = _sound(plan, audio, sound)
@@ -321,4 +307,4 @@ def build(plan: GraphPlan) -> Graphs:
 
 def total_length(plan: GraphPlan) -> float:
     """Seconds of output: the kept pieces at their speeds and the appended clips."""
-    return output_length(plan.timeline) + sum(clip.duration for clip in plan.clips)
+    return output_length(plan.timeline) + sum(clip.duration for clip in plan.appended)

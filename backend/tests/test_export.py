@@ -1,18 +1,49 @@
-"""The export's time line, and the export engine with a stand-in segmenter, which the service cannot be given."""
+"""What a stream copy cannot make, the export's time line, and the export engine with a stand-in segmenter,
+which the service cannot be given."""
 
 from pathlib import Path
 
 import pytest
 
 from engine.background import Replacement
+from engine.chapters import Chapter
 from engine.errors import EngineError
-from engine.export import ExportJob, export
+from engine.export import export
+from engine.export_job import ExportJob, Music, Zoom, reencode_reasons
 from engine.spans import Span
+from engine.tags import Tags
 from engine.timeline import Piece, SpeedRange, output_time, pieces
 from generated_media import ffmpeg, frame_luma, probe_duration
 
 KEEP = (Span(0, 2), Span(3, 6))
 SPEEDS = (SpeedRange(4, 5, 2.0), SpeedRange(4.5, 9, 4.0))
+WHOLE = (Span(0, 10),)
+
+
+@pytest.mark.parametrize(("options", "reasons"), [
+    ({}, ()),
+    # Options a copy carries or ignores, and values that leave the media as it is.
+    ({"keep": (Span(0.03, 9.97),), "fast": True, "format": "mov", "resolution": None, "captions": "sidecar",
+      "loudness_preset": "podcast", "mp3_bitrate_kbps": 192, "chapters": (Chapter(1, "Intro"),), "tags": Tags("Title"),
+      "speeds": (SpeedRange(1, 2, 1.0),), "zoom": Zoom(1.0, 0.5, 0), "global_gain_db": 0.0}, ()),
+    ({"keep": KEEP}, ("cuts",)),
+    ({"mutes": (Span(1, 2),)}, ("mute zones",)),
+    ({"speeds": (SpeedRange(1, 2, 1.0), SpeedRange(2, 3, 0.5))}, ("speed zones",)),
+    ({"enhance": True}, ("enhanced audio",)),
+    ({"loudness_target": 0.0}, ("loudness normalisation",)),
+    ({"captions": "burn-in"}, ("burnt-in captions",)),
+    ({"zoom": Zoom(1.5, 0, 0)}, ("zoom",)),
+    ({"clips": (Path("outro.mp4"),)}, ("appended clips",)),
+    ({"music": Music(Path("bed.mp3"), -10, True, 6, 10, 200)}, ("background music",)),
+    ({"background": Replacement("blur")}, ("background replacement",)),
+    ({"subtitles": Path("talk.srt")}, ("subtitles",)),
+    # Each reason once, in a steady order, however many options give it.
+    ({"speeds": (SpeedRange(1, 2, 2.0),), "global_gain_db": 3.0, "gains": ((Span(1, 2), -6.0),), "keep": KEEP},
+     ("cuts", "gain", "speed zones")),
+])
+def test_a_stream_copy_is_refused_for_exactly_what_changes_the_media(options, reasons):
+    job = ExportJob(Path("talk.mp4"), Path("out.mp4"), **{"keep": WHOLE, **options})
+    assert reencode_reasons(job, job.keep, 10.0) == reasons
 
 
 def test_kept_spans_are_cut_where_the_speed_changes_and_fade_only_at_cuts():

@@ -17,7 +17,8 @@ import numpy as np
 import pytest
 
 from engine.errors import EngineError
-from engine.export import ExportJob, export
+from engine.export import export
+from engine.export_job import ExportJob
 from engine.ffmpeg import decode_audio
 from engine.media import media_info
 from engine.recognition import recogniser

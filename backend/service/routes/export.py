@@ -10,8 +10,8 @@ from pydantic import Field, model_validator
 
 from engine.background import Replacement
 from engine.chapters import Chapter
-from engine.export import ExportJob, copy_blockers, export
-from engine.export_graph import Music, Zoom
+from engine.export import copy_blockers, export
+from engine.export_job import ExportJob, Music, Zoom
 from engine.ffmpeg import Work, run_as
 from engine.media import media_info
 from engine.spans import Span
