@@ -1,38 +1,19 @@
 import { INITIAL_ZOOM_CONFIG, type EditorState, type ZoomConfig } from "./documentModel";
 import type { EditorStore } from "./editorStore";
 import { lastPathComponent } from "./additionalClips";
+import { AUTOSAVE_FIELDS } from "./documentSchema";
 import { checkLoadableRecord, projectName, type LoadableRecord } from "./projectFile";
+import { ZONE_KIND_TABLE } from "./zoneKinds";
 
 export const AUTOSAVE_INTERVAL_MS = 60_000;
 
 export const AUTOSAVE_SETTLE_MS = 2_000;
 
 /**
- * The autosave's members after `savedAt`, in order. After the transcript, zones and marks
- * come the members that would otherwise be lost on recovery, and the project file the
- * document was last saved to, so that recovery can name it.
+ * The autosave's members after `savedAt`, in order: every field the document schema keeps in
+ * it, then the project file the document was last saved to, so that recovery can name it.
  */
-const PAYLOAD_FIELDS = [
-  "videoPath",
-  "words",
-  "segments",
-  "cutRanges",
-  "muteRanges",
-  "gainRanges",
-  "speedRanges",
-  "globalGainDb",
-  "silenceTrimGroups",
-  "transcriptionModel",
-  "language",
-  "markInTime",
-  "markOutTime",
-  "timelineMarkers",
-  "exportedAudioPath",
-  "zoomConfig",
-  "additionalClips",
-  "backgroundMusic",
-  "projectFilePath",
-] as const satisfies readonly (keyof EditorState)[];
+const PAYLOAD_FIELDS = [...AUTOSAVE_FIELDS, "projectFilePath"] as const;
 
 /** The autosave text: compact JSON, members in a fixed order. */
 export function autosavePayload(state: EditorState, savedAt: number): string {
@@ -46,7 +27,7 @@ const zoomChanged = (zoom: ZoomConfig) =>
 export function hasAutosaveContent(state: EditorState): boolean {
   return (
     state.words.length > 0 ||
-    [state.cutRanges, state.muteRanges, state.gainRanges, state.speedRanges].some((zones) => zones.length > 0) ||
+    ZONE_KIND_TABLE.some((row) => state[row.list].length > 0) ||
     state.timelineMarkers.length > 0 ||
     state.additionalClips.length > 0 ||
     state.backgroundMusic !== null ||
@@ -134,14 +115,12 @@ export function recoveryMessage(minutes: number, name: string | null = null): st
 }
 
 /**
- * Loads the payload, its mark points and the project file it belongs to; returns how many
- * invalid zones were dropped.
+ * Loads the payload, whose fields bring the mark points with them, and the project file it
+ * belongs to; returns how many invalid zones were dropped.
  */
 export function recoverAutosave(store: EditorStore, payload: LoadableRecord): number {
   const dropped = store.loadProject(payload);
   const project = recoveredProjectPath(payload);
   if (project) store.setProjectFilePath(project);
-  if (typeof payload.markInTime === "number") store.setMarkInTime(payload.markInTime);
-  if (typeof payload.markOutTime === "number") store.setMarkOutTime(payload.markOutTime);
   return dropped;
 }

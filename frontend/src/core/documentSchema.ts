@@ -253,8 +253,3 @@ export function fileMembers(fields: SchemaFields): [string, unknown][] {
     SPECS[name].file === "whenSet" && fields[name] === null ? [] : [[name, storedForm(name, fields[name])] as [string, unknown]],
   );
 }
-
-/** The autosave's members of the fields, each as the store holds it. */
-export function autosaveMembers(fields: SchemaFields): [string, unknown][] {
-  return AUTOSAVE_FIELDS.map((name) => [name, fields[name]]);
-}
