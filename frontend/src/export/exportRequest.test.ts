@@ -26,7 +26,7 @@ describe("defaults and proposed paths", () => {
 function body(edit: (store: ReturnType<typeof storeWithMedia>) => void, options: Partial<ExportOptions> = {}) {
   const store = storeWithMedia(20, evenWords(10));
   edit(store);
-  const state = store.getState();
+  const state = { ...store.getState(), videoPath: "/media/talk.mp4" };
   return exportRequestBody(state, { ...defaultExportOptions(state.videoPath), ...options }, "/out.mp4", store.getKeepSegments(), [4]);
 }
 

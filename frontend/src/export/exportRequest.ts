@@ -2,6 +2,7 @@ import type { EditorState, KeepSegment } from "../core/documentModel";
 import { sortedByTime } from "../core/markers";
 import { ZONE_KIND_TABLE, zoneValue, type ZoneListName } from "../core/zoneKinds";
 import type { DialogFilter } from "../platform/hostTransport";
+import type { ServiceModels } from "../platform/serviceClient";
 
 export type ExportMode = "fast" | "reencode";
 export type Resolution = "720p" | "1080p" | "4k";
@@ -111,7 +112,10 @@ type Document = Pick<
   | "additionalClips"
   | "backgroundMusic"
   | "timelineMarkers"
->;
+> & {
+  /** Only an open media file is exported. */
+  videoPath: string;
+};
 
 const span = ({ start, end }: { start: number; end: number }) => ({ start, end });
 
@@ -143,7 +147,7 @@ export function exportRequestBody(
   outputPath: string,
   keepSegments: KeepSegment[],
   deletedIndices: number[],
-): Record<string, unknown> {
+): ServiceModels["ExportRequest"] {
   const withCaptions = options.captions !== "none";
   return {
     input_path: state.videoPath,
@@ -199,7 +203,7 @@ export function timelineRequestBody(
   format: TimelineFormat,
   outputPath: string,
   keepSegments: KeepSegment[],
-): Record<string, unknown> {
+): ServiceModels["TimelineRequest"] {
   return {
     input_path: state.videoPath,
     output_path: outputPath,

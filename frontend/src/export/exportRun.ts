@@ -2,9 +2,9 @@ import type { EditorStore } from "../core/editorStore";
 import { deletedWordsOf } from "../core/keepSegments";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
 import { errorText } from "../core/result";
-import { serviceFetch } from "../platform/serviceAccess";
 import type { HostBridge } from "../platform/hostBridge";
-import { postJson, serviceFailureReason } from "../platform/serviceErrors";
+import { serviceClient } from "../platform/serviceClient";
+import { serviceFailureReason } from "../platform/serviceErrors";
 import {
   exportRequestBody,
   exportSaveDialog,
@@ -29,7 +29,7 @@ function pollProgress(store: EditorStore, fetchImpl: typeof fetch, pollMs: numbe
   let stopped = false;
   const timer = setInterval(async () => {
     try {
-      const response = await serviceFetch(`${store.getState().backendUrl}/export/progress`, {}, fetchImpl);
+      const response = await serviceClient(store.getState().backendUrl, fetchImpl).exportProgress();
       const report = (await response.json()) as { running?: boolean; progress?: number };
       if (!stopped && report.running && typeof report.progress === "number") store.setExporting(true, report.progress);
     } catch {
@@ -82,9 +82,9 @@ export async function runVideoExport(deps: ExportDeps, options: ExportOptions, o
   onStart();
   const stopPolling = pollProgress(store, fetchImpl, deps.pollMs ?? 500);
   try {
-    const state = store.getState();
+    const state = { ...store.getState(), videoPath: mediaPath };
     const body = exportRequestBody(state, options, outputPath, store.getKeepSegments(), deletedWordsOf(state));
-    const response = await postJson(`${state.backendUrl}/export`, body, fetchImpl);
+    const response = await serviceClient(state.backendUrl, fetchImpl).exportMedia(body);
     if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
     const answer: unknown = await response.json().catch(() => null);
     stopPolling();
@@ -109,10 +109,11 @@ export interface CopyDecision {
 /** Asks the service how it would export the edit in fast mode; null when it cannot say. */
 export async function askCopyDecision(store: EditorStore, options: ExportOptions, fetchImpl: typeof fetch = fetch, signal?: AbortSignal): Promise<CopyDecision | null> {
   const state = store.getState();
-  if (!state.videoPath) return null;
+  const videoPath = state.videoPath;
+  if (!videoPath) return null;
   try {
-    const body = exportRequestBody(state, { ...options, mode: "fast" }, "", store.getKeepSegments(), deletedWordsOf(state));
-    const response = await postJson(`${state.backendUrl}/export/method`, body, fetchImpl, signal);
+    const body = exportRequestBody({ ...state, videoPath }, { ...options, mode: "fast" }, "", store.getKeepSegments(), deletedWordsOf(state));
+    const response = await serviceClient(state.backendUrl, fetchImpl).exportMethod(body, signal);
     if (!response.ok) return null;
     const answer = (await response.json()) as { stream_copy?: unknown; reasons?: unknown };
     if (typeof answer.stream_copy !== "boolean" || !Array.isArray(answer.reasons)) return null;
@@ -132,7 +133,9 @@ export async function runTimelineExport(deps: ExportDeps, format: TimelineFormat
   onStart();
   try {
     const state = store.getState();
-    const response = await postJson(`${state.backendUrl}/export/timeline`, timelineRequestBody(state, format, path, store.getKeepSegments()), deps.fetch ?? fetch);
+    const response = await serviceClient(state.backendUrl, deps.fetch).exportTimeline(
+      timelineRequestBody({ ...state, videoPath: mediaPath }, format, path, store.getKeepSegments()),
+    );
     if (!response.ok) throw new Error(`Timeline export failed: ${await serviceFailureReason(response)}`);
     return null;
   } catch (error) {

@@ -41,7 +41,12 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
   const post = <P extends Path>(path: P, body: RequestBody<P>, signal?: AbortSignal, parameters: Parameters = {}) =>
     request<P, "post">(path, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body), signal }, parameters);
 
+  const at = (path: Path, query: Parameters) => `${baseUrl}${address(path, {}, query)}`;
+
   return {
+    /** Where a media element plays the file from; it cannot send the token in a header. */
+    mediaFileAddress: (path: string) => at("/file", { path }),
+    waveformAddress: (path: string) => at("/audio/waveform", { path }),
     health: () => get("/health"),
     /** Only the status matters: 404 when the file is gone. */
     mediaFileStatus: (path: string) => get("/file", { path }, { method: "HEAD" }),

@@ -1,5 +1,3 @@
-import { serviceFetch } from "./serviceAccess";
-
 /**
  * The reason of a failed service request: the JSON body's `detail` (general endpoints) or
  * `error` (AI endpoints) when it has one, else the HTTP status text.
@@ -15,9 +13,4 @@ export async function serviceFailureReason(response: Response, member: "detail" 
     // Not JSON: the status text says it.
   }
   return response.statusText;
-}
-
-/** POSTs a JSON body to the processing service. */
-export function postJson(url: string, body: unknown, fetchImpl: typeof fetch = fetch, signal?: AbortSignal): Promise<Response> {
-  return serviceFetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body), signal }, fetchImpl);
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { WaveformData } from "./wav";
-import { startWaveformLoad, waveformAddress, type WaveformLoadDeps } from "./waveformLoad";
+import { serviceClient } from "../platform/serviceClient";
+import { startWaveformLoad, type WaveformLoadDeps } from "./waveformLoad";
 
 function monoWav(values: number[], rate = 8000): ArrayBuffer {
   const buffer = new ArrayBuffer(44 + values.length * 2);
@@ -38,7 +39,7 @@ const UNREADABLE = "The waveform the processing service sent could not be read. 
 
 describe("waveform loading", () => {
   it("encodes the path as a URI component", () => {
-    expect(waveformAddress("http://127.0.0.1:8000", "/a b/ü&(x).wav")).toBe(
+    expect(serviceClient("http://127.0.0.1:8000").waveformAddress("/a b/ü&(x).wav")).toBe(
       "http://127.0.0.1:8000/audio/waveform?path=%2Fa%20b%2F%C3%BC%26(x).wav",
     );
   });

@@ -1,4 +1,4 @@
-import { serviceFetch } from "../platform/serviceAccess";
+import { serviceClient } from "../platform/serviceClient";
 import { decodeWav, type WaveformData } from "./wav";
 
 export interface WaveformSource {
@@ -23,10 +23,6 @@ const defaultDeps: WaveformLoadDeps = {
   now: () => performance.now(),
   log: console,
 };
-
-export function waveformAddress(backendUrl: string, videoPath: string | null): string {
-  return `${backendUrl}/audio/waveform?path=${encodeURIComponent(videoPath ?? "")}`;
-}
 
 function requestId(): string {
   return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
@@ -61,7 +57,8 @@ export function startWaveformLoad(
   const { backendUrl, videoPath } = source;
   const { log } = deps;
   const id = requestId();
-  const address = waveformAddress(backendUrl, videoPath);
+  const service = serviceClient(backendUrl, deps.fetch);
+  const address = service.waveformAddress(videoPath ?? "");
   const abort = new AbortController();
   let cancelled = false;
   const check = () => {
@@ -74,7 +71,7 @@ export function startWaveformLoad(
     const start = deps.now();
     let response: Response;
     try {
-      response = await serviceFetch(address, { signal: abort.signal }, deps.fetch);
+      response = await service.waveform(videoPath ?? "", abort.signal);
     } catch (failure) {
       check();
       if (abort.signal.aborted) throw new Cancelled();

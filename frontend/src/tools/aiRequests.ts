@@ -1,15 +1,17 @@
 import type { EditorStore } from "../core/editorStore";
 import type { Word } from "../core/transcript";
-import { postJson, serviceFailureReason } from "../platform/serviceErrors";
+import { serviceClient, type ServiceClient, type ServiceModels } from "../platform/serviceClient";
+import { serviceFailureReason } from "../platform/serviceErrors";
 import { failureNotice, type Notice } from "../ui/messages";
 import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion, type FillerResult } from "./aiSettingsStore";
 
 type ProviderChoice = Pick<AiSettingsState, "providers" | "defaultProvider">;
+type ProviderMembers = Pick<ServiceModels["ClipRequest"], "provider" | "model" | "api_key" | "base_url">;
 
 /** The provider members of every AI request: empty keys and addresses are left out, not sent blank. */
-export function providerMembers(settings: ProviderChoice): Record<string, string> {
+export function providerMembers(settings: ProviderChoice): ProviderMembers {
   const config = providerOf(settings, settings.defaultProvider);
-  const members: Record<string, string> = { provider: settings.defaultProvider, model: config.model };
+  const members: ProviderMembers = { provider: settings.defaultProvider, model: config.model };
   if (config.apiKey) members.api_key = config.apiKey;
   if (config.baseUrl) members.base_url = config.baseUrl;
   return members;
@@ -57,8 +59,7 @@ export interface AiRun {
  */
 async function runAiRequest<T>(
   { ai, words, backendUrl, fetchImpl = fetch }: AiRun,
-  path: string,
-  body: unknown,
+  send: (service: ServiceClient) => Promise<Response>,
   busyMessage: string,
   failureText: string,
   accept: (answer: T) => void,
@@ -66,7 +67,7 @@ async function runAiRequest<T>(
   if (words.length === 0) return null;
   ai.setProcessing(true, busyMessage);
   try {
-    const response = await postJson(`${backendUrl}${path}`, body, fetchImpl);
+    const response = await send(serviceClient(backendUrl, fetchImpl));
     if (!response.ok) throw await aiFailure(response, failureText);
     accept((await response.json()) as T);
     return null;
@@ -80,7 +81,7 @@ async function runAiRequest<T>(
 
 export function detectFillers(run: AiRun): Promise<string | null> {
   const body = fillerRequest(run.words, run.ai.getState());
-  return runAiRequest<FillerResult>(run, "/ai/filler-removal", body, "Detecting filler words...", "Filler detection failed", (answer) =>
+  return runAiRequest<FillerResult>(run, (service) => service.fillerRemoval(body), "Detecting filler words...", "Filler detection failed", (answer) =>
     run.ai.setFillerResult(answer),
   );
 }
@@ -89,8 +90,7 @@ export function findClips(run: AiRun): Promise<string | null> {
   const body = clipRequest(run.words, run.ai.getState());
   return runAiRequest<{ clips?: ClipSuggestion[] }>(
     run,
-    "/ai/create-clip",
-    body,
+    (service) => service.createClip(body),
     "Finding best clip segments...",
     "Clip creation failed",
     (answer) => run.ai.setClipSuggestions(Array.isArray(answer?.clips) ? answer.clips : []),
@@ -142,17 +142,13 @@ export async function exportClip(
   fetchImpl: typeof fetch = fetch,
 ): Promise<Notice> {
   try {
-    const response = await postJson(
-      `${backendUrl}/export`,
-      {
-        input_path: videoPath,
-        output_path: clipOutputPath(videoPath, clip.title),
-        keep_segments: [{ start: clip.startTime, end: clip.endTime }],
-        mode: "fast",
-        format: "mp4",
-      },
-      fetchImpl,
-    );
+    const response = await serviceClient(backendUrl, fetchImpl).exportMedia({
+      input_path: videoPath,
+      output_path: clipOutputPath(videoPath, clip.title),
+      keep_segments: [{ start: clip.startTime, end: clip.endTime }],
+      mode: "fast",
+      format: "mp4",
+    });
     if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
     const answer = (await response.json()) as { output_path?: string };
     return { title: "Clip exported", text: `Clip exported to: ${answer.output_path}` };
