@@ -91,8 +91,8 @@ Result<TranscriptionResult> Args::transcription(std::string_view key) const {
   return required(key, read_speaker_transcription);
 }
 
-Result<std::optional<caption_generator::CaptionStyle>> Args::optional_caption_style(std::string_view key) const {
-  return optional(key, caption_generator::read_caption_style);
+Result<std::optional<CaptionStyle>> Args::optional_caption_style(std::string_view key) const {
+  return optional(key, read_caption_style);
 }
 
 Result<std::optional<std::vector<std::uint64_t>>> Args::optional_integer_list(std::string_view key) const {

@@ -8,7 +8,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "processing/caption_generator.h"
+#include "processing/script_records.h"
 #include "processing/transcript.h"
 
 namespace quillcut {
@@ -35,7 +35,7 @@ class Args {
   // Records: a list of words, a transcription result (speakers kept), a caption style.
   Result<std::vector<Word>> words(std::string_view key) const;
   Result<TranscriptionResult> transcription(std::string_view key) const;
-  Result<std::optional<caption_generator::CaptionStyle>> optional_caption_style(std::string_view key) const;
+  Result<std::optional<CaptionStyle>> optional_caption_style(std::string_view key) const;
 
  private:
   Args(std::string command, Json object, bool bytes);

@@ -1,27 +1,110 @@
 #include "commands/script_commands.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json_fields.h"
 #include "commands/command_forms.h"
+#include "commands/script_arguments.h"
 #include "processing/ai_provider.h"
-#include "processing/audio_cleaner.h"
-#include "processing/background_removal.h"
-#include "processing/caption_generator.h"
-#include "processing/diarization.h"
+#include "processing/script_records.h"
+#include "processing/script_runner.h"
 #include "processing/transcription.h"
-#include "processing/video_editor.h"
 
 namespace quillcut {
 namespace {
 
 using paths::Surroundings;
+namespace arg = script_arguments;
+using script_arguments::Argument;
+using script_arguments::ScriptCall;
 
-caption_generator::CaptionRequest caption_request(const Args& args) {
+// A command that runs one function of a script in the backend folder and answers from the record it prints.
+struct ScriptCommand {
+  const char* name;
+  const char* script;
+  const char* function;
+  // In the order the function takes them, after its name.
+  std::vector<Argument> arguments;
+  // The printed record's answer; throws FieldError when the record lacks it.
+  Json (*answer)(const Json& record);
+};
+
+// The answers the scripts' records give.
+Json output_path(const Json& record) { return field(record, "output_path", as_text); }
+Json available(const Json& record) { return field(record, "available", as_flag); }
+Json content(const Json& record) { return field(record, "content", as_text); }
+Json response(const Json& record) { return field(record, "response", as_text); }
+Json model_names(const Json& record) {
+  return field(record, "models", [](const Json& v) { return as_list(v, as_text); });
+}
+Json video_info(const Json& record) { return to_json(read_video_info(record)); }
+Json speaker_transcription(const Json& record) { return to_json(read_transcription(record, Speakers::Kept)); }
+
+constexpr std::uint64_t kDefaultWordsPerLine = 8;
+
+std::vector<Argument> caption_arguments() {
+  return {arg::words("words"), arg::integer_list_or_null("deletedIndices"),
+          arg::integer_or("wordsPerLine", kDefaultWordsPerLine)};
+}
+
+std::vector<Argument> with(std::vector<Argument> arguments, Argument last) {
+  arguments.push_back(std::move(last));
+  return arguments;
+}
+
+std::vector<ScriptCommand> script_table() {
+  const Argument input = arg::text("inputPath");
+  const Argument output = arg::text("outputPath");
+  const Argument keep_segments = arg::json("keepSegments");
   return {
-      .words = take(args.words("words")),
-      .deleted_indices = take(args.optional_integer_list("deletedIndices")),
-      .words_per_line = take(args.optional_integer("wordsPerLine")).value_or(caption_generator::kDefaultWordsPerLine),
+      {"get_video_info", "video_editor.py", "get_video_info", {input}, video_info},
+      {"export_stream_copy", "video_editor.py", "export_stream_copy", {input, output, keep_segments}, output_path},
+      {"export_reencode", "video_editor.py", "export_reencode",
+       {input, output, keep_segments, arg::text("resolution"), arg::text("formatHint")}, output_path},
+      {"export_reencode_with_subs", "video_editor.py", "export_reencode_with_subs",
+       {input, output, keep_segments, arg::text("subtitlePath"), arg::text("resolution"), arg::text("formatHint")},
+       output_path},
+      {"clean_audio", "audio_cleaner.py", "clean_audio", {input, output}, output_path},
+      {"is_deepfilter_available", "audio_cleaner.py", "is_deepfilter_available", {}, available},
+      {"is_background_removal_available", "background_removal.py", "is_available", {}, available},
+      {"remove_background_on_export", "background_removal.py", "remove_background_on_export",
+       {input, output, arg::text("replacement"), arg::text("replacementValue")}, output_path},
+      {"diarize_and_label", "diarization.py", "diarize_and_label",
+       {arg::transcription("transcriptionResult"), arg::text("audioPath"), arg::text_or_null("hfToken"),
+        arg::u32_or_null("numSpeakers"), arg::flag_or("useGpu", true)},
+       speaker_transcription},
+      {"generate_srt", "caption_generator.py", "generate_srt", caption_arguments(), content},
+      {"generate_vtt", "caption_generator.py", "generate_vtt", caption_arguments(), content},
+      {"generate_ass", "caption_generator.py", "generate_ass",
+       with(caption_arguments(), arg::caption_style_or_null("style")), content},
+      {"save_captions", "caption_generator.py", "save_captions", {arg::text("content"), output}, output_path},
+      {"ai_complete", "ai_provider.py", "complete",
+       {arg::text("prompt"), arg::text("provider"), arg::text_or_null("model"),
+        arg::secret("apiKey", ai_provider::kApiKeyVariable), arg::text_or_null("baseUrl"),
+        arg::text_or_null("systemPrompt"), arg::number_or("temperature", ai_provider::kDefaultTemperature)},
+       response},
+      {"list_ollama_models", "ai_provider.py", "list_ollama_models",
+       {arg::text_or("baseUrl", ai_provider::kDefaultOllamaUrl)}, model_names},
   };
 }
 
+// Reads every argument on the main thread; the script runs on the worker.
+Command script_command(const Surroundings& from, ScriptCommand row) {
+  std::string name = row.name;
+  return {std::move(name), async_command([from, row = std::move(row)](const Args& args) -> Work {
+            ScriptCall call;
+            for (const Argument& argument : row.arguments) take(argument(args, call));
+            return [from, script = std::string(row.script), function = std::string(row.function),
+                    call = std::move(call), answer = row.answer] {
+              return read_output(run_backend_function(from, script, function, call.arguments, call.environment),
+                                 answer);
+            };
+          })};
+}
+
+// Transcription runs the root's own script and reports more when it fails; ensuring a model runs none.
 Catalogue transcription_commands(const Surroundings& from) {
   return {
       {"ensure_model", async_command([](const Args& args) -> Work {
@@ -39,134 +122,11 @@ Catalogue transcription_commands(const Surroundings& from) {
   };
 }
 
-Catalogue media_commands(const Surroundings& from) {
-  return {
-      {"get_video_info", async_command([from](const Args& args) -> Work {
-         const auto input = take(args.text("inputPath"));
-         return [from, input] {
-           return answer(video_editor::get_video_info(from, input));
-         };
-       })},
-      {"export_stream_copy", async_command([from](const Args& args) -> Work {
-         const auto input = take(args.text("inputPath"));
-         const auto output = take(args.text("outputPath"));
-         const auto keep = take(args.value("keepSegments"));
-         return [from, input, output, keep] {
-           return answer(video_editor::export_stream_copy(from, input, output, keep));
-         };
-       })},
-      {"export_reencode", async_command([from](const Args& args) -> Work {
-         const auto input = take(args.text("inputPath"));
-         const auto output = take(args.text("outputPath"));
-         const auto keep = take(args.value("keepSegments"));
-         const auto resolution = take(args.text("resolution"));
-         const auto format = take(args.text("formatHint"));
-         return [from, input, output, keep, resolution, format] {
-           return answer(video_editor::export_reencode(from, input, output, keep, resolution, format));
-         };
-       })},
-      {"export_reencode_with_subs", async_command([from](const Args& args) -> Work {
-         const auto input = take(args.text("inputPath"));
-         const auto output = take(args.text("outputPath"));
-         const auto keep = take(args.value("keepSegments"));
-         const auto subtitles = take(args.text("subtitlePath"));
-         const auto resolution = take(args.text("resolution"));
-         const auto format = take(args.text("formatHint"));
-         return [from, input, output, keep, subtitles, resolution, format] {
-           return answer(
-               video_editor::export_reencode_with_subs(from, input, output, keep, subtitles, resolution, format));
-         };
-       })},
-      {"clean_audio", async_command([from](const Args& args) -> Work {
-         const auto input = take(args.text("inputPath"));
-         const auto output = take(args.text("outputPath"));
-         return [from, input, output] {
-           return answer(audio_cleaner::clean_audio(from, input, output));
-         };
-       })},
-      {"is_deepfilter_available", async_command([from](const Args&) -> Work {
-         return [from] { return answer(audio_cleaner::is_deepfilter_available(from)); };
-       })},
-      {"is_background_removal_available", async_command([from](const Args&) -> Work {
-         return [from] { return answer(background_removal::is_available(from)); };
-       })},
-      {"remove_background_on_export", async_command([from](const Args& args) -> Work {
-         const auto input = take(args.text("inputPath"));
-         const auto output = take(args.text("outputPath"));
-         const auto replacement = take(args.text("replacement"));
-         const auto value = take(args.text("replacementValue"));
-         return [from, input, output, replacement, value] {
-           return answer(background_removal::remove_background_on_export(from, input, output, replacement, value));
-         };
-       })},
-      {"diarize_and_label", async_command([from](const Args& args) -> Work {
-         diarization::Request request{
-             .transcription = take(args.transcription("transcriptionResult")),
-             .audio_path = take(args.text("audioPath")),
-             .hf_token = take(args.optional_text("hfToken")),
-             .num_speakers = take(args.optional_u32("numSpeakers")),
-             .use_gpu = take(args.optional_flag("useGpu")).value_or(true),
-         };
-         return [from, request = std::move(request)] { return answer(diarization::diarize_and_label(from, request)); };
-       })},
-  };
-}
-
-Catalogue caption_and_ai_commands(const Surroundings& from) {
-  return {
-      {"generate_srt", async_command([from](const Args& args) -> Work {
-         const auto request = caption_request(args);
-         return [from, request] {
-           return answer(caption_generator::generate_srt(from, request));
-         };
-       })},
-      {"generate_vtt", async_command([from](const Args& args) -> Work {
-         const auto request = caption_request(args);
-         return [from, request] {
-           return answer(caption_generator::generate_vtt(from, request));
-         };
-       })},
-      {"generate_ass", async_command([from](const Args& args) -> Work {
-         const auto request = caption_request(args);
-         const auto style = take(args.optional_caption_style("style"));
-         return [from, request, style] {
-           return answer(caption_generator::generate_ass(from, request, style));
-         };
-       })},
-      {"save_captions", async_command([from](const Args& args) -> Work {
-         const auto content = take(args.text("content"));
-         const auto output = take(args.text("outputPath"));
-         return [from, content, output] {
-           return answer(caption_generator::save_captions(from, content, output));
-         };
-       })},
-      {"ai_complete", async_command([from](const Args& args) -> Work {
-         ai_provider::Completion request{
-             .prompt = take(args.text("prompt")),
-             .provider = take(args.text("provider")),
-             .model = take(args.optional_text("model")),
-             .api_key = take(args.optional_text("apiKey")),
-             .base_url = take(args.optional_text("baseUrl")),
-             .system_prompt = take(args.optional_text("systemPrompt")),
-             .temperature = take(args.optional_number("temperature")).value_or(ai_provider::kDefaultTemperature),
-         };
-         return [from, request = std::move(request)] { return answer(ai_provider::complete(from, request)); };
-       })},
-      {"list_ollama_models", async_command([from](const Args& args) -> Work {
-         const auto base_url = take(args.optional_text("baseUrl")).value_or(ai_provider::kDefaultOllamaUrl);
-         return [from, base_url] {
-           return answer(ai_provider::list_ollama_models(from, base_url));
-         };
-       })},
-  };
-}
-
 }  // namespace
 
 Catalogue script_commands(const Surroundings& from) {
   Catalogue catalogue = transcription_commands(from);
-  append(catalogue, media_commands(from));
-  append(catalogue, caption_and_ai_commands(from));
+  for (ScriptCommand& row : script_table()) catalogue.push_back(script_command(from, std::move(row)));
   return catalogue;
 }
 

@@ -69,6 +69,4 @@ Result<Json> run_backend_function(const paths::Surroundings& from, const std::st
   return run_script(from, script.value(), arguments, FailureReport::StandardError, secrets);
 }
 
-std::string or_null(const std::optional<std::string>& value) { return value.value_or("null"); }
-
 }  // namespace quillcut

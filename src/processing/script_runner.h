@@ -39,7 +39,4 @@ auto read_output(const Result<Json>& output, Read read) -> Result<decltype(read(
   return record;
 }
 
-// The argument text of an optional value: the value itself, or "null".
-std::string or_null(const std::optional<std::string>& value);
-
 }  // namespace quillcut

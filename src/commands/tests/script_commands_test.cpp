@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/tests/command_harness.h"
-#include "processing/ai_provider.h"
+#include "commands/script_arguments.h"
 
 namespace quillcut {
 namespace {
@@ -159,7 +159,7 @@ TEST(ShortestDecimal, ReadsBackAsTheSameNumberWithoutExponent) {
     const char* text;
   } cases[] = {{0.3, "0.3"}, {1.0, "1"}, {0, "0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "0.0000001"},
                {1e21, "1000000000000000000000"}, {-2.5, "-2.5"}};
-  for (const auto& c : cases) EXPECT_EQ(ai_provider::shortest_decimal(c.value), c.text);
+  for (const auto& c : cases) EXPECT_EQ(script_arguments::shortest_decimal(c.value), c.text);
 }
 
 }  // namespace

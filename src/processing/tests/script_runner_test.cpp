@@ -8,7 +8,7 @@
 
 #include "paths/tests/fake_project.h"
 #include "processing/child_process.h"
-#include "processing/script_results.h"
+#include "base/json_fields.h"
 
 namespace quillcut {
 namespace {
@@ -19,7 +19,8 @@ using testing::FakeProject;
 std::string clean_audio(const FakeProject& project, const std::string& input, const std::string& output) {
   std::filesystem::remove(project.root() / "argv.json");
   const auto written = read_output(
-      run_backend_function(project.surroundings(), "audio_cleaner.py", "clean_audio", {input, output}), read_output_path);
+      run_backend_function(project.surroundings(), "audio_cleaner.py", "clean_audio", {input, output}),
+      [](const Json& record) { return field(record, "output_path", as_text); });
   return written ? Json(written.value()).dump() : "error: " + written.error();
 }
 
