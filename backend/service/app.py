@@ -9,6 +9,7 @@ from fastapi.middleware.cors import CORSMiddleware
 
 from engine.ffmpeg import stop_everything
 from engine.outputs import remove_unfinished_outputs
+from service.dependencies import ServiceState
 from service.errors import install_error_handlers
 from service.guard import TOKEN_HEADER, RequestGuard
 from service.routes import ai, audio, export, files, transcription
@@ -32,13 +33,17 @@ async def _lifetime(app: FastAPI) -> AsyncIterator[None]:
     _clear_unfinished_outputs()
     yield
     stop_everything("The service is stopping")
+    # A job's process would otherwise outlive the service and hold the processor for nobody.
+    app.state.service.transcription_jobs.cancel_all()
     _clear_unfinished_outputs()
 
 
-def create_app(token: str) -> FastAPI:
-    """The service, answering only requests that carry `token`."""
+def create_app(token: str, state: ServiceState | None = None) -> FastAPI:
+    """The service, answering only requests that carry `token`; its routes share `state`, a fresh one
+    unless given."""
     app = FastAPI(title="Quillcut processing service", docs_url=None, redoc_url=None, openapi_url=None,
                   lifespan=_lifetime)
+    app.state.service = state or ServiceState()
     app.add_middleware(
         CORSMiddleware,
         allow_origins=[EDITOR_ORIGIN],

@@ -6,12 +6,16 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 from collections.abc import Iterator
 from contextlib import contextmanager
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Any
 from urllib.parse import quote, urlsplit
+
+import uvicorn
 
 from test_support.processes import free_port, wait_until_answers
 from test_support.service_token import token_header
@@ -95,3 +99,22 @@ def service_process(extra_env: dict[str, str]) -> Iterator[tuple[subprocess.Pope
             if process.poll() is None:
                 process.kill()
             process.wait()
+
+
+@contextmanager
+def serving(app) -> Iterator[str]:
+    """A service application of the test's own, served from this process on a free loopback port;
+    yields its address. Its start and stop steps are left out: stopping ends every ffmpeg of the
+    process, which would refuse the ffmpeg runs of the tests after it."""
+    server = uvicorn.Server(uvicorn.Config(app, host="127.0.0.1", port=free_port(), lifespan="off", log_level="warning"))
+    thread = threading.Thread(target=server.run, daemon=True)
+    thread.start()
+    try:
+        deadline = time.monotonic() + 30
+        while not server.started:
+            assert thread.is_alive() and time.monotonic() < deadline, "the service never started"
+            time.sleep(0.01)
+        yield f"http://127.0.0.1:{server.config.port}"
+    finally:
+        server.should_exit = True
+        thread.join(timeout=10)

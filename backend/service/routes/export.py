@@ -18,14 +18,13 @@ from engine.spans import Span
 from engine.tags import Tags
 from engine.timeline import SpeedRange
 from engine.timeline_export import TimelineJob, write_timeline
+from service.dependencies import ExportProgressDep
 from service.paths import existing_file, output_file
-from service.progress import ExportProgress
 from service.request_model import RequestModel
 
 # Seconds between looks at whether the editor still waits for the export.
 DISCONNECT_CHECK = 0.5
 router = APIRouter(prefix="/export")
-progress = ExportProgress()
 
 
 class TimeRange(RequestModel):
@@ -153,7 +152,7 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
 
 
 @router.post("")
-async def export_media(request: ExportRequest, connection: Request) -> dict:
+async def export_media(request: ExportRequest, connection: Request, progress: ExportProgressDep) -> dict:
     job = await run_in_threadpool(job_of, request)
     export_id = progress.start()
     work = Work()
@@ -188,7 +187,7 @@ def export_method(request: ExportRequest) -> dict:
 
 
 @router.get("/progress")
-def export_progress() -> dict:
+def export_progress(progress: ExportProgressDep) -> dict:
     return progress.report()
 
 

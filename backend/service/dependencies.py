@@ -1,0 +1,46 @@
+"""What the routes share between requests, made once per application and handed to them with Depends.
+
+Nothing of it lives in a module: each application has its own, and a test gives the routes its own
+through `create_app` or the application's dependency overrides.
+"""
+
+from dataclasses import dataclass, field
+from typing import Annotated
+
+from fastapi import Depends, Request
+
+from service.progress import ExportProgress
+from service.segment_transcriber import SegmentTranscriber
+from service.transcription_jobs import TranscriptionJobs
+
+
+@dataclass(frozen=True)
+class ServiceState:
+    export_progress: ExportProgress = field(default_factory=ExportProgress)
+    transcription_jobs: TranscriptionJobs = field(default_factory=TranscriptionJobs)
+    """Whole transcriptions running as jobs; the application stops them when it stops."""
+    segment_transcriber: SegmentTranscriber = field(default_factory=SegmentTranscriber)
+
+
+def service_state(request: Request) -> ServiceState:
+    return request.app.state.service
+
+
+State = Annotated[ServiceState, Depends(service_state)]
+
+
+def export_progress(state: State) -> ExportProgress:
+    return state.export_progress
+
+
+def transcription_jobs(state: State) -> TranscriptionJobs:
+    return state.transcription_jobs
+
+
+def segment_transcriber(state: State) -> SegmentTranscriber:
+    return state.segment_transcriber
+
+
+ExportProgressDep = Annotated[ExportProgress, Depends(export_progress)]
+TranscriptionJobsDep = Annotated[TranscriptionJobs, Depends(transcription_jobs)]
+SegmentTranscriberDep = Annotated[SegmentTranscriber, Depends(segment_transcriber)]
