@@ -53,8 +53,9 @@ test-host:
 	cmake --build $(BUILD) --target host_tests
 	cd $(BUILD) && ctest --output-on-failure
 
+# ESLint first: it takes seconds, the tests minutes.
 test-ui:
-	cd frontend && npx vitest run
+	cd frontend && npx eslint . && npx vitest run
 
 # Every Python file against ruff.toml; run first by test-python, as it takes a second.
 .PHONY: lint-python

@@ -52,7 +52,10 @@ type Container = Record<string, unknown> | unknown[];
 function places(value: unknown, found: [Container, string | number][] = []): [Container, string | number][] {
   if (Array.isArray(value)) value.forEach((item, i) => (found.push([value, i]), places(item, found)));
   else if (value && typeof value === "object")
-    for (const [key, item] of Object.entries(value)) found.push([value as Container, key]), places(item, found);
+    for (const [key, item] of Object.entries(value)) {
+      found.push([value as Container, key]);
+      places(item, found);
+    }
   return found;
 }
 

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { readRecovery, recoverAutosave, recoveryMessage, startAutosave, type Recovery } from "../core/autosave";
 import { hasUnsavedChanges, liveSnapshotReader } from "../core/documentSnapshot";
 import type { EditorStore } from "../core/editorStore";
@@ -43,7 +43,7 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
   const recovery = useRef<Recovery | null>(null);
   const [dialogs, setDialogs] = useState<FlowDialog[]>([]);
   const live = useMemo(() => liveSnapshotReader(), []);
-  const unsavedNow = () => hasUnsavedChanges(live(store.getState()), savedSnapshot.current);
+  const unsavedNow = useCallback(() => hasUnsavedChanges(live(store.getState()), savedSnapshot.current), [live, store]);
   const [unsaved, setUnsaved] = useState(unsavedNow);
   const [mediaOpen, setMediaOpen] = useState(() => Boolean(store.getState().videoPath));
 
@@ -210,6 +210,8 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
       .catch((error: unknown) => console.error("Failed to read autosave:", errorText(error)));
     if (launchFile) void flows.openPath(launchFile);
     else reopenRememberedMedia(store, session);
+    // Start-up runs once, with the flows and launch file of the first render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [host, store, session]);
 
   useEffect(() => rememberMediaPath(store, session), [store, session]);
@@ -222,7 +224,7 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
         setUnsaved(unsavedNow());
         setMediaOpen(Boolean(state.videoPath));
       }),
-    [store],
+    [store, unsavedNow],
   );
 
   const title = windowTitle(name, mediaOpen, unsaved);

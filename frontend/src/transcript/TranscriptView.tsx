@@ -101,6 +101,7 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
   useEffect(() => {
     list.follow(currentWord);
     // Only a new current word or new segments move the list, not every layout change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [currentWord, segments]);
 
   const zones: ZoneLists = { cutRanges, muteRanges, gainRanges, speedRanges };

@@ -38,7 +38,8 @@ export function useSegmentLayout(segments: readonly IndexedSegment[]) {
             measured.get(segment) ?? estimateSegmentHeight(segment.text.length, Boolean(segment.speaker), width),
         ),
       ),
-    // measureTick: a new height was recorded in the WeakMap.
+    // measureTick: a new height was recorded in the WeakMap, which changes in place.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [segments, measured, width, measureTick],
   );
 
