@@ -7,8 +7,9 @@ import { describe, expect, it } from "vitest";
  * Among the features, each may import the ones listed before it, so the features stack too.
  */
 const FLOORS: readonly (readonly string[])[] = [
-  ["platform", "testing"],
-  ["ui"],
+  ["platform"],
+  // The helpers of the tests render with the interface's own providers.
+  ["ui", "testing"],
   ["core"],
   ["playback"],
   ["timeline"],
