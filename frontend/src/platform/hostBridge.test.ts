@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
-import { BACKEND_URL, HostBridge } from "./hostBridge";
+import { HostBridge } from "./hostBridge";
+import { BACKEND_URL } from "./serviceClient";
 import { HostError, type DialogRequest, type HostTransport } from "./hostTransport";
 
 interface Call {

@@ -1,9 +1,7 @@
 import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
 import type { DialogFilter, HostTransport } from "./hostTransport";
+import { BACKEND_URL } from "./serviceClient";
 import type { TranscriptionResult } from "./transcriptionResult";
-
-/** The processing service's base address; `get_backend_url` answers the same. */
-export const BACKEND_URL = "http://127.0.0.1:8000";
 
 export interface VideoInfo {
   duration: number;
