@@ -36,6 +36,7 @@ def test_recovering_the_autosave_after_a_restart(app, launch_app):
         "markInTime": 0.1,
         "markOutTime": None,
         "timelineMarkers": [],
+        "projectFilePath": "/projects/Interview.ruro",
     }
     app.execute_async(
         "window.quillcut.hostBridge.writeAutosave(arguments[0]).then(() => arguments[1](null))", json.dumps(payload)
@@ -49,16 +50,20 @@ def test_recovering_the_autosave_after_a_restart(app, launch_app):
             what="the recovery dialog",
         )
         assert "Recover unsaved work?" in text
-        assert "Quillcut recovered a project from 2 minutes ago." in text
+        assert "Quillcut recovered “Interview” from 2 minutes ago." in text
         click_text(restarted, "button", "Recover")
-        recovered = state(restarted, "videoPath", "words", "cutRanges", "markInTime")
+        recovered = state(restarted, "videoPath", "words", "cutRanges", "markInTime", "projectFilePath")
         assert recovered == {
             "videoPath": "/media/crashed.wav",
             "words": WORDS,
             "cutRanges": payload["cutRanges"],
             "markInTime": 0.1,
+            "projectFilePath": "/projects/Interview.ruro",
         }
-        assert restarted.execute_async("window.quillcut.hostBridge.readAutosave().then(arguments[0])") is None
+        assert "Interview" in restarted.execute("return document.querySelector('.info-bar')?.textContent ?? ''")
+        # The old autosave is gone; the recovered, still unsaved document may already have been saved anew.
+        left = restarted.execute_async("window.quillcut.hostBridge.readAutosave().then(arguments[0])")
+        assert left is None or json.loads(left)["savedAt"] > payload["savedAt"]
     finally:
         restarted.close()
 

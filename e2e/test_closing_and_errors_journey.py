@@ -1,0 +1,73 @@
+"""Ending a session without losing work, a file that is not media, and an export that says where it went."""
+
+import pytest
+
+from generated_media import ffmpeg
+from ui import answer_file_dialog, click_text, state, wait_for
+
+WORDS = [
+    {"word": "kept", "start": 0.2, "end": 0.6, "confidence": 0.9},
+    {"word": "words", "start": 0.8, "end": 1.4, "confidence": 0.9},
+]
+
+
+@pytest.fixture(scope="module")
+def clip(tmp_path_factory):
+    """Two seconds of picture and tone."""
+    path = tmp_path_factory.mktemp("media") / "clip.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
+           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
+    return path
+
+
+def dialog(app) -> dict | None:
+    """The application's dialog on top: its title, text and buttons; None without one."""
+    return app.execute(
+        """
+        const cards = [...document.querySelectorAll('[role=dialog]')];
+        const card = cards[cards.length - 1];
+        if (!card) return null;
+        return {
+          title: card.getAttribute('aria-label'),
+          text: card.querySelector('.dialog-text p')?.textContent ?? card.querySelector('.dialog-text').textContent,
+          details: card.querySelector('.dialog-text details pre')?.textContent ?? null,
+          buttons: [...card.querySelectorAll('button')].map((b) => b.textContent),
+        };
+        """
+    )
+
+
+def test_a_file_that_is_not_media_is_refused_in_a_sentence_and_leaves_the_editor_empty(app, tmp_path):
+    notes = tmp_path / "notes.mp4"
+    notes.write_text("meeting notes, not a video\n")
+    click_text(app, "button", "Open File")
+    answer_file_dialog("Open File", str(notes))
+    told = wait_for(lambda: dialog(app), what="the refusal")
+    assert told["title"] == "Cannot open this file"
+    assert told["text"] == "This file has no audio or video Quillcut can read."
+    assert str(notes) in told["details"]
+    assert app.execute("return document.querySelector('.timeline-failure')") is None
+    click_text(app, "button", "OK")
+
+    assert state(app, "videoPath", "words") == {"videoPath": None, "words": []}
+    # Nothing was loaded, so opening the next file asks nothing first: the file dialog comes straight up.
+    click_text(app, "button", "Open File")
+    answer_file_dialog("Open File", str(notes))
+    assert wait_for(lambda: dialog(app), what="the refusal again")["title"] == "Cannot open this file"
+
+
+def test_an_export_ends_with_its_path_length_and_size(app, backend_service, open_media, clip, tmp_path):
+    open_media(app, clip, WORDS)
+    click_text(app, "button", "Export")
+    output = tmp_path / "clip edited.mp4"
+    click_text(app, "button", "Export Video")
+    answer_file_dialog("Save File", str(output))
+    finished = wait_for(
+        lambda: app.execute("return document.querySelector('.export-finished')?.innerText ?? null"),
+        timeout=120,
+        what="the finished message",
+    )
+    assert "Export finished" in finished
+    assert str(output) in finished
+    assert "0:02 long" in finished
+    assert output.is_file()
