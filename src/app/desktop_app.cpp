@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/document_scheme.h"
+#include "app/file_drops.h"
 #include "app/page_bridge.h"
 #include "storage/app_data.h"
 #include "storage/documents.h"
@@ -145,6 +146,7 @@ int run_desktop_app(int argc, char** argv, const AppOptions& options) {
 
   PageBridge bridge{view, GTK_WINDOW(window), &dispatcher, &scope};
   install_page_bridge(webkit_web_view_get_user_content_manager(view), &bridge);
+  accept_file_drops(view, &scope);
 
   AutomationTarget automation_target{view};
   if (options.automation) {

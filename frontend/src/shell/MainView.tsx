@@ -11,6 +11,8 @@ import { FileMenu, type FileAction } from "./FileMenu";
 import { HistoryToast } from "./HistoryToast";
 import { droppedFileToOpen } from "./droppedFile";
 import { onHostFileDrop } from "../platform/hostFileDrops";
+import { droppedFileToOpen } from "./droppedFile";
+import { onHostFileDrop } from "../platform/hostFileDrops";
 import type { HostBridge } from "../platform/hostBridge";
 import { InfoBar } from "./InfoBar";
 import { useKeyScope } from "../ui/KeyScopes";
@@ -109,6 +111,14 @@ export function MainView({ host }: { host: HostBridge }) {
 
   useEffect(() => store.setBackendUrl(host.getBackendUrl()), [store, host]);
   useEffect(() => startHealthCheck(backendUrl, setOffline), [backendUrl, videoPath]);
+
+  // A file dropped onto the window opens as if chosen in a dialog, behind the unsaved-changes guard.
+  useEffect(() =>
+    onHostFileDrop(window, (paths) => {
+      const path = droppedFileToOpen(paths);
+      if (path) document.flows.openPath(path);
+    }),
+  );
 
   // A file dropped onto the window opens as if chosen in a dialog, behind the unsaved-changes guard.
   useEffect(() =>

@@ -1,0 +1,32 @@
+"""A small window offering one file for dragging, as a file manager does. Run with the system Python
+(GTK through PyGObject): drag_source.py PATH X Y puts it at X, Y, prints "ready" once shown and
+"ended" once a drag has ended (the target may ask for the file list until then)."""
+
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, Gio, Gtk  # noqa: E402
+
+
+def main(path: str, x: int, y: int) -> None:
+    window = Gtk.Window(title="Quillcut drag source")
+    window.set_default_size(120, 80)
+    window.move(x, y)
+    area = Gtk.EventBox()
+    area.add(Gtk.Label(label="drag me"))
+    area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+    area.drag_source_add_uri_targets()
+    area.connect("drag-data-get", lambda _w, _c, data, _i, _t: data.set_uris([Gio.File.new_for_path(path).get_uri()]))
+    area.connect("drag-end", lambda *_: print("ended", flush=True))
+    window.add(area)
+    window.connect("destroy", Gtk.main_quit)
+    window.connect("map-event", lambda *_: print("ready", flush=True))
+    window.show_all()
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], int(sys.argv[2]), int(sys.argv[3]))

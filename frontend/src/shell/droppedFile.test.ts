@@ -1,0 +1,28 @@
+import { describe, expect, it } from "vitest";
+import { HOST_FILE_DROP, onHostFileDrop } from "../platform/hostFileDrops";
+import { droppedFileToOpen } from "./droppedFile";
+
+describe("the file a drop opens", () => {
+  it.each([
+    [["/notes.txt", "/talk.MP4", "/show.ruro"], "/show.ruro"],
+    [["/notes.txt", "/talk.MP4"], "/talk.MP4"],
+    [["/a.b/notes", "/recording.opus"], "/a.b/notes"],
+    [[], null],
+  ])("%j opens %j", (paths, opened) => expect(droppedFileToOpen(paths)).toBe(opened));
+});
+
+describe("the host's file drops", () => {
+  it("hands on the paths of a well-formed drop only, until disposed", () => {
+    const heard: string[][] = [];
+    const target = new EventTarget();
+    const stop = onHostFileDrop(target, (paths) => heard.push(paths));
+    const drop = (detail: unknown) => target.dispatchEvent(new CustomEvent(HOST_FILE_DROP, { detail }));
+    drop({ paths: ["/media/talk.mp4", 7, ""] });
+    drop({ paths: "/media/talk.mp4" });
+    drop(null);
+    drop({ paths: [] });
+    stop();
+    drop({ paths: ["/late.mp4"] });
+    expect(heard).toEqual([["/media/talk.mp4"]]);
+  });
+});
