@@ -10,7 +10,6 @@ import { installGlobalErrorHandlers, type LogError } from "./shell/errorReportin
 import { HostBridge } from "./platform/hostBridge";
 import { webkitTransport } from "./platform/hostTransport";
 import { MainView } from "./shell/MainView";
-import { KeyScopes } from "./ui/KeyScopes";
 import { CLOSE_REQUEST_EVENT } from "./shell/useDocumentFlows";
 import { AiSettingsContext } from "./tools/aiSettingsContext";
 import { createAiSettingsStore } from "./tools/aiSettingsStore";
@@ -53,9 +52,7 @@ const mount = () => {
         <EditorStoreContext.Provider value={store}>
           <AiSettingsContext.Provider value={aiSettings}>
             <PlaybackContext.Provider value={playback}>
-              <KeyScopes>
-                <MainView host={hostBridge} />
-              </KeyScopes>
+              <MainView host={hostBridge} />
             </PlaybackContext.Provider>
           </AiSettingsContext.Provider>
         </EditorStoreContext.Provider>

@@ -33,9 +33,7 @@ function mountHelp() {
     search: () => {},
     toggleCheatsheet,
   });
-  const router = new KeyRouter();
-  router.add({ layer: "global", onKey: dispatcher.onKey });
-  uninstall = router.install(window);
+  uninstall = new KeyRouter(window).add({ layer: "global", onKey: dispatcher.onKey });
   view = render(
     <AiSettingsContext.Provider value={ai}>
       <HelpPanel />

@@ -15,7 +15,7 @@ import { droppedFileToOpen } from "./droppedFile";
 import { onHostFileDrop } from "../platform/hostFileDrops";
 import type { HostBridge } from "../platform/hostBridge";
 import { InfoBar } from "./InfoBar";
-import { useKeyScope } from "../ui/KeyScopes";
+import { useKeyScope } from "../ui/keyScope";
 import { MessageDialog } from "../ui/MessageDialog";
 import { messages } from "../ui/messages";
 import { ModalDialog } from "../ui/ModalDialog";

@@ -1,4 +1,4 @@
-import { useKeyScope } from "../ui/KeyScopes";
+import { useKeyScope } from "../ui/keyScope";
 import { comboLabel, presetName, type Keybinding } from "./keybindings";
 import "./shortcuts.css";
 

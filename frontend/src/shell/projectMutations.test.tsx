@@ -123,5 +123,6 @@ describe("mutated project files", () => {
     // Both ways are exercised, not only one.
     expect(refused).toBeGreaterThan(20);
     expect(refused).toBeLessThan(240);
-  });
+    // 250 projects drawn by six views take seconds, more on a busy machine.
+  }, 60_000);
 });

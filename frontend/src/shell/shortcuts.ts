@@ -2,7 +2,7 @@ import { useCallback, useRef, useState } from "react";
 import type { EditorStore } from "../core/editorStore";
 import type { Playback } from "../playback/playbackContext";
 import type { Keybinding } from "./keybindings";
-import { useKeyScope } from "../ui/KeyScopes";
+import { useKeyScope } from "../ui/keyScope";
 import { ShortcutDispatcher } from "./shortcutDispatcher";
 
 /** What the main view does for the shortcuts that reach beyond the store and the player. */

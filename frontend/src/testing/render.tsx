@@ -1,6 +1,5 @@
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { KeyScopes } from "../ui/KeyScopes";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -13,16 +12,16 @@ export interface Rendered {
   button(label: string): HTMLButtonElement;
 }
 
-/** Mounts a tree into a fresh element of the test document, synchronously, with the window's key router. */
+/** Mounts a tree into a fresh element of the test document, synchronously. */
 export function render(node: ReactNode): Rendered {
   const container = document.createElement("div");
   document.body.appendChild(container);
   const root = createRoot(container);
-  act(() => root.render(<KeyScopes>{node}</KeyScopes>));
+  act(() => root.render(node));
   return {
     container,
     root,
-    rerender: (next) => act(() => root.render(<KeyScopes>{next}</KeyScopes>)),
+    rerender: (next) => act(() => root.render(next)),
     unmount: () => {
       act(() => root.unmount());
       container.remove();

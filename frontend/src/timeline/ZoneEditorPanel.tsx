@@ -10,7 +10,7 @@ import { NumberField } from "../ui/NumberField";
 import type { PanelProps } from "../ui/panels";
 import { isFormControl } from "../ui/formControl";
 import { numberOr } from "../ui/controls";
-import { useKeyScope } from "../ui/KeyScopes";
+import { useKeyScope } from "../ui/keyScope";
 import { formatShortTime } from "./timelineGeometry";
 import { askToDeleteZone } from "./deleteQuestions";
 import { playPreview, previewSpan } from "./zonePreview";

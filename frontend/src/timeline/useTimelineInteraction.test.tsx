@@ -5,7 +5,7 @@ import type { ZoneKind } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
 import { storeWithMedia } from "../core/testFixtures";
 import { render, type Rendered } from "../testing/render";
-import { useKeyScope } from "../ui/KeyScopes";
+import { useKeyScope } from "../ui/keyScope";
 import { messages } from "../ui/messages";
 import { useTimelineInteraction } from "./useTimelineInteraction";
 

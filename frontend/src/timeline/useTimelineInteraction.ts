@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { ZoneKind } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
-import { useKeyScope } from "../ui/KeyScopes";
+import { useKeyScope } from "../ui/keyScope";
 import { askToDeleteZone } from "./deleteQuestions";
 import { hitTest, type HitScene } from "./timelineGeometry";
 import {

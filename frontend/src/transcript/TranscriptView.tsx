@@ -6,7 +6,7 @@ import type { IndexedSegment } from "../core/transcript";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { isFormControl } from "../ui/formControl";
-import { useKeyScope } from "../ui/KeyScopes";
+import { useKeyScope } from "../ui/keyScope";
 import { failureNotice, messages } from "../ui/messages";
 import { reTranscribeSelection } from "./reTranscribe";
 import { SearchBar } from "./SearchBar";

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { useKeyScope } from "./KeyScopes";
+import { useKeyScope } from "./keyScope";
 
 export interface DialogButton {
   label: string;

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { KeyRouter, type KeyLayer, type KeyOutcome } from "./keyRouter";
 
 interface ScopeRow {
@@ -80,14 +80,17 @@ describe("key precedence", () => {
     expect(seen).toEqual([]);
   });
 
-  it("listens on the window through one listener until uninstalled", () => {
-    const router = new KeyRouter();
-    let heard = 0;
-    router.add({ layer: "global", onKey: () => (heard++, "pass") });
-    const uninstall = router.install(window);
-    window.dispatchEvent(new KeyboardEvent("keydown", { key: "a" }));
-    uninstall();
-    window.dispatchEvent(new KeyboardEvent("keydown", { key: "a" }));
-    expect(heard).toBe(1);
+  it("listens on its window exactly while it holds scopes", () => {
+    const window = { addEventListener: vi.fn(), removeEventListener: vi.fn() };
+    const router = new KeyRouter(window);
+    const first = router.add({ layer: "global", onKey: () => "pass" });
+    const second = router.add({ layer: "dialog", onKey: () => "pass" });
+    expect(window.addEventListener).toHaveBeenCalledTimes(1);
+    first();
+    first();
+    expect(window.removeEventListener).not.toHaveBeenCalled();
+    second();
+    expect(window.removeEventListener).toHaveBeenCalledTimes(1);
+    expect(window.removeEventListener.mock.calls[0]).toEqual(window.addEventListener.mock.calls[0]);
   });
 });

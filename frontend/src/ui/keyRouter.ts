@@ -36,15 +36,23 @@ type EventTargetLike = Pick<Window, "addEventListener" | "removeEventListener">;
 /**
  * The window's one key listener. Scopes are asked layer by layer, and within a layer the one
  * added last first (a dialog opened over another answers first), until one stops the key.
+ * Given a target, the router listens on it exactly while it holds scopes; it listens in the
+ * bubbling phase, so a focused element's own key handler runs first and can keep its key.
  */
 export class KeyRouter {
   private scopes: KeyScope[] = [];
+  private readonly onKey = (event: KeyboardEvent) => this.route(event);
+
+  constructor(private readonly target?: EventTargetLike) {}
 
   /** Adds a scope; the returned function removes it. */
   add(scope: KeyScope): () => void {
+    if (this.scopes.length === 0) this.target?.addEventListener("keydown", this.onKey);
     this.scopes = [scope, ...this.scopes];
     return () => {
+      const before = this.scopes.length;
       this.scopes = this.scopes.filter((s) => s !== scope);
+      if (before > 0 && this.scopes.length === 0) this.target?.removeEventListener("keydown", this.onKey);
     };
   }
 
@@ -58,15 +66,5 @@ export class KeyRouter {
         if (scope.onKey(event) === "stop") return;
       }
     }
-  }
-
-  /**
-   * Listens on the window in the bubbling phase, so a focused element's own key handler runs
-   * first and can keep its key.
-   */
-  install(target: EventTargetLike): () => void {
-    const onKey = (event: KeyboardEvent) => this.route(event);
-    target.addEventListener("keydown", onKey);
-    return () => target.removeEventListener("keydown", onKey);
   }
 }

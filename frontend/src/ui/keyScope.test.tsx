@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered } from "../testing/render";
-import { useKeyScope } from "./KeyScopes";
+import { useKeyScope } from "./keyScope";
 import { ModalDialog } from "./ModalDialog";
 
 function Shortcut({ onKey }: { onKey(): void }) {
