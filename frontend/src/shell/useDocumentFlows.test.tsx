@@ -15,7 +15,7 @@ function fakeHost(probe: () => Promise<{ codec: string }> = async () => ({ codec
     readAutosave: vi.fn(async () => null),
     writeAutosave: vi.fn(async () => null),
     deleteAutosave: vi.fn(async () => null),
-    setWindowTitle: vi.fn(async () => undefined),
+    setWindowTitle: vi.fn(async (_title: string) => undefined),
     quitApp: vi.fn(async () => undefined),
     getVideoInfo: vi.fn(probe),
     saveProject: vi.fn(async () => "/p/Interview.ruro"),
