@@ -122,6 +122,11 @@ export const zoneKind = <K extends ZoneKind>(kind: K): ZoneKindInfo<K> => BY_KIN
 export const zonesOf = <K extends ZoneKind>(lists: ZoneLists, kind: K): ZoneRecord<K>[] =>
   lists[BY_KIND[kind].list] as ZoneRecord<K>[];
 
+/** Just the zone lists of a document or state. */
+export function zoneListsOf(lists: ZoneLists): ZoneLists {
+  return Object.fromEntries(ZONE_KIND_TABLE.map((row) => [row.list, lists[row.list]])) as unknown as ZoneLists;
+}
+
 /** Every zone list of a document, by kind. */
 export function zoneListsByKind(lists: ZoneLists): Record<ZoneKind, readonly ZoneRecord[]> {
   return Object.fromEntries(ZONE_KIND_TABLE.map((row) => [row.kind, lists[row.list]])) as unknown as Record<ZoneKind, readonly ZoneRecord[]>;

@@ -1,5 +1,11 @@
 import { useEffect, useMemo, useState } from "react";
-import type { ZoneKind } from "../core/documentModel";
+import {
+  INITIAL_ZONE_MODE_VALUES,
+  newZoneValue,
+  toggledZoneMode,
+  type ZoneKind,
+  type ZoneMode,
+} from "../core/zoneKinds";
 import { readNumberStyle } from "../core/numberStyle";
 import { DEFAULT_TRANSCRIPTION_MODEL, TranscriptionRunner } from "../core/transcriptionRun";
 import { usePlayback } from "../playback/playbackContext";
@@ -9,8 +15,6 @@ import { TranscriptView } from "../transcript/TranscriptView";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { FileMenu, type FileAction } from "./FileMenu";
 import { HistoryToast } from "./HistoryToast";
-import { droppedFileToOpen } from "./droppedFile";
-import { onHostFileDrop } from "../platform/hostFileDrops";
 import { droppedFileToOpen } from "./droppedFile";
 import { onHostFileDrop } from "../platform/hostFileDrops";
 import type { HostBridge } from "../platform/hostBridge";
@@ -28,7 +32,7 @@ import { startHealthCheck } from "../platform/serviceHealth";
 import { useShortcuts } from "./shortcuts";
 import { ShortcutsCheatsheet } from "./ShortcutsCheatsheet";
 import { SidePanel } from "./SidePanel";
-import { Toolbar, type ZoneButtonKind } from "./Toolbar";
+import { Toolbar } from "./Toolbar";
 import type { PanelId } from "../ui/panels";
 import { TranscribingDisplay } from "./TranscribingDisplay";
 import { serviceTranscriptionJobs } from "./transcriptionJobs";
@@ -52,14 +56,6 @@ const PANEL_TITLES: Record<PanelId, string> = {
 // Lowest first: a recovery question always sits on top of the others.
 const DIALOG_ORDER = ["reprocess", "unsaved", "recovery"];
 
-const NO_MODES = { cutMode: false, muteMode: false, gainMode: false, speedMode: false };
-const MODE_OF: Record<ZoneButtonKind, keyof typeof NO_MODES> = {
-  cut: "cutMode",
-  mute: "muteMode",
-  gain: "gainMode",
-  speed: "speedMode",
-};
-
 /** The one top-level view: header, media and transcript, timeline, side panel, dialogs. */
 export function MainView({ host }: { host: HostBridge }) {
   const store = useEditorStore();
@@ -73,9 +69,8 @@ export function MainView({ host }: { host: HostBridge }) {
 
   const [openPanel, setOpenPanel] = useState<PanelId | null>(null);
   const [fileMenuOpen, setFileMenuOpen] = useState(false);
-  const [modes, setModes] = useState(NO_MODES);
-  const [gainModeDb, setGainModeDb] = useState(3);
-  const [speedModeValue, setSpeedModeValue] = useState(1.25);
+  const [zoneMode, setZoneMode] = useState<ZoneMode>(null);
+  const [modeValues, setModeValues] = useState(INITIAL_ZONE_MODE_VALUES);
   const [model, setModel] = useState(DEFAULT_TRANSCRIPTION_MODEL);
   const [offline, setOffline] = useState(false);
   const panes = usePaneSizes(localStorage);
@@ -120,21 +115,13 @@ export function MainView({ host }: { host: HostBridge }) {
     }),
   );
 
-  // A file dropped onto the window opens as if chosen in a dialog, behind the unsaved-changes guard.
-  useEffect(() =>
-    onHostFileDrop(window, (paths) => {
-      const path = droppedFileToOpen(paths);
-      if (path) document.flows.openPath(path);
-    }),
-  );
-
   // Escape anywhere, also in a text field, closes the File menu and ends every zone mode; dialogs stay.
   useKeyScope(
     "global",
     (event) => {
       if (event.key === "Escape") {
         setFileMenuOpen(false);
-        setModes(NO_MODES);
+        setZoneMode(null);
       }
       return "pass";
     },
@@ -143,13 +130,13 @@ export function MainView({ host }: { host: HostBridge }) {
 
   const togglePanel = (panel: PanelId) => setOpenPanel((current) => (current === panel ? null : panel));
 
-  const zoneButton = (kind: ZoneButtonKind) => {
+  const zoneButton = (kind: ZoneKind) => {
     const source = zoneSource(store.getState(), "marks");
     if (!source) {
-      setModes((current) => ({ ...NO_MODES, [MODE_OF[kind]]: !current[MODE_OF[kind]] }));
+      setZoneMode((current) => toggledZoneMode(current, kind));
       return;
     }
-    const added = addZoneFrom(store, source, kind, kind === "gain" ? gainModeDb : speedModeValue);
+    const added = addZoneFrom(store, source, kind, newZoneValue(kind, modeValues));
     if (added && source.from === "marks") setOpenPanel("zones");
   };
 
@@ -157,7 +144,7 @@ export function MainView({ host }: { host: HostBridge }) {
     if (action === "newProject")
       document.flows.newProject(() => {
         setOpenPanel(null);
-        setModes(NO_MODES);
+        setZoneMode(null);
       });
     else if (action === "openFile") document.flows.openFile();
     else if (action === "loadProject") document.flows.loadProject();
@@ -165,15 +152,6 @@ export function MainView({ host }: { host: HostBridge }) {
     else void document.flows.saveAs();
   };
 
-  const mode: ZoneKind | null = modes.cutMode
-    ? "cut"
-    : modes.muteMode
-      ? "mute"
-      : modes.gainMode
-        ? "gain"
-        : modes.speedMode
-          ? "speed"
-          : null;
   const mediaLoaded = Boolean(videoPath);
   const PanelContent = openPanel ? PANEL_CONTENT[openPanel] : undefined;
 
@@ -185,14 +163,12 @@ export function MainView({ host }: { host: HostBridge }) {
           hasWords={hasWords}
           openPanel={openPanel}
           fileMenuOpen={fileMenuOpen}
-          modes={modes}
-          gainModeDb={gainModeDb}
-          speedModeValue={speedModeValue}
+          zoneMode={zoneMode}
+          modeValues={modeValues}
           onToggleFileMenu={() => setFileMenuOpen((open) => !open)}
           onTogglePanel={togglePanel}
           onZoneButton={zoneButton}
-          onGainModeDb={setGainModeDb}
-          onSpeedModeValue={setSpeedModeValue}
+          onModeValue={(kind, value) => setModeValues((values) => ({ ...values, [kind]: value }))}
           fileMenu={<FileMenu hasWords={hasWords} onChoose={runFileAction} onClose={() => setFileMenuOpen(false)} />}
         />
       </header>
@@ -228,7 +204,7 @@ export function MainView({ host }: { host: HostBridge }) {
                 {isTranscribing ? (
                   <TranscribingDisplay status={status} progress={transcriptionProgress} runner={runner} />
                 ) : hasWords ? (
-                  <TranscriptView mode={mode} gainModeDb={gainModeDb} speedModeValue={speedModeValue} />
+                  <TranscriptView mode={zoneMode} modeValues={modeValues} />
                 ) : (
                   <p className="muted centred">No transcript yet</p>
                 )}
@@ -236,7 +212,7 @@ export function MainView({ host }: { host: HostBridge }) {
             </section>
           </div>
           <section className="timeline-strip" aria-label="Timeline">
-            <WaveformTimeline {...modes} gainModeDb={gainModeDb} speedModeValue={speedModeValue} />
+            <WaveformTimeline mode={zoneMode} modeValues={modeValues} />
           </section>
         </div>
         {openPanel && (

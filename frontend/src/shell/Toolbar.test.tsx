@@ -11,14 +11,12 @@ function toolbar(mediaLoaded: boolean, hasWords: boolean) {
       hasWords={hasWords}
       openPanel="help"
       fileMenuOpen={false}
-      modes={{ cutMode: true, muteMode: false, gainMode: false, speedMode: false }}
-      gainModeDb={3}
-      speedModeValue={1.25}
+      zoneMode="cut"
+      modeValues={{ gain: 3, speed: 1.25 }}
       onToggleFileMenu={() => {}}
       onTogglePanel={onTogglePanel}
       onZoneButton={() => {}}
-      onGainModeDb={() => {}}
-      onSpeedModeValue={() => {}}
+      onModeValue={() => {}}
       fileMenu={null}
     />,
   );

@@ -1,5 +1,6 @@
 import { FolderOpen, Gauge, Scissors, Volume2, VolumeX, type LucideIcon } from "lucide-react";
-import { useRef, type ReactNode } from "react";
+import { Fragment, useRef, type ReactNode } from "react";
+import { ZONE_KIND_TABLE, type ValuedZoneKind, type ZoneKind, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 import { parseGainDb, parseSpeedFactor } from "./layoutSettings";
 import { MoreMenu } from "./MoreMenu";
 import { PANEL_ACTIONS, type PanelAction } from "./panelActions";
@@ -9,28 +10,39 @@ import type { PanelId } from "../ui/panels";
 import { NO_MEDIA, NO_WORDS } from "../ui/unavailableReasons";
 import "./toolbar.css";
 
-export type ZoneButtonKind = "cut" | "mute" | "gain" | "speed";
+/** Each kind's toolbar button: it makes a zone from the selection or marks, or else toggles the kind's mode. */
+const ZONE_BUTTONS: Record<ZoneKind, { label: string; icon: LucideIcon; tooltip: string }> = {
+  cut: { label: "Cut", icon: Scissors, tooltip: "Cut selected word range or mark in/out area — removes the segment from output" },
+  mute: { label: "Mute", icon: VolumeX, tooltip: "Mute selected word range or mark in/out area — silences audio, keeps video" },
+  gain: { label: "Sound Gain", icon: Volume2, tooltip: "Add gain zone from selection or mark in/out — adjust volume up or down" },
+  speed: { label: "Speed Adjust", icon: Gauge, tooltip: "Add speed zone from selection or mark in/out — change playback speed" },
+};
 
-export interface ZoneModes {
-  cutMode: boolean;
-  muteMode: boolean;
-  gainMode: boolean;
-  speedMode: boolean;
-}
+/** The field beside a valued kind's button, holding the number its new zones get. */
+const VALUE_FIELDS: Record<ValuedZoneKind, { parse(text: string): number; title: string; label: string }> = {
+  gain: {
+    parse: parseGainDb,
+    title: "Volume adjustment in decibels for new gain zones — positive boosts, negative reduces",
+    label: "Gain in decibels",
+  },
+  speed: {
+    parse: parseSpeedFactor,
+    title: "Playback speed multiplier for new speed zones — 1x is normal, 2x is double speed",
+    label: "Speed factor",
+  },
+};
 
 interface ToolbarProps {
   mediaLoaded: boolean;
   hasWords: boolean;
   openPanel: PanelId | null;
   fileMenuOpen: boolean;
-  modes: ZoneModes;
-  gainModeDb: number;
-  speedModeValue: number;
+  zoneMode: ZoneMode;
+  modeValues: ZoneModeValues;
   onToggleFileMenu(): void;
   onTogglePanel(panel: PanelId): void;
-  onZoneButton(kind: ZoneButtonKind): void;
-  onGainModeDb(db: number): void;
-  onSpeedModeValue(speed: number): void;
+  onZoneButton(kind: ZoneKind): void;
+  onModeValue(kind: ValuedZoneKind, value: number): void;
   /** The File menu, drawn below its button. */
   fileMenu: ReactNode;
 }
@@ -81,54 +93,25 @@ export function Toolbar(props: ToolbarProps) {
         <ToolbarButton label="File" icon={FolderOpen} active={props.fileMenuOpen} onClick={props.onToggleFileMenu} />
         {props.fileMenuOpen && props.fileMenu}
       </div>
-      <ToolbarButton
-        label="Cut"
-        icon={Scissors}
-        tooltip="Cut selected word range or mark in/out area — removes the segment from output"
-        active={props.modes.cutMode}
-        onClick={() => props.onZoneButton("cut")}
-      />
-      <ToolbarButton
-        label="Mute"
-        icon={VolumeX}
-        tooltip="Mute selected word range or mark in/out area — silences audio, keeps video"
-        active={props.modes.muteMode}
-        onClick={() => props.onZoneButton("mute")}
-      />
-      <ToolbarButton
-        label="Sound Gain"
-        icon={Volume2}
-        tooltip="Add gain zone from selection or mark in/out — adjust volume up or down"
-        active={props.modes.gainMode}
-        onClick={() => props.onZoneButton("gain")}
-      />
-      <NumberField
-        value={props.gainModeDb}
-        parse={parseGainDb}
-        onValue={props.onGainModeDb}
-        min={-24}
-        max={24}
-        step={0.5}
-        title="Volume adjustment in decibels for new gain zones — positive boosts, negative reduces"
-        label="Gain in decibels"
-      />
-      <ToolbarButton
-        label="Speed Adjust"
-        icon={Gauge}
-        tooltip="Add speed zone from selection or mark in/out — change playback speed"
-        active={props.modes.speedMode}
-        onClick={() => props.onZoneButton("speed")}
-      />
-      <NumberField
-        value={props.speedModeValue}
-        parse={parseSpeedFactor}
-        onValue={props.onSpeedModeValue}
-        min={0.25}
-        max={4}
-        step={0.05}
-        title="Playback speed multiplier for new speed zones — 1x is normal, 2x is double speed"
-        label="Speed factor"
-      />
+      {ZONE_KIND_TABLE.map((row) => (
+        <Fragment key={row.kind}>
+          <ToolbarButton
+            {...ZONE_BUTTONS[row.kind]}
+            active={props.zoneMode === row.kind}
+            onClick={() => props.onZoneButton(row.kind)}
+          />
+          {row.value && (
+            <NumberField
+              {...VALUE_FIELDS[row.kind]}
+              value={props.modeValues[row.kind]}
+              onValue={(value) => props.onModeValue(row.kind, value)}
+              min={row.value.min}
+              max={row.value.max}
+              step={row.value.step}
+            />
+          )}
+        </Fragment>
+      ))}
       <div className="toolbar-panels" ref={row}>
         {PANEL_ACTIONS.slice(0, shown).map((action, i) =>
           action === "separator" ? (

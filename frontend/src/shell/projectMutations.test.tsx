@@ -82,7 +82,7 @@ function showViews(store: EditorStore, caught: (message: string) => void) {
     <ErrorBoundary logError={async (message) => caught(message)} reload={() => {}}>
       <EditorStoreContext.Provider value={store}>
         <PlaybackContext.Provider value={{ media: { current: null }, engine }}>
-          <TranscriptView mode={null} gainModeDb={3} speedModeValue={1.25} />
+          <TranscriptView mode={null} modeValues={{ gain: 3, speed: 1.25 }} />
           <MarkersPanel writeClipboard={async () => {}} />
           <ZoneEditorPanel />
           <SilenceTrimmerPanel />

@@ -1,9 +1,8 @@
-import type { ZoneKind } from "../core/documentModel";
+import { ZONE_KIND_TABLE, newZoneValue, zoneKind, type ValuedZoneKind, type ZoneKind, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 
 interface Props {
-  mode: ZoneKind | null;
-  gainModeDb: number;
-  speedModeValue: number;
+  mode: ZoneMode;
+  modeValues: ZoneModeValues;
   markIn: number | null;
   markOut: number | null;
   adjusted: boolean;
@@ -12,22 +11,31 @@ interface Props {
   onToggle(kind: ZoneKind): void;
 }
 
-const TOGGLES: { kind: ZoneKind; label: string; tooltip: string }[] = [
-  { kind: "cut", label: "Cut", tooltip: "Toggle cut zones on the timeline — red overlays show removed segments" },
-  { kind: "mute", label: "Mute", tooltip: "Toggle mute zones on the timeline — blue overlays show silenced segments" },
-  { kind: "gain", label: "Gain", tooltip: "Toggle gain zones on the timeline — amber overlays show volume adjustments" },
-  { kind: "speed", label: "Speed", tooltip: "Toggle speed zones on the timeline — emerald overlays show speed changes" },
-];
+const TOGGLE_TOOLTIPS: Record<ZoneKind, string> = {
+  cut: "Toggle cut zones on the timeline — red overlays show removed segments",
+  mute: "Toggle mute zones on the timeline — blue overlays show silenced segments",
+  gain: "Toggle gain zones on the timeline — amber overlays show volume adjustments",
+  speed: "Toggle speed zones on the timeline — emerald overlays show speed changes",
+};
+
+/** How the mode badge shows the number new zones of a valued kind get. */
+const MODE_VALUE: Record<ValuedZoneKind, (value: number) => string> = {
+  gain: (db) => `${db.toFixed(1)} dB`,
+  speed: (speed) => `${speed.toFixed(2)}x`,
+};
+
+function modeBadge(mode: ZoneKind, values: ZoneModeValues): string {
+  const value = newZoneValue(mode, values);
+  const { label } = zoneKind(mode);
+  return value === undefined ? `${label} mode` : `${label} mode (${MODE_VALUE[mode as ValuedZoneKind](value)})`;
+}
 
 /** The timeline's header line: the drawing mode and marks on the left, what it shows on the right. */
-export function TimelineHeader({ mode, gainModeDb, speedModeValue, markIn, markOut, adjusted, onAdjusted, visible, onToggle }: Props) {
+export function TimelineHeader({ mode, modeValues, markIn, markOut, adjusted, onAdjusted, visible, onToggle }: Props) {
   return (
     <div className="timeline-header">
       <span className="timeline-caption">Timeline</span>
-      {mode === "cut" && <span className="badge badge-cut">Cut mode</span>}
-      {mode === "mute" && <span className="badge badge-mute">Mute mode</span>}
-      {mode === "gain" && <span className="badge badge-gain">Gain mode ({gainModeDb.toFixed(1)} dB)</span>}
-      {mode === "speed" && <span className="badge badge-speed">Speed mode ({speedModeValue.toFixed(2)}x)</span>}
+      {mode && <span className={`badge badge-${mode}`}>{modeBadge(mode, modeValues)}</span>}
       {markIn !== null && <span className="badge badge-mark">I {markIn.toFixed(2)}s</span>}
       {markOut !== null && <span className="badge badge-mark">O {markOut.toFixed(2)}s</span>}
       <span className="timeline-controls">
@@ -37,12 +45,12 @@ export function TimelineHeader({ mode, gainModeDb, speedModeValue, markIn, markO
         </label>
         <span className="toolbar-separator" />
         <span className="timeline-caption">Show zones</span>
-        {TOGGLES.map(({ kind, label, tooltip }) => (
+        {ZONE_KIND_TABLE.map(({ kind, label }) => (
           <button
             key={kind}
             type="button"
             className={`zone-toggle zone-toggle-${kind}${visible[kind] ? " on" : ""}`}
-            title={tooltip}
+            title={TOGGLE_TOOLTIPS[kind]}
             aria-pressed={visible[kind]}
             onClick={() => onToggle(kind)}
           >

@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { buildAdjustedTimeline, displayToSourceTime, sourceToDisplayTime } from "../core/adjustedTimeline";
-import type { ZoneKind } from "../core/documentModel";
+import { useShallow } from "zustand/react/shallow";
+import { newZoneValue, ZONE_KINDS, zoneListsByKind, type ZoneKind, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { DetailsToggle } from "../ui/DetailsToggle";
@@ -15,15 +16,12 @@ import { levelsDuration } from "./wav";
 import "./timeline.css";
 
 interface Props {
-  cutMode: boolean;
-  muteMode: boolean;
-  gainMode: boolean;
-  speedMode: boolean;
-  gainModeDb: number;
-  speedModeValue: number;
+  /** The toolbar's zone mode and the numbers its new zones get. */
+  mode: ZoneMode;
+  modeValues: ZoneModeValues;
 }
 
-const ALL_VISIBLE: Record<ZoneKind, boolean> = { cut: true, mute: true, gain: true, speed: true };
+const ALL_VISIBLE = Object.fromEntries(ZONE_KINDS.map((kind) => [kind, true])) as Record<ZoneKind, boolean>;
 
 /** The waveform strip: zones, marks, markers and the playhead over the media's audio; an editing surface too. */
 export function WaveformTimeline(props: Props) {
@@ -32,9 +30,7 @@ export function WaveformTimeline(props: Props) {
   const videoUrl = useEditor((s) => s.videoUrl);
   const storeDuration = useEditor((s) => s.duration);
   const cutRanges = useEditor((s) => s.cutRanges);
-  const muteRanges = useEditor((s) => s.muteRanges);
-  const gainRanges = useEditor((s) => s.gainRanges);
-  const speedRanges = useEditor((s) => s.speedRanges);
+  const zones = useEditor(useShallow(zoneListsByKind));
   const markers = useEditor((s) => s.timelineMarkers);
   const markIn = useEditor((s) => s.markInTime);
   const markOut = useEditor((s) => s.markOutTime);
@@ -51,16 +47,6 @@ export function WaveformTimeline(props: Props) {
   const main = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
 
-  const zones = { cut: cutRanges, mute: muteRanges, gain: gainRanges, speed: speedRanges };
-  const mode: ZoneKind | null = props.cutMode
-    ? "cut"
-    : props.muteMode
-      ? "mute"
-      : props.gainMode
-        ? "gain"
-        : props.speedMode
-          ? "speed"
-          : null;
 
   const waveformDuration = waveform ? levelsDuration(waveform) : 0;
   const sourceDuration = storeDuration > 0 ? storeDuration : waveformDuration;
@@ -83,8 +69,8 @@ export function WaveformTimeline(props: Props) {
       return { x: event.clientX - bounds.left, y: event.clientY - bounds.top };
     },
     ready: waveform !== null,
-    mode,
-    valueFor: (kind) => (kind === "gain" ? props.gainModeDb : props.speedModeValue),
+    mode: props.mode,
+    valueFor: (kind) => newZoneValue(kind, props.modeValues),
     seek: (t) => {
       store.setCurrentTime(t);
       if (media.current) media.current.currentTime = t;
@@ -184,9 +170,8 @@ export function WaveformTimeline(props: Props) {
   return (
     <div className="timeline">
       <TimelineHeader
-        mode={mode}
-        gainModeDb={props.gainModeDb}
-        speedModeValue={props.speedModeValue}
+        mode={props.mode}
+        modeValues={props.modeValues}
         markIn={markIn}
         markOut={markOut}
         adjusted={adjusted}

@@ -25,7 +25,7 @@ export interface TimelineSurface {
   ready: boolean;
   mode: ZoneKind | null;
   /** The value a new gain or speed zone gets. */
-  valueFor(kind: ZoneKind): number;
+  valueFor(kind: ZoneKind): number | undefined;
   seek(time: number): void;
 }
 

@@ -1,42 +1,35 @@
-import type { ZoneKind } from "../core/documentModel";
+import { newZoneValue, ZONE_KIND_TABLE, type ZoneKind, type ZoneModeValues } from "../core/zoneKinds";
 
 interface Props {
-  gainModeDb: number;
-  speedModeValue: number;
+  modeValues: ZoneModeValues;
   reTranscribing: boolean;
   onZone(kind: ZoneKind): void;
   onReTranscribe(): void;
 }
 
-export const gainLabel = (db: number) => `Gain (${db > 0 ? "+" : ""}${db.toFixed(1)} dB)`;
-export const speedLabel = (speed: number) => `Speed ${speed.toFixed(2)}x`;
+/** Each kind's button over the selection: what it does, and its text with the number new zones get. */
+const ZONE_BUTTONS: Record<ZoneKind, { title: string; text(value: number | undefined): string }> = {
+  cut: { title: "Remove this word range from the output", text: () => "Cut" },
+  mute: { title: "Silence audio for this word range", text: () => "Mute" },
+  gain: {
+    title: "Adjust volume for this word range — positive boosts, negative reduces",
+    text: (db = 0) => `Gain (${db > 0 ? "+" : ""}${db.toFixed(1)} dB)`,
+  },
+  speed: {
+    title: "Change playback speed for this word range — lower is slower, higher is faster",
+    text: (speed = 1) => `Speed ${speed.toFixed(2)}x`,
+  },
+};
 
 /** Turns the selected words into a zone, or re-transcribes them. */
-export function SelectionToolbar({ gainModeDb, speedModeValue, reTranscribing, onZone, onReTranscribe }: Props) {
+export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTranscribe }: Props) {
   return (
     <div className="selection-toolbar">
-      <button type="button" className="tint-cut" title="Remove this word range from the output" onClick={() => onZone("cut")}>
-        Cut
-      </button>
-      <button type="button" className="tint-mute" title="Silence audio for this word range" onClick={() => onZone("mute")}>
-        Mute
-      </button>
-      <button
-        type="button"
-        className="tint-gain"
-        title="Adjust volume for this word range — positive boosts, negative reduces"
-        onClick={() => onZone("gain")}
-      >
-        {gainLabel(gainModeDb)}
-      </button>
-      <button
-        type="button"
-        className="tint-speed"
-        title="Change playback speed for this word range — lower is slower, higher is faster"
-        onClick={() => onZone("speed")}
-      >
-        {speedLabel(speedModeValue)}
-      </button>
+      {ZONE_KIND_TABLE.map(({ kind }) => (
+        <button key={kind} type="button" className={`tint-${kind}`} title={ZONE_BUTTONS[kind].title} onClick={() => onZone(kind)}>
+          {ZONE_BUTTONS[kind].text(newZoneValue(kind, modeValues))}
+        </button>
+      ))}
       <button
         type="button"
         className="tint-retranscribe"

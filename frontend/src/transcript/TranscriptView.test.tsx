@@ -24,7 +24,7 @@ function mount(mode: ZoneKind | null = null) {
   const tree = (m: ZoneKind | null) => (
     <EditorStoreContext.Provider value={store}>
       <PlaybackContext.Provider value={{ media, engine }}>
-        <TranscriptView mode={m} gainModeDb={3} speedModeValue={1.25} />
+        <TranscriptView mode={m} modeValues={{ gain: 3, speed: 1.25 }} />
       </PlaybackContext.Provider>
     </EditorStoreContext.Provider>
   );

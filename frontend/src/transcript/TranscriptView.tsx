@@ -1,7 +1,9 @@
 import { useEffect, useMemo, useState } from "react";
-import type { TimeRange, ZoneKind } from "../core/documentModel";
+import { useShallow } from "zustand/react/shallow";
+import type { TimeRange } from "../core/documentModel";
 import { cutCover } from "../core/keepSegments";
 import { softAssert } from "../core/softAssert";
+import { newZoneValue, ZONE_KIND_TABLE, zoneListsOf, type ZoneKind, type ZoneLists, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 import type { IndexedSegment } from "../core/transcript";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -16,15 +18,15 @@ import { transcriptKeyCommand, type TranscriptKeyCommand } from "./transcriptSea
 import { useSegmentLayout } from "./useSegmentLayout";
 import { useTranscriptSearch } from "./useTranscriptSearch";
 import { useWordEditing } from "./useWordEditing";
-import { isLowConfidence, readConfidenceThreshold, wordLook, wordTooltip, zonesOfWord, type ZoneLists } from "./wordStates";
+import { isLowConfidence, readConfidenceThreshold, wordLook, wordTooltip, zonesOfWord } from "./wordStates";
 import { addZoneOverWords, selectedSpan } from "./wordZones";
 import "./transcript.css";
 
 interface Props {
   /** The zone-drawing mode of the toolbar, if one is on. */
-  mode: ZoneKind | null;
-  gainModeDb: number;
-  speedModeValue: number;
+  mode: ZoneMode;
+  /** The numbers new gain and speed zones get. */
+  modeValues: ZoneModeValues;
 }
 
 const FOLLOW_POLL_MS = 250;
@@ -33,30 +35,22 @@ const FOLLOW_POLL_MS = 250;
 function zonesNear(segment: IndexedSegment, zones: ZoneLists): ZoneLists {
   const near = <T extends TimeRange>(list: readonly T[]) =>
     list.filter((z) => z.end >= segment.start && z.start <= segment.end);
-  return {
-    cutRanges: near(zones.cutRanges),
-    muteRanges: near(zones.muteRanges),
-    gainRanges: near(zones.gainRanges),
-    speedRanges: near(zones.speedRanges),
-  };
+  return Object.fromEntries(ZONE_KIND_TABLE.map(({ list }) => [list, near(zones[list])])) as ZoneLists;
 }
 
 /** The transcript as editable text: select, cut into zones, restore, correct, search, follow playback. */
-export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
+export function TranscriptView({ mode, modeValues }: Props) {
   const store = useEditorStore();
   const { media } = usePlayback();
   const words = useEditor((s) => s.words);
   const segments = useEditor((s) => s.segments);
-  const cutRanges = useEditor((s) => s.cutRanges);
-  const muteRanges = useEditor((s) => s.muteRanges);
-  const gainRanges = useEditor((s) => s.gainRanges);
-  const speedRanges = useEditor((s) => s.speedRanges);
+  const zones = useEditor(useShallow(zoneListsOf));
   const selected = useEditor((s) => s.selectedWordIndices);
   const hovered = useEditor((s) => s.hoveredWordIndex);
   const [currentWord, setCurrentWord] = useState(-1);
   const [reTranscribing, setReTranscribing] = useState(false);
 
-  const valueFor = (kind: ZoneKind) => (kind === "gain" ? gainModeDb : speedModeValue);
+  const valueFor = (kind: ZoneKind) => newZoneValue(kind, modeValues);
   const list = useSegmentLayout(segments);
   const search = useTranscriptSearch(words, list.reveal);
   const pointer = useWordEditing(store, { media, mode, valueFor });
@@ -104,7 +98,6 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [currentWord, segments]);
 
-  const zones: ZoneLists = { cutRanges, muteRanges, gainRanges, speedRanges };
   const selectedSet = useMemo(() => new Set(selected), [selected]);
   const threshold = readConfidenceThreshold(window.localStorage);
   const { zoneDrag } = pointer;
@@ -186,8 +179,7 @@ export function TranscriptView({ mode, gainModeDb, speedModeValue }: Props) {
         )}
         {selected.length > 0 && (
           <SelectionToolbar
-            gainModeDb={gainModeDb}
-            speedModeValue={speedModeValue}
+            modeValues={modeValues}
             reTranscribing={reTranscribing}
             onZone={zoneFromSelection}
             onReTranscribe={reTranscribe}

@@ -10,7 +10,7 @@ interface Options {
   media: { current: PlayerMedia | null };
   mode: ZoneKind | null;
   /** The value a new gain or speed zone gets. */
-  valueFor(kind: ZoneKind): number;
+  valueFor(kind: ZoneKind): number | undefined;
 }
 
 /** Feeds the word area's pointer events and the inline correction to their state machine and carries out its effects. */

@@ -3,8 +3,6 @@ import type { CutCover } from "../core/keepSegments";
 import type { Word } from "../core/transcript";
 import { ZONE_KINDS, zonesOf, type ZoneKind, type ZoneLists } from "../core/zoneKinds";
 
-export type { ZoneLists };
-
 /** A word lies in a zone when it lies wholly inside it. */
 export const wordInZone = (word: Word, zone: TimeRange) => word.start >= zone.start && word.end <= zone.end;
 
