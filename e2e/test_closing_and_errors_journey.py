@@ -59,6 +59,11 @@ def test_a_file_that_is_not_media_is_refused_in_a_sentence_and_leaves_the_editor
 def test_an_export_ends_with_its_path_length_and_size(app, backend_service, open_media, clip, tmp_path):
     open_media(app, clip, WORDS)
     click_text(app, "button", "Export")
+    # Nothing in this edit changes the media: the service copies the streams, and the panel says so.
+    wait_for(
+        lambda: "Fast mode copies the streams: no quality loss" in app.execute("return document.body.innerText"),
+        what="the fast mode's answer",
+    )
     output = tmp_path / "clip edited.mp4"
     click_text(app, "button", "Export Video")
     answer_file_dialog("Save File", str(output))
