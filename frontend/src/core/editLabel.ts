@@ -1,6 +1,7 @@
 import type { EditorDocument } from "./documentModel";
 import { deletedWordsOf } from "./keepSegments";
 import { trimPassName } from "./trimPassName";
+import { ZONE_KIND_TABLE } from "./zoneKinds";
 
 /**
  * What one step of the history did, in a few words ("cut 3 words", "add mute zone"), read from
@@ -13,9 +14,7 @@ export function editLabel(before: EditorDocument, after: EditorDocument): string
     wordsChange(before, after) ??
     trimPassChange(before, after) ??
     cutsChange(before, after) ??
-    zoneChange("mute zone", before.muteRanges, after.muteRanges) ??
-    zoneChange("gain zone", before.gainRanges, after.gainRanges) ??
-    zoneChange("speed zone", before.speedRanges, after.speedRanges) ??
+    otherZonesChange(before, after) ??
     (before.globalGainDb !== after.globalGainDb ? "change global gain" : null) ??
     zoneChange("marker", before.timelineMarkers, after.timelineMarkers) ??
     zoneChange("clip", before.additionalClips, after.additionalClips) ??
@@ -23,6 +22,15 @@ export function editLabel(before: EditorDocument, after: EditorDocument): string
     (before.zoomConfig !== after.zoomConfig ? "change zoom" : null) ??
     "edit"
   );
+}
+
+/** The first zone kind other than cuts (which count the words they take) whose list changed. */
+function otherZonesChange(before: EditorDocument, after: EditorDocument): string | null {
+  for (const { kind, list } of ZONE_KIND_TABLE) {
+    const label = kind === "cut" ? null : zoneChange(`${kind} zone`, before[list], after[list]);
+    if (label) return label;
+  }
+  return null;
 }
 
 function count(n: number, noun: string): string {

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import type { EditorState } from "../core/documentModel";
 import { useEditorStore } from "../core/editorContext";
+import { ZONE_KIND_TABLE } from "../core/zoneKinds";
 import type { ExportOptions } from "./exportRequest";
 import { askCopyDecision, type CopyDecision } from "./exportRun";
 
@@ -8,17 +9,14 @@ import { askCopyDecision, type CopyDecision } from "./exportRun";
 const SETTLE_MS = 300;
 
 // What the decision reads from the document; a change of any of them asks again.
-const EDIT_FIELDS = [
+const EDIT_FIELDS: readonly (keyof EditorState)[] = [
   "videoPath",
   "duration",
-  "cutRanges",
-  "muteRanges",
-  "gainRanges",
-  "speedRanges",
+  ...ZONE_KIND_TABLE.map((row) => row.list),
   "globalGainDb",
   "additionalClips",
   "backgroundMusic",
-] as const satisfies readonly (keyof EditorState)[];
+];
 
 /** The service's decision on how fast mode would export the edit, while fast mode is chosen; null until it answers. */
 export function useCopyDecision(options: ExportOptions): CopyDecision | null {
