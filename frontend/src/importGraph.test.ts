@@ -128,4 +128,9 @@ describe("the interface's import graph", () => {
   it("has no import circles", () => {
     expect(importCircles(graph)).toEqual([]);
   });
+
+  it("keeps core off the host bridge: core names the host ports it needs and is handed the bridge", () => {
+    const reaching = [...graph].filter(([from, targets]) => from.startsWith("core/") && targets.includes("platform/hostBridge.ts"));
+    expect(reaching.map(([from]) => from)).toEqual([]);
+  });
 });
