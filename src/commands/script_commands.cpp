@@ -1,5 +1,6 @@
 #include "commands/script_commands.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
