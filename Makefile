@@ -12,7 +12,7 @@ XVFB := xvfb-run -a -s '-screen 0 1600x1000x24'
 
 PREFIX ?= /usr/local
 
-.PHONY: deps build run service test test-host test-ui test-python test-install install deb bench clean
+.PHONY: deps build run service test test-host test-ui test-python test-install install deb bench stress clean
 
 deps:
 	@scripts/install-deps.sh
@@ -56,6 +56,19 @@ test-host:
 # ESLint first: it takes seconds, the tests minutes.
 test-ui:
 	cd frontend && npx eslint . && npx vitest run
+
+# The command transport under AddressSanitizer, then ThreadSanitizer, each in a build folder of its
+# own: many asynchronous calls from a real page, answered across a reload of the page, and the
+# dispatcher's own tests. Too slow for every test run (the first build of both takes minutes).
+stress: deps
+	for sanitizer in address thread; do \
+	  dir=$(ROOT)/build/stress-$$sanitizer; \
+	  [ -f $$dir/build.ninja ] || cmake -S . -B $$dir -G Ninja \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=$$sanitizer -fno-omit-frame-pointer"; \
+	  cmake --build $$dir --target transport_stress commands_tests; \
+	  $$dir/bin/commands_tests --gtest_filter='Dispatcher.*'; \
+	  LSAN_OPTIONS=suppressions=$(ROOT)/src/app/tests/stress_leaks.supp $(XVFB) $$dir/bin/transport_stress; \
+	done
 
 # Every Python file against ruff.toml; run first by test-python, as it takes a second.
 .PHONY: lint-python

@@ -22,15 +22,21 @@ Answer run_guarded(const Work& work) {
   }
 }
 
+// A reply may hold objects bound to the main thread (the page's pending call and the script
+// context it came in, whose last release tears down a JavaScript machine), so it is called and
+// released only there. The worker passes its share on to the main thread without ever being its
+// last owner: a copy kept until the worker ended was sometimes the last, and then the page's
+// script context was freed on the worker, a crash inside JavaScriptCore (issue 15).
 void run_on_worker(Work work, Dispatcher::Reply reply) {
-  auto shared_reply = std::make_shared<Dispatcher::Reply>(std::move(reply));
+  auto owned = std::make_shared<Dispatcher::Reply>(std::move(reply));
   try {
-    std::thread([work = std::move(work), shared_reply]() mutable {
+    std::thread([work = std::move(work), handed = owned]() mutable {
       Answer answer = run_guarded(work);
-      run_on_main_thread([shared_reply, answer = std::move(answer)]() mutable { (*shared_reply)(std::move(answer)); });
+      run_on_main_thread(
+          [reply = std::move(handed), answer = std::move(answer)]() mutable { (*reply)(std::move(answer)); });
     }).detach();
   } catch (const std::exception& failure) {
-    (*shared_reply)(error(std::string("Task error: ") + failure.what()));
+    (*owned)(error(std::string("Task error: ") + failure.what()));
   }
 }
 

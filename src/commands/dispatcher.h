@@ -10,7 +10,7 @@ namespace quillcut {
 
 // Answers command calls from a catalogue: inline commands at once on the main thread,
 // asynchronous ones on a worker of their own with the answer delivered on the main thread.
-// Every call is answered exactly once.
+// Every call is answered exactly once, and its reply is called and released on the main thread.
 class Dispatcher {
  public:
   using Reply = std::function<void(Answer)>;

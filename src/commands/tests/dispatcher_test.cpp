@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "commands/tests/command_harness.h"
 
@@ -46,6 +49,65 @@ TEST(Dispatcher, AnswersEveryCallOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(call(dispatcher, c.args), c.expected);
+  }
+}
+
+// Stands for what a page's reply holds: objects that may be used and released only on the main
+// thread. Counts those alive and every use or release elsewhere.
+class MainThreadBound {
+ public:
+  MainThreadBound(std::atomic<int>& alive, std::atomic<int>& strays) : alive_(alive), strays_(strays) { ++alive_; }
+  ~MainThreadBound() {
+    check();
+    --alive_;
+  }
+  MainThreadBound(const MainThreadBound&) = delete;
+  MainThreadBound& operator=(const MainThreadBound&) = delete;
+
+  void check() const {
+    if (std::this_thread::get_id() != main_) ++strays_;
+  }
+
+ private:
+  std::atomic<int>& alive_;
+  std::atomic<int>& strays_;
+  std::thread::id main_ = std::this_thread::get_id();
+};
+
+// Many calls at once, their replies counting every use or release off the main thread. The loop
+// either runs while the work goes on or starts only once all of it has ended.
+TEST(Dispatcher, CallsAndReleasesEveryReplyOnTheMainThread) {
+  constexpr int kCalls = 300;
+  for (const bool loop_starts_late : {false, true}) {
+    SCOPED_TRACE(loop_starts_late ? "loop started after the work" : "loop running");
+    std::atomic<int> ended{0};
+    std::atomic<int> alive{0};
+    std::atomic<int> strays{0};
+    std::atomic<int> answered{0};
+    const Dispatcher dispatcher(Catalogue{{"work", AsyncCommand{[&ended](const Args&) -> Result<Work> {
+                                             return Work([&ended]() -> Answer {
+                                               ++ended;
+                                               return Json(nullptr);
+                                             });
+                                           }}}});
+    for (int i = 0; i < kCalls; ++i) {
+      auto bound = std::make_shared<MainThreadBound>(alive, strays);
+      dispatcher.dispatch(Args("work", Json::object()), [bound, &answered](Answer) {
+        bound->check();
+        ++answered;
+      });
+    }
+    if (loop_starts_late) {
+      while (ended < kCalls) std::this_thread::yield();
+    }
+    // Not blocking in the loop: a reply run elsewhere would leave it waiting for nothing, and a
+    // reply's last owner may still be letting go on a worker.
+    while (answered < kCalls || alive > 0) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::yield();
+    }
+    EXPECT_EQ(answered, kCalls);
+    EXPECT_EQ(strays, 0);
   }
 }
 
