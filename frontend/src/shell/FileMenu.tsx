@@ -2,7 +2,7 @@ import { useRef } from "react";
 import { useOutsideClick } from "../ui/useOutsideClick";
 import { NO_WORDS } from "../ui/unavailableReasons";
 
-export type FileAction = "newProject" | "openFile" | "loadProject" | "save" | "saveAs";
+export type FileAction = "newProject" | "openFile" | "loadProject" | "save" | "saveAs" | "quit";
 
 interface Props {
   hasWords: boolean;
@@ -18,6 +18,8 @@ const ENTRIES: ({ action: FileAction; label: string; tooltip: string; needsWords
   "separator",
   { action: "save", label: "Save", tooltip: "Save current project", needsWords: true },
   { action: "saveAs", label: "Save As", tooltip: "Save a copy of the current project", needsWords: true },
+  "separator",
+  { action: "quit", label: "Quit", tooltip: "Close Quillcut, asking first about unsaved changes", needsWords: false },
 ];
 
 /** The drop-down under "File"; a click anywhere outside closes it. */

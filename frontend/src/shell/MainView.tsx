@@ -149,6 +149,7 @@ export function MainView({ host }: { host: HostBridge }) {
     else if (action === "openFile") document.flows.openFile();
     else if (action === "loadProject") document.flows.loadProject();
     else if (action === "save") void document.flows.save();
+    else if (action === "quit") document.flows.close();
     else void document.flows.saveAs();
   };
 
