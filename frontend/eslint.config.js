@@ -1,10 +1,11 @@
 import js from "@eslint/js";
+import { defineConfig } from "eslint/config";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
-export default tseslint.config(
-  { ignores: ["dist/", "src/platform/serviceSchema.ts"] },
+export default defineConfig(
+  { ignores: ["dist/"] },
   js.configs.recommended,
   tseslint.configs.recommended,
   {
