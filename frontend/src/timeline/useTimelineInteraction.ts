@@ -76,6 +76,8 @@ export function useTimelineInteraction(store: EditorStore, surface: TimelineSurf
   const onPress = (event: React.MouseEvent) => {
     event.preventDefault();
     if (!surface.ready) return;
+    // A release the window never heard (outside it) must not leave the last drag listening.
+    stopDrag.current?.();
     const at = surface.pointer(event);
     const hit = hitTest({ ...surface.scene, selected }, at.x, at.y, "press");
     const zone = hit ? surface.scene.zones[hit.type].find((z) => z.id === hit.id) ?? null : null;
