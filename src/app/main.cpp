@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/desktop_app.h"
-#include "commands/command_line.h"
 #include "base/identity.h"
+#include "commands/command_line.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "app/file_dialogs.h"
-#include "storage/documents.h"
 #include "base/json_text.h"
-#include "commands/page_policy.h"
 #include "base/text_file.h"
+#include "commands/page_policy.h"
+#include "storage/documents.h"
 
 namespace quillcut {
 namespace {

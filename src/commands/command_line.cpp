@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "commands/dispatcher.h"
 #include "base/json_text.h"
+#include "commands/dispatcher.h"
 #include "commands/setup.h"
 
 namespace quillcut {

@@ -1,8 +1,8 @@
 #include "commands/commands.h"
 
+#include "base/identity.h"
 #include "commands/command_forms.h"
 #include "commands/desktop_open.h"
-#include "base/identity.h"
 #include "commands/persistence_commands.h"
 #include "commands/script_commands.h"
 #include "storage/models.h"

@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
-#include "commands/args.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "commands/args.h"
 #include "paths/paths.h"
 
 namespace quillcut {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "commands/commands.h"
 #include "base/result.h"
+#include "commands/commands.h"
 #include "paths/paths.h"
 
 namespace quillcut::desktop_open {

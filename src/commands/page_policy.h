@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "commands/file_scope.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "commands/file_scope.h"
 
 namespace quillcut {
 

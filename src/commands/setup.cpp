@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "storage/app_data.h"
 #include "base/log.h"
+#include "storage/app_data.h"
 
 namespace quillcut {
 

@@ -7,8 +7,8 @@
 #include "base/json.h"
 #include "base/json_fields.h"
 #include "base/result.h"
-#include "processing/child_process.h"
 #include "paths/paths.h"
+#include "processing/child_process.h"
 
 namespace quillcut {
 

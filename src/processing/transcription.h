@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/result.h"
-#include "processing/transcript.h"
 #include "paths/paths.h"
+#include "processing/transcript.h"
 
 namespace quillcut::transcription {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "storage/app_data.h"
 #include "base/text_file.h"
+#include "storage/app_data.h"
 
 namespace quillcut::autosave {
 namespace {

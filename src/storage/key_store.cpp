@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "storage/app_data.h"
 #include "base/identity.h"
 #include "base/text_file.h"
+#include "storage/app_data.h"
 
 namespace quillcut {
 namespace {

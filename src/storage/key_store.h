@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "storage/key_protection.h"
 #include "base/result.h"
 #include "paths/paths.h"
+#include "storage/key_protection.h"
 
 namespace quillcut {
 

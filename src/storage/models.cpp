@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "storage/app_data.h"
 #include "base/text_file.h"
+#include "storage/app_data.h"
 
 namespace quillcut::models {
 namespace fs = std::filesystem;

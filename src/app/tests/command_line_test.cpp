@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "commands/tests/command_harness.h"
-#include "storage/key_protection.h"
 #include "processing/child_process.h"
+#include "storage/key_protection.h"
 
 namespace quillcut {
 namespace {

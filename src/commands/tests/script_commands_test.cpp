@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "commands/tests/command_harness.h"
 #include "commands/script_arguments.h"
+#include "commands/tests/command_harness.h"
 
 namespace quillcut {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <csignal>
 
+#include "base/json_fields.h"
 #include "paths/tests/fake_project.h"
 #include "processing/child_process.h"
-#include "base/json_fields.h"
 
 namespace quillcut {
 namespace {
