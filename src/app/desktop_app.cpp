@@ -13,6 +13,7 @@
 #include "app/page_bridge.h"
 #include "storage/app_data.h"
 #include "storage/documents.h"
+#include "storage/recent_projects.h"
 #include "base/identity.h"
 #include "commands/setup.h"
 #include "paths/paths.h"
@@ -138,6 +139,8 @@ int run_desktop_app(int argc, char** argv, const AppOptions& options) {
   std::vector<std::filesystem::path> scoped_folders;
   if (auto projects = paths::projects_directory(surroundings)) scoped_folders.push_back(projects.value());
   FileScope scope(std::move(scoped_folders));
+  // The recent projects were chosen by the user in earlier runs; File > Open Recent reads them again.
+  for (const std::string& recent : recent_projects::read(surroundings)) scope.allow_file(recent);
 
   WebKitWebContext* context = make_context(surroundings);
   register_document_scheme(context, &documents);

@@ -9,8 +9,9 @@
 namespace quillcut {
 namespace {
 
-// The commands that write a file or hand one to another program, and the argument naming it.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kWrites{{
+// The commands that write a file, hand one to another program or let the page read it at the next
+// start (a recent project), and the argument naming it.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kWrites{{
     {"save_captions", "outputPath"},
     {"export_stream_copy", "outputPath"},
     {"export_reencode", "outputPath"},
@@ -19,6 +20,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kWrites{{
     {"remove_background_on_export", "outputPath"},
     {"show_in_folder", "path"},
     {"open_with_default_app", "path"},
+    {"note_recent_project", "path"},
 }};
 
 // The commands that reach a provider at the address they are given.

@@ -5,6 +5,7 @@
 #include "storage/autosave.h"
 #include "commands/command_forms.h"
 #include "storage/key_store.h"
+#include "storage/recent_projects.h"
 #include "base/log.h"
 #include "base/text_file.h"
 
@@ -19,6 +20,16 @@ Answer made_projects_directory(const paths::Surroundings& from) {
   std::filesystem::create_directories(projects, failed);
   if (failed) return error("Failed to create Projects directory: " + failed.message());
   return Json(utf8_lossy(projects.native()));
+}
+
+// For File > Open Recent: each project with whether it is still there.
+Json recent_list(const std::vector<std::string>& paths) {
+  Json list = Json::array();
+  for (const std::string& path : paths) {
+    std::error_code ignored;
+    list.push_back({{"path", path}, {"exists", std::filesystem::is_regular_file(path, ignored)}});
+  }
+  return list;
 }
 
 }  // namespace
@@ -41,6 +52,12 @@ Catalogue persistence_commands(const paths::Surroundings& from) {
          return text.value() ? Json(*text.value()) : Json(nullptr);
        })},
       {"delete_autosave", inline_command([from](const Args&) { return answer(autosave::remove(from)); })},
+      {"recent_projects", inline_command([from](const Args&) { return Answer(recent_list(recent_projects::read(from))); })},
+      {"note_recent_project", inline_command([from](const Args& args) -> Answer {
+         auto noted = recent_projects::note(from, take(args.text("path")));
+         if (!noted) return std::move(noted).take_error();
+         return recent_list(noted.value());
+       })},
       {"get_projects_directory", inline_command([from](const Args&) { return made_projects_directory(from); })},
       {"encrypt_string", inline_command([from](const Args& args) -> Answer {
          const std::string data = take(args.text("data"));

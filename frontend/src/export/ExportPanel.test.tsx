@@ -77,7 +77,7 @@ describe("video export", () => {
     click(view.button("Export Video"));
     await settle();
     expect(errorBox()).toBeNull();
-    expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edited.mp4", filters: [{ name: "MP4", extensions: ["mp4"] }] });
+    expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edited.mp4", filters: [{ name: "MP4", extensions: ["mp4"] }], kind: "export" });
     const [url, init] = fetchMock.mock.calls[1];
     expect(url).toBe("http://127.0.0.1:8000/export");
     expect(JSON.parse(init.body)).toMatchObject({ input_path: "/media/talk.mp4", output_path: "/out/x.mp4", mode: "fast" });
@@ -216,7 +216,7 @@ describe("timeline export", () => {
     });
     click(view.button("Export Timeline"));
     await settle();
-    expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edit.fcpxml", filters: [{ name: "FCPXML", extensions: ["fcpxml"] }] });
+    expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edit.fcpxml", filters: [{ name: "FCPXML", extensions: ["fcpxml"] }], kind: "export" });
     const [url, init] = fetchMock.mock.calls[0];
     expect(url).toBe("http://127.0.0.1:8000/export/timeline");
     expect(JSON.parse(init.body)).toEqual({

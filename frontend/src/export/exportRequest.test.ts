@@ -19,7 +19,7 @@ describe("defaults and proposed paths", () => {
     ["/m/interview.mov", "mp3", "/m/interview_edited.mp3", "MP3 Audio"],
     ["/m/voice.wav", "opus", "/m/voice_edited.opus", "Opus Audio"],
   ] as const)("%s exported as %s proposes %s with filter %s", (media, format, path, name) => {
-    expect(exportSaveDialog(media, format)).toEqual({ defaultPath: path, filters: [{ name, extensions: [format] }] });
+    expect(exportSaveDialog(media, format)).toEqual({ defaultPath: path, filters: [{ name, extensions: [format] }], kind: "export" });
   });
 });
 

@@ -95,11 +95,21 @@ const PRESET_LUFS: Record<LoudnessPreset, number> = { podcast: -16, streaming: -
 
 export const isVideoFormat = (format: ExportFormat): format is VideoFormat => ["mp4", "mov", "webm"].includes(format);
 
+/** Every export's save dialog is one kind: it starts in the folder the last export went to, whatever the format. */
+export const EXPORT_DIALOG = "export";
+
+export interface ExportDialog {
+  defaultPath: string;
+  filters: DialogFilter[];
+  kind: string;
+}
+
 /** What the save dialog proposes for an export; video containers propose .mp4 and sound formats their own ending. */
-export function exportSaveDialog(mediaPath: string, format: ExportFormat): { defaultPath: string; filters: DialogFilter[] } {
+export function exportSaveDialog(mediaPath: string, format: ExportFormat): ExportDialog {
   return {
     defaultPath: siblingPath(mediaPath, "_edited", isVideoFormat(format) ? "mp4" : format),
     filters: [{ name: FORMAT_FILTER_NAMES[format], extensions: [format] }],
+    kind: EXPORT_DIALOG,
   };
 }
 
@@ -192,9 +202,9 @@ const TIMELINE_FILES: Record<TimelineFormat, DialogFilter> = {
 };
 
 /** What the save dialog proposes for a timeline hand-off. */
-export function timelineSaveDialog(mediaPath: string, format: TimelineFormat): { defaultPath: string; filters: DialogFilter[] } {
+export function timelineSaveDialog(mediaPath: string, format: TimelineFormat): ExportDialog {
   const filter = TIMELINE_FILES[format];
-  return { defaultPath: siblingPath(mediaPath, "_edit", filter.extensions[0]), filters: [filter] };
+  return { defaultPath: siblingPath(mediaPath, "_edit", filter.extensions[0]), filters: [filter], kind: EXPORT_DIALOG };
 }
 
 /** The edit as a timeline an editing suite opens: kept spans, zones, markers, clips and music, pointing at the media. */

@@ -59,6 +59,7 @@ describe("transcript texts", () => {
     expect(transcriptSaveDialog("/m/interview.mp4", format)).toEqual({
       defaultPath: path,
       filters: [{ name: filter, extensions: [format] }],
+      kind: "export",
     });
   });
 });

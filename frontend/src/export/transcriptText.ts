@@ -1,6 +1,5 @@
 import type { Word } from "../core/transcript";
-import type { DialogFilter } from "../platform/hostTransport";
-import { siblingPath } from "./exportRequest";
+import { EXPORT_DIALOG, siblingPath, type ExportDialog } from "./exportRequest";
 
 export type TranscriptFormat = "txt" | "srt";
 
@@ -48,9 +47,10 @@ export function transcriptText(format: TranscriptFormat, kept: readonly Word[], 
 }
 
 /** What the save dialog proposes for a transcript export. */
-export function transcriptSaveDialog(mediaPath: string, format: TranscriptFormat): { defaultPath: string; filters: DialogFilter[] } {
+export function transcriptSaveDialog(mediaPath: string, format: TranscriptFormat): ExportDialog {
   return {
     defaultPath: siblingPath(mediaPath, "_transcript", format),
     filters: [format === "srt" ? { name: "SRT Subtitles", extensions: ["srt"] } : { name: "Text File", extensions: ["txt"] }],
+    kind: EXPORT_DIALOG,
   };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
+import { DIALOG_FOLDERS_KEY, DialogFolders } from "./dialogFolders";
 import { HostBridge } from "./hostBridge";
 import { BACKEND_URL } from "./serviceClient";
 import { HostError, type DialogRequest, type HostTransport } from "./hostTransport";
@@ -9,8 +10,14 @@ interface Call {
   detail: unknown;
 }
 
+/** A settings storage held in memory. */
+function memorySettings(entries: Record<string, string> = {}) {
+  const items = new Map(Object.entries(entries));
+  return { getItem: (key: string) => items.get(key) ?? null, setItem: (key: string, value: string) => void items.set(key, value) };
+}
+
 /** Records what the bridge asks of the host and answers from a script. */
-function fakeHost(answers: { invoke?: (name: string) => unknown; dialog?: unknown } = {}) {
+function fakeHost(answers: { invoke?: (name: string) => unknown; dialog?: unknown } = {}, settings = memorySettings()) {
   const calls: Call[] = [];
   const transport: HostTransport = {
     invoke: async (name, args) => {
@@ -33,7 +40,7 @@ function fakeHost(answers: { invoke?: (name: string) => unknown; dialog?: unknow
       calls.push({ kind: "write", detail: { path, contents } });
     },
   };
-  return { bridge: new HostBridge(transport), calls };
+  return { bridge: new HostBridge(transport, new DialogFolders(settings)), calls, answers };
 }
 
 describe("HostBridge dialogs", () => {
@@ -123,5 +130,55 @@ describe("HostBridge commands", () => {
     const { bridge, calls } = fakeHost();
     expect(await bridge.writeFile("/p.ruro", "{}")).toBe(true);
     expect(calls).toEqual([{ kind: "write", detail: { path: "/p.ruro", contents: "{}" } }]);
+  });
+});
+
+describe("HostBridge remembered folders", () => {
+  const starts = (calls: Call[]) => calls.filter((c) => c.kind !== "invoke").map((c) => (c.detail as DialogRequest).defaultPath);
+
+  it("starts each kind of dialog where its last choice was made, and nothing else moves it", async () => {
+    const host = fakeHost({ invoke: () => "/home/u/Projects" });
+    const exportTo = { defaultPath: "/media/talk_edited.mp4", filters: [{ name: "MP4 Video", extensions: ["mp4"] }], kind: "export" };
+    host.answers.dialog = "/media/in/talk.mp4";
+    await host.bridge.openFile();
+    host.answers.dialog = "/out/first.mp4";
+    await host.bridge.saveFile(exportTo);
+    host.answers.dialog = null;
+    await host.bridge.openFile();
+    await host.bridge.openProject();
+    await host.bridge.saveFile({ ...exportTo, filters: [{ name: "MP3 Audio", extensions: ["mp3"] }], defaultPath: "/media/talk_edited.mp3" });
+    await host.bridge.openFile();
+    expect(starts(host.calls)).toEqual([
+      undefined,
+      "/media/talk_edited.mp4",
+      "/media/in",
+      "/home/u/Projects",
+      "/out/talk_edited.mp3",
+      "/media/in",
+    ]);
+  });
+
+  it.each([
+    ["not JSON", "{"],
+    ["a list", "[]"],
+    ["a folder that is not a path", JSON.stringify({ "open:Audio and Video Files": "relative/dir" })],
+  ])("ignores a stored value that is %s", async (_, stored) => {
+    const host = fakeHost({ dialog: "/media/in/talk.mp4" }, memorySettings({ [DIALOG_FOLDERS_KEY]: stored }));
+    await host.bridge.openFile();
+    await host.bridge.openFile();
+    expect(starts(host.calls)).toEqual([undefined, "/media/in"]);
+  });
+});
+
+describe("HostBridge recent projects", () => {
+  it("asks the host and keeps only well-formed entries", async () => {
+    const listed = [{ path: "/p/a.ruro", exists: true }, { path: "/p/b.ruro", exists: false }, { path: 3, exists: true }, null];
+    const { bridge, calls } = fakeHost({ invoke: () => listed });
+    expect(await bridge.noteRecentProject("/p/a.ruro")).toEqual(listed.slice(0, 2));
+    expect(await bridge.recentProjects()).toEqual(listed.slice(0, 2));
+    expect(calls.map((c) => c.detail)).toEqual([
+      { name: "note_recent_project", args: { path: "/p/a.ruro" } },
+      { name: "recent_projects", args: {} },
+    ]);
   });
 });

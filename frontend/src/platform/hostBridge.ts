@@ -1,4 +1,5 @@
 import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
+import { DialogFolders, startingPath, type DialogOp } from "./dialogFolders";
 import type { DialogFilter, HostTransport } from "./hostTransport";
 import { BACKEND_URL } from "./serviceClient";
 import type { TranscriptionResult } from "./transcriptionResult";
@@ -23,11 +24,26 @@ export interface ModelInfo {
 
 export interface OpenFileOptions {
   filters?: unknown;
+  /** Which dialog this is, for the folder it starts in; by default its first filter's name. */
+  kind?: string;
 }
 
-export interface SaveFileOptions {
+export interface SaveFileOptions extends OpenFileOptions {
   defaultPath?: unknown;
-  filters?: unknown;
+}
+
+/** A project of File > Open Recent; one that has gone is still listed, as unavailable. */
+export interface RecentProject {
+  path: string;
+  exists: boolean;
+}
+
+function recentProjects(answer: unknown): RecentProject[] {
+  if (!Array.isArray(answer)) return [];
+  return answer.filter(
+    (entry): entry is RecentProject =>
+      typeof entry === "object" && entry !== null && typeof entry.path === "string" && typeof entry.exists === "boolean",
+  );
 }
 
 function filtersOr(requested: unknown, fallback: DialogFilter[]): DialogFilter[] {
@@ -43,28 +59,46 @@ function singlePath(answer: unknown): string | null {
  * whole-file text reading and writing. Host failures pass through unchanged.
  */
 export class HostBridge {
-  constructor(private readonly transport: HostTransport) {}
+  constructor(
+    private readonly transport: HostTransport,
+    private readonly folders = new DialogFolders(globalThis.localStorage ?? null),
+  ) {}
 
   async openFile(options?: OpenFileOptions): Promise<string | null> {
-    return singlePath(await this.transport.openDialog({ filters: filtersOr(options?.filters, MEDIA_FILTERS) }));
+    return this.dialog("open", filtersOr(options?.filters, MEDIA_FILTERS), undefined, options?.kind);
   }
 
   async saveFile(options?: SaveFileOptions): Promise<string | null> {
     const defaultPath = typeof options?.defaultPath === "string" ? options.defaultPath : undefined;
-    const filters = filtersOr(options?.filters, SAVE_FILTERS);
-    return singlePath(await this.transport.saveDialog(defaultPath === undefined ? { filters } : { filters, defaultPath }));
+    return this.dialog("save", filtersOr(options?.filters, SAVE_FILTERS), defaultPath, options?.kind);
   }
 
   async openProject(): Promise<string | null> {
-    const directory = await this.getProjectsDirectory();
-    return singlePath(await this.transport.openDialog({ filters: PROJECT_FILTERS, defaultPath: directory }));
+    return this.dialog("open", PROJECT_FILTERS, await this.getProjectsDirectory());
   }
 
   async saveProject(): Promise<string | null> {
-    const directory = await this.getProjectsDirectory();
-    return singlePath(
-      await this.transport.saveDialog({ filters: PROJECT_FILTERS, defaultPath: `${directory}/project.ruro` }),
-    );
+    return this.dialog("save", PROJECT_FILTERS, `${await this.getProjectsDirectory()}/project.ruro`);
+  }
+
+  /** The projects last opened or saved, newest first. */
+  async recentProjects(): Promise<RecentProject[]> {
+    return recentProjects(await this.transport.invoke("recent_projects", {}));
+  }
+
+  /** Puts a project the user opened or saved first in File > Open Recent. */
+  async noteRecentProject(path: string): Promise<RecentProject[]> {
+    return recentProjects(await this.transport.invoke("note_recent_project", { path }));
+  }
+
+  // Each kind of dialog starts in the folder its last choice was made in.
+  private async dialog(op: DialogOp, filters: DialogFilter[], proposed?: string, kind?: string): Promise<string | null> {
+    const key = kind ?? `${op}:${filters[0]?.name ?? ""}`;
+    const defaultPath = startingPath(op, this.folders.get(key), proposed);
+    const request = defaultPath === undefined ? { filters } : { filters, defaultPath };
+    const chosen = singlePath(await (op === "open" ? this.transport.openDialog(request) : this.transport.saveDialog(request)));
+    if (chosen) this.folders.remember(key, chosen);
+    return chosen;
   }
 
   getBackendUrl(): string {

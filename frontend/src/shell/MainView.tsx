@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import {
   INITIAL_ZONE_MODE_VALUES,
   newZoneValue,
@@ -140,6 +140,8 @@ export function MainView({ host }: { host: HostBridge }) {
     if (added && source.from === "marks") setOpenPanel("zones");
   };
 
+  const loadRecent = useCallback(() => host.recentProjects(), [host]);
+
   const runFileAction = (action: FileAction) => {
     if (action === "newProject")
       document.flows.newProject(() => {
@@ -170,7 +172,15 @@ export function MainView({ host }: { host: HostBridge }) {
           onTogglePanel={togglePanel}
           onZoneButton={zoneButton}
           onModeValue={(kind, value) => setModeValues((values) => ({ ...values, [kind]: value }))}
-          fileMenu={<FileMenu hasWords={hasWords} onChoose={runFileAction} onClose={() => setFileMenuOpen(false)} />}
+          fileMenu={
+            <FileMenu
+              hasWords={hasWords}
+              onChoose={runFileAction}
+              onClose={() => setFileMenuOpen(false)}
+              loadRecent={loadRecent}
+              onOpenRecent={document.flows.openPath}
+            />
+          }
         />
       </header>
       <main className="main-area" ref={panes.mainArea}>

@@ -17,6 +17,7 @@ function fakeHost(probe: () => Promise<{ codec: string }> = async () => ({ codec
     deleteAutosave: vi.fn(async () => null),
     setWindowTitle: vi.fn(async (_title: string) => undefined),
     quitApp: vi.fn(async () => undefined),
+    noteRecentProject: vi.fn(async () => []),
     getVideoInfo: vi.fn(probe),
     saveProject: vi.fn(async () => "/p/Interview.ruro"),
     writeFile: vi.fn(async () => true as const),

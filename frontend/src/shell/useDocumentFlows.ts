@@ -72,8 +72,15 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     return false;
   };
 
+  // File > Open Recent offers what was opened or saved; a failure to note it only costs that entry.
+  const noteRecent = (path: string) =>
+    void host.noteRecentProject(path).catch((error: unknown) => console.error("Failed to note the recent project:", errorText(error)));
+
   const named = (outcome: SaveOutcome) => {
-    if (outcome.status === "saved") setProjectName(projectName(outcome.path));
+    if (outcome.status === "saved") {
+      setProjectName(projectName(outcome.path));
+      noteRecent(outcome.path);
+    }
     return settle(outcome, true);
   };
 
@@ -89,6 +96,7 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     if (loaded.value.droppedZones > 0) droppedZones(loaded.value.droppedZones);
     setSaved(loaded.value.savedSnapshot);
     setProjectName(loaded.value.projectName);
+    noteRecent(path);
   };
 
   // A file that is not media is refused before anything of it is loaded, so the editor keeps what it had.

@@ -33,6 +33,8 @@ TEST(PagePolicy, WritesOnlyWhereTheUserChoseAndReachesOnlyTheProviders) {
       {"an export the user chose played", "open_with_default_app", {{"path", chosen}}, ""},
       {"a file nobody chose played", "open_with_default_app", {{"path", bashrc}}, "Access denied: "},
       {"a file nobody chose shown in its folder", "show_in_folder", {{"path", bashrc}}, "Access denied: "},
+      {"a chosen project kept for the next start", "note_recent_project", {{"path", chosen}}, ""},
+      {"a file nobody chose kept for the next start", "note_recent_project", {{"path", bashrc}}, "Access denied: "},
       {"Ollama at its own address", "list_ollama_models", {{"baseUrl", "http://localhost:11434/"}}, ""},
       {"Ollama at its default", "list_ollama_models", Json::object(), ""},
       {"OpenAI at its own address", "ai_complete", {{"baseUrl", "https://api.openai.com/v1"}}, ""},

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "commands/tests/command_harness.h"
@@ -74,6 +75,48 @@ TEST(Autosave, AFailedWriteKeepsThePreviousAutosave) {
   EXPECT_EQ(answer, "error: Failed to write autosave: File too large");
   EXPECT_EQ(call(project, "read_autosave", Json::object()), "\"previous autosave\"");
   EXPECT_EQ(std::distance(fs::directory_iterator(project.data_dir()), {}), 1) << "no temporary file is left";
+}
+
+TEST(RecentProjects, KeepTheNewestTenOnceEachAndSayWhichAreGone) {
+  FakeProject project;
+  const auto made = [&](int i) {
+    const auto path = project.data_dir() / ("show " + std::to_string(i) + ".ruro");
+    project.temp().write(path, "{}");
+    return path.string();
+  };
+  const auto paths_of = [](const std::string& answer) {
+    std::vector<std::string> paths;
+    for (const Json& entry : Json::parse(answer)) paths.push_back(entry["path"].get<std::string>());
+    return paths;
+  };
+  EXPECT_EQ(call(project, "recent_projects", Json::object()), "[]");
+  for (int i = 1; i <= 11; ++i) call(project, "note_recent_project", {{"path", made(i)}});
+  const std::string again = call(project, "note_recent_project", {{"path", made(5)}});
+  const auto listed = paths_of(again);
+  ASSERT_EQ(listed.size(), 10u);
+  EXPECT_EQ(listed.front(), made(5));
+  EXPECT_EQ(listed[1], made(11));
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), made(5)), 1);
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), made(1)), listed.end()) << "the oldest goes";
+
+  fs::remove(made(11));
+  const Json entries = Json::parse(call(project, "recent_projects", Json::object()));
+  EXPECT_EQ(entries[0]["exists"], true);
+  EXPECT_EQ(entries[1]["exists"], false);
+}
+
+TEST(RecentProjects, AnUnreadableListStartsAfresh) {
+  FakeProject project;
+  for (const char* content : {"not json", "{\"a\": 1}", "[1, null, \"\"]", "caf\xC3 broken"}) {
+    SCOPED_TRACE(content);
+    project.temp().write(project.data_dir() / "recent-projects.json", content);
+    EXPECT_EQ(call(project, "recent_projects", Json::object()), "[]");
+  }
+  const std::string path = (project.data_dir() / "a.ruro").string();
+  EXPECT_EQ(call(project, "note_recent_project", {{"path", path}}),
+            Json::array({{{"path", path}, {"exists", false}}}).dump());
+  EXPECT_EQ(call(project, "note_recent_project", Json::object()),
+            "error: command note_recent_project missing required key path");
 }
 
 TEST(ProjectsDirectory, IsCreatedOnceUnderTheProjectRoot) {
