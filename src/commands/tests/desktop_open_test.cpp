@@ -1,12 +1,18 @@
 #include "commands/desktop_open.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/tests/temp_dir.h"
 
@@ -91,6 +97,98 @@ TEST(DesktopOpen, RefusesWhatIsNotAFileAndSaysWhenNothingCanOpenIt) {
     }
   }
   EXPECT_FALSE(fs::exists(desktop.opened));
+}
+
+
+// A session bus of the test's own with a file manager on it that notes what it was asked to show.
+class FakeFileManager {
+ public:
+  FakeFileManager() {
+    gchar* argv[] = {const_cast<gchar*>("dbus-daemon"), const_cast<gchar*>("--session"), const_cast<gchar*>("--nofork"),
+                     const_cast<gchar*>("--print-address=1"), nullptr};
+    gint out = -1;
+    GError* failure = nullptr;
+    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr,
+                                  static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                                  nullptr, &daemon_, nullptr, &out, nullptr, &failure)) {
+      g_error_free(failure);
+      return;
+    }
+    std::string line;
+    for (char c; read(out, &c, 1) == 1 && c != '\n';) line += c;
+    close(out);
+    address_ = line;
+    bus_ = g_dbus_connection_new_for_address_sync(
+        address_.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (bus_ == nullptr) return;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+           GDBusMethodInvocation* invocation, gpointer self) {
+          GVariant* items = g_variant_get_child_value(parameters, 0);
+          gsize count = 0;
+          const gchar** uris = g_variant_get_strv(items, &count);
+          for (gsize i = 0; i < count; ++i) static_cast<FakeFileManager*>(self)->shown_.push_back(uris[i]);
+          g_free(uris);
+          g_variant_unref(items);
+          g_dbus_method_invocation_return_value(invocation, nullptr);
+        },
+        nullptr, nullptr, {}};
+    g_dbus_connection_register_object(bus_, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this,
+                                      nullptr, nullptr);
+    g_dbus_node_info_unref(node);
+    GVariant* owned = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.FileManager1", 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (owned) g_variant_unref(owned);
+  }
+  ~FakeFileManager() {
+    if (bus_) g_object_unref(bus_);
+    if (daemon_ > 0) {
+      kill(daemon_, SIGTERM);
+      waitpid(daemon_, nullptr, 0);
+    }
+  }
+  FakeFileManager(const FakeFileManager&) = delete;
+  FakeFileManager& operator=(const FakeFileManager&) = delete;
+
+  bool running() const { return bus_ != nullptr; }
+  const std::string& address() const { return address_; }
+  const std::vector<std::string>& shown() const { return shown_; }
+
+ private:
+  GPid daemon_ = 0;
+  std::string address_;
+  GDBusConnection* bus_ = nullptr;
+  std::vector<std::string> shown_;
+};
+
+TEST(DesktopOpen, AsksTheSessionBusFileManagerToShowTheFileSelected) {
+  FakeFileManager manager;
+  if (!manager.running()) GTEST_SKIP() << "no dbus-daemon to run a session bus";
+  FakeDesktop desktop;
+  desktop.variables["DBUS_SESSION_BUS_ADDRESS"] = manager.address();
+  const auto file = desktop.temp.write("out/talk edited.mp4", "x");
+  // The file manager answers on this thread's loop while the call waits on another.
+  std::optional<Result<Done>> done;
+  std::atomic<bool> answered = false;
+  std::thread caller([&] {
+    done.emplace(show_in_folder(desktop.surroundings(), file));
+    answered = true;
+  });
+  while (!answered) g_main_context_iteration(nullptr, FALSE);
+  caller.join();
+  ASSERT_TRUE(*done) << done->error();
+  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  EXPECT_EQ(manager.shown(), std::vector<std::string>{uri});
+  g_free(uri);
+  EXPECT_FALSE(fs::exists(desktop.opened)) << "xdg-open was run although the file manager answered";
 }
 
 }  // namespace
