@@ -1,3 +1,4 @@
+import { Clock, Pause, Play } from "lucide-react";
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { formatClock, progressClickTime, steppedPosition } from "./clock";
@@ -135,13 +136,13 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
             aria-label={isPlaying ? "Pause" : "Play"}
             onClick={() => engine.togglePlay()}
           >
-            {isPlaying ? "❚❚" : "►"}
+            {isPlaying ? <Pause size={16} aria-hidden="true" /> : <Play size={16} aria-hidden="true" />}
           </button>
           <button type="button" className="transport-button" title="Forward 5s" onClick={() => seekBy(STEP_SECONDS)}>
             5s »
           </button>
           <span className="clock mono">
-            <span aria-hidden="true">◷ </span>
+            <Clock size={12} aria-hidden="true" />
             <span ref={clock}>0:00 / {formatClock(duration)}</span>
           </span>
         </div>

@@ -110,9 +110,9 @@ describe("markers panel", () => {
     store.addTimelineMarker(3725, "Wrap-up");
     store.addZone("cut", 100, 200);
     const writeClipboard = mount(store);
-    expect(view.button("▶ Chapters (2)")).toBeTruthy();
+    expect(view.button("Chapters (2)")).toBeTruthy();
     expect(view.container.textContent).not.toContain("Copy as YouTube timestamps");
-    click(view.button("▶ Chapters (2)"));
+    click(view.button("Chapters (2)"));
     click(view.button("Copy as YouTube timestamps"));
     expect(writeClipboard).toHaveBeenCalledWith("00:00 Intro\n1:00:25 Wrap-up");
     expect(view.container.textContent).not.toContain("less than 10 s apart");
@@ -124,7 +124,7 @@ describe("markers panel", () => {
     store.addTimelineMarker(40, "Topic");
     store.addZone("cut", 5, 38);
     mount(store);
-    click(view.button("▶ Chapters (2)"));
+    click(view.button("Chapters (2)"));
     click(view.button("Copy as YouTube timestamps"));
     expect(view.container.textContent).toContain('"Intro" and "Topic" start less than 10 s apart');
   });
@@ -133,7 +133,7 @@ describe("markers panel", () => {
     const store = storeWithMedia(60);
     store.addTimelineMarker(1);
     mount(store, vi.fn(async () => Promise.reject(new Error("denied"))));
-    click(view.button("▶ Chapters (1)"));
+    click(view.button("Chapters (1)"));
     click(view.button("Copy as YouTube timestamps"));
     await act(async () => {});
   });

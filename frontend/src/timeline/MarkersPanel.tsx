@@ -1,3 +1,4 @@
+import { Bookmark, Check, ChevronDown, ChevronRight, Pencil, X } from "lucide-react";
 import { useState } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
@@ -59,7 +60,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
 
   return (
     <div className="panel-stack">
-      <PanelTitle icon="⚑" title="Timeline Markers">
+      <PanelTitle icon={<Bookmark size={16} />} title="Timeline Markers">
         Drop markers at key points. Markers become YouTube-compatible chapters.
       </PanelTitle>
       <div className="panel-field">
@@ -110,10 +111,10 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
                     }}
                   />
                   <button type="button" className="icon-button" aria-label="Confirm" title="Confirm" onClick={confirmEdit}>
-                    ✓
+                    <Check size={14} aria-hidden="true" />
                   </button>
                   <button type="button" className="icon-button" aria-label="Cancel" title="Cancel" onClick={() => setEditing(null)}>
-                    ✕
+                    <X size={14} aria-hidden="true" />
                   </button>
                 </>
               ) : (
@@ -129,7 +130,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
                       setEditText(marker.label);
                     }}
                   >
-                    ✎
+                    <Pencil size={14} aria-hidden="true" />
                   </button>
                   <button
                     type="button"
@@ -140,7 +141,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
                       void askToDeleteMarker().then((confirmed) => confirmed && store.removeTimelineMarker(marker.id));
                     }}
                   >
-                    ✕
+                    <X size={14} aria-hidden="true" />
                   </button>
                 </>
               )}
@@ -151,7 +152,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
       {chapters.length > 0 && (
         <section className="panel-field">
           <button type="button" className="link-button" aria-expanded={chaptersOpen} onClick={() => setChaptersOpen((open) => !open)}>
-            {chaptersOpen ? "▼" : "▶"} Chapters ({chapters.length})
+            {chaptersOpen ? <ChevronDown size={14} aria-hidden="true" /> : <ChevronRight size={14} aria-hidden="true" />} Chapters ({chapters.length})
           </button>
           {chaptersOpen && (
             <>

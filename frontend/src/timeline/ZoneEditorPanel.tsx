@@ -1,3 +1,4 @@
+import { Play, X } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useShallow } from "zustand/react/shallow";
 import type { GainRange, SpeedRange, TimeRange } from "../core/documentModel";
@@ -89,7 +90,7 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
         title={`Play ${padding.toFixed(2)}s before and after zone`}
         onClick={() => preview(zone)}
       >
-        ▶
+        <Play size={14} aria-hidden="true" />
       </button>
       <button
         type="button"
@@ -98,7 +99,7 @@ export function ZoneEditorPanel(_: Partial<PanelProps>) {
         title={`Delete ${kind} zone`}
         onClick={() => void remove({ kind, id: zone.id })}
       >
-        ✕
+        <X size={14} aria-hidden="true" />
       </button>
     </>
   );

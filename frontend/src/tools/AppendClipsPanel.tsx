@@ -1,3 +1,4 @@
+import { ArrowDown, ArrowUp, Film } from "lucide-react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
@@ -20,7 +21,7 @@ export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {
 
   return (
     <div className="panel-stack">
-      <PanelTitle icon="▤" title="Append Clips">
+      <PanelTitle icon={<Film size={16} />} title="Append Clips">
         Load additional video clips to append after the main video. Clips are concatenated in order during export.
       </PanelTitle>
       {clips.length === 0 ? (
@@ -32,7 +33,7 @@ export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {
             const last = index === clips.length - 1;
             return (
               <li key={clip.id} className="panel-list-item">
-                <span aria-hidden="true">▤</span>
+                <Film size={14} aria-hidden="true" />
                 <span className="grow">{clip.label}</span>
                 <span className="muted">#{index + 1}</span>
                 <button
@@ -43,7 +44,7 @@ export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {
                   title={first ? "Already at the top" : "Move up"}
                   onClick={() => store.reorderAdditionalClip(clip.id, -1)}
                 >
-                  ↑
+                  <ArrowUp size={14} aria-hidden="true" />
                 </button>
                 <button
                   type="button"
@@ -53,7 +54,7 @@ export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {
                   title={last ? "Already at the bottom" : "Move down"}
                   onClick={() => store.reorderAdditionalClip(clip.id, 1)}
                 >
-                  ↓
+                  <ArrowDown size={14} aria-hidden="true" />
                 </button>
                 <button
                   type="button"

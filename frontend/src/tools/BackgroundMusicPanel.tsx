@@ -1,3 +1,4 @@
+import { EighthNotes } from "lucide-react";
 import { lastPathComponent } from "../core/additionalClips";
 import { newBackgroundMusic } from "../core/documentModel";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -21,7 +22,7 @@ export function BackgroundMusicPanel({ host }: Pick<PanelProps, "host">) {
 
   return (
     <div className="panel-stack">
-      <PanelTitle icon="♫" title="Background Music" />
+      <PanelTitle icon={<EighthNotes size={16} />} title="Background Music" />
       {!music ? (
         <button
           type="button"
@@ -34,7 +35,7 @@ export function BackgroundMusicPanel({ host }: Pick<PanelProps, "host">) {
       ) : (
         <>
           <div className="panel-list-item">
-            <span aria-hidden="true">♫</span>
+            <EighthNotes size={14} aria-hidden="true" />
             <span className="grow">{lastPathComponent(music.path)}</span>
             <button
               type="button"

@@ -1,3 +1,4 @@
+import { Pencil, X } from "lucide-react";
 import { useState } from "react";
 import type { SilenceRange, SilenceTrimGroup, SilenceTrimSettings } from "../core/documentModel";
 import { errorText } from "../core/result";
@@ -194,10 +195,10 @@ export function SilenceTrimmerPanel() {
                   </div>
                 </div>
                 <button type="button" className="icon-button" title="Edit and reapply this group" aria-label="Edit group" onClick={() => load(group)}>
-                  ✎
+                  <Pencil size={14} aria-hidden="true" />
                 </button>
                 <button type="button" className="icon-button" title="Delete all cuts from this group" aria-label="Delete group" onClick={() => remove(group.id)}>
-                  ✕
+                  <X size={14} aria-hidden="true" />
                 </button>
               </li>
             ))}

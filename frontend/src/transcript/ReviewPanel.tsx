@@ -1,3 +1,4 @@
+import { ListChecks } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditorStore } from "../core/editorContext";
@@ -70,7 +71,7 @@ export function ReviewPanel(_props: PanelProps) {
 
   return (
     <div className="panel-stack">
-      <PanelTitle icon="?" title="Review">
+      <PanelTitle icon={<ListChecks size={16} />} title="Review">
         Words the recogniser may have got wrong. ↑ and ↓ walk the list, Enter accepts a word, Delete cuts it, P plays it.
       </PanelTitle>
       {queue.length === 0 ? (

@@ -85,11 +85,15 @@ export function Slider({ label, title, value, min, max, step, readout, onChange 
 }
 
 /** A panel's title with its icon and the line under it. */
-export function PanelTitle({ icon, title, children }: { icon?: string; title: string; children?: ReactNode }) {
+export function PanelTitle({ icon, title, children }: { icon?: ReactNode; title: string; children?: ReactNode }) {
   return (
     <div className="panel-title">
       <h3>
-        {icon && <span aria-hidden="true">{icon} </span>}
+        {icon && (
+          <span className="panel-title-icon" aria-hidden="true">
+            {icon}
+          </span>
+        )}
         {title}
       </h3>
       {children && <p className="muted">{children}</p>}
