@@ -1,10 +1,11 @@
+import { AudioWaveform, Bookmark, Download, EighthNotes, Keyboard, Pencil, Play, Scissors, Sparkles } from "lucide-react";
 import type { ReactNode } from "react";
 import { useAiSettings } from "../tools/aiSettingsContext";
 import { providerOf, type AiSettingsState } from "../tools/aiSettingsStore";
 import { Card } from "./settingsControls";
 import "./help.css";
 
-const Section = (props: { icon: string; title: string; children: ReactNode }) => <Card {...props} className="help-section" />;
+const Section = (props: { icon: ReactNode; title: string; children: ReactNode }) => <Card {...props} className="help-section" />;
 
 const Step = ({ n, children }: { n?: number; children: ReactNode }) => (
   <div className="help-step">
@@ -63,7 +64,7 @@ export function HelpPanel() {
         <span aria-hidden="true">? </span>Help &amp; Reference
       </h3>
 
-      <Section icon="▶" title="Getting Started">
+      <Section icon={<Play size={16} />} title="Getting Started">
         <Step n={1}>
           Open a video file — click <strong>File &gt; Open File</strong> or press <Key>Ctrl+O</Key>
         </Step>
@@ -79,7 +80,7 @@ export function HelpPanel() {
         </Step>
       </Section>
 
-      <Section icon="✂" title="Cut / Mute / Sound Gain / Speed Adjust">
+      <Section icon={<Scissors size={16} />} title="Cut / Mute / Sound Gain / Speed Adjust">
         <p className="muted">These are time-range edits applied during export. You create them in three ways:</p>
         <Bullet>Select words in the transcript — the toolbar buttons create a zone from the selected word range</Bullet>
         <Bullet>
@@ -104,7 +105,7 @@ export function HelpPanel() {
         </p>
       </Section>
 
-      <Section icon="∿" title="Waveform Timeline">
+      <Section icon={<AudioWaveform size={16} />} title="Waveform Timeline">
         <Bullet>Click to seek, drag to scrub through the video</Bullet>
         <Bullet>Enter zone mode from the toolbar, then drag on the waveform to create a zone</Bullet>
         <Bullet>Click an existing zone to select it — drag edges to resize, drag body to move</Bullet>
@@ -118,7 +119,7 @@ export function HelpPanel() {
         <Bullet>"Show adjusted timeline" compresses cut regions to preview the output</Bullet>
       </Section>
 
-      <Section icon="✎" title="Transcript Editing">
+      <Section icon={<Pencil size={16} />} title="Transcript Editing">
         <Bullet>
           Click a word to select it, <Key>Shift+Click</Key> to extend the selection
         </Bullet>
@@ -135,7 +136,7 @@ export function HelpPanel() {
         </Bullet>
       </Section>
 
-      <Section icon="⚑" title="Chapter Marks">
+      <Section icon={<Bookmark size={16} />} title="Chapter Marks">
         <Bullet>Add markers at the current playhead position with a label and color</Bullet>
         <Bullet>
           Use <Key>I</Key> / <Key>O</Key> keys to set mark in/out points on the timeline
@@ -145,7 +146,7 @@ export function HelpPanel() {
         </Bullet>
       </Section>
 
-      <Section icon="✦" title="AI Tools">
+      <Section icon={<Sparkles size={16} />} title="AI Tools">
         <p className="muted">
           <strong>Filler Words</strong> — detects {quoted(["um", "uh", "like", "you know"])} and similar words. Add custom
           fillers (e.g. {quoted(["okay", "alright"])}). <strong>Apply All</strong> creates cut ranges for every detection at
@@ -164,7 +165,7 @@ export function HelpPanel() {
         </p>
       </Section>
 
-      <Section icon="⤓" title="Export">
+      <Section icon={<Download size={16} />} title="Export">
         <Bullet>
           <strong>Fast mode</strong> (stream copy): instant, no quality loss — but doesn't apply cuts or effects
         </Bullet>
@@ -177,7 +178,7 @@ export function HelpPanel() {
         <Bullet>Export Transcript Only — get SRT or plain text without the video</Bullet>
       </Section>
 
-      <Section icon="♫" title="Background Music + Add Clips">
+      <Section icon={<EighthNotes size={16} />} title="Background Music + Add Clips">
         <Bullet>
           <strong>Bkg. Music</strong> — add a music track with auto-ducking: the music automatically lowers when someone
           speaks. Adjust volume, duck amount, attack, and release times.
@@ -188,7 +189,7 @@ export function HelpPanel() {
         <Bullet>Both are applied during re-encode export only</Bullet>
       </Section>
 
-      <Section icon="⌨" title="Keyboard Shortcuts">
+      <Section icon={<Keyboard size={16} />} title="Keyboard Shortcuts">
         <p className="muted">
           Press <Key>?</Key> anytime to see the full cheatsheet overlay. Remap any shortcut in Settings.
         </p>

@@ -1,3 +1,4 @@
+import { Play, Scissors } from "lucide-react";
 import { useState } from "react";
 import { clampPauseMs, readPauseTightening, writePauseTightening, type PauseTightening } from "../core/pauseTightening";
 import { Check } from "../ui/controls";
@@ -38,7 +39,7 @@ export function SettingsPanel({ host }: PanelProps) {
 
   return (
     <div className="settings-panel">
-      <Card icon="▶" title="Playback">
+      <Card icon={<Play size={16} />} title="Playback">
         <span className="settings-label">Zone preview padding (seconds before and after)</span>
         <SliderField
           value={padding}
@@ -53,7 +54,7 @@ export function SettingsPanel({ host }: PanelProps) {
         />
       </Card>
 
-      <Card icon="✂" title="Editing">
+      <Card icon={<Scissors size={16} />} title="Editing">
         <Check
           label="Tighten pauses when deleting words"
           title={TIGHTEN_TITLE}

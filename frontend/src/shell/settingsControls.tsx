@@ -2,11 +2,13 @@ import type { ReactNode } from "react";
 import { NumberField } from "../ui/NumberField";
 
 /** A card on the surface colour with an icon and a title. */
-export function Card({ icon, title, className = "settings-card", children }: { icon: string; title: string; className?: string; children: ReactNode }) {
+export function Card({ icon, title, className = "settings-card", children }: { icon: ReactNode; title: string; className?: string; children: ReactNode }) {
   return (
     <section className={className}>
       <h3>
-        <span aria-hidden="true">{icon} </span>
+        <span className="card-icon" aria-hidden="true">
+          {icon}
+        </span>
         {title}
       </h3>
       {children}

@@ -1,13 +1,14 @@
-import { useCallback, useEffect, useState } from "react";
+import { Bot, Server, Sparkles } from "lucide-react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { serviceClient } from "../platform/serviceClient";
 import { useAiSettings, useAiSettingsStore } from "../tools/aiSettingsContext";
 import { Card, RefreshLink } from "./settingsControls";
 import { DEFAULT_OLLAMA_URL, PROVIDER_IDS, providerOf, type KeyedProvider, type ProviderId } from "../tools/aiSettingsStore";
 
-const PROVIDER_LOOK: Record<ProviderId, { icon: string; name: string; purpose: string }> = {
-  ollama: { icon: "◆", name: "Ollama", purpose: "Use a local Ollama instance" },
-  openai: { icon: "◎", name: "OpenAI", purpose: "Use OpenAI's API (requires API key)" },
-  claude: { icon: "✳", name: "Claude", purpose: "Use Anthropic's Claude API (requires API key)" },
+const PROVIDER_LOOK: Record<ProviderId, { icon: ReactNode; name: string; purpose: string }> = {
+  ollama: { icon: <Server size={16} />, name: "Ollama", purpose: "Use a local Ollama instance" },
+  openai: { icon: <Bot size={16} />, name: "OpenAI", purpose: "Use OpenAI's API (requires API key)" },
+  claude: { icon: <Sparkles size={16} />, name: "Claude", purpose: "Use Anthropic's Claude API (requires API key)" },
 };
 
 const caption = (id: ProviderId) => PROVIDER_LOOK[id].name;
