@@ -1,3 +1,4 @@
+import { RotateCw } from "lucide-react";
 import type { ReactNode } from "react";
 import { NumberField } from "../ui/NumberField";
 
@@ -20,10 +21,7 @@ export function Card({ icon, title, className = "settings-card", children }: { i
 export function RefreshLink({ title, loading, onClick }: { title: string; loading: boolean; onClick(): void }) {
   return (
     <button type="button" className="link-button settings-refresh" title={title} disabled={loading} onClick={onClick}>
-      <span className={loading ? "spin" : undefined} aria-hidden="true">
-        ↻
-      </span>{" "}
-      Refresh
+      <RotateCw size={12} className={loading ? "spin" : undefined} aria-hidden="true" /> Refresh
     </button>
   );
 }

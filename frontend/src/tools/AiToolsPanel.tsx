@@ -1,3 +1,4 @@
+import { AudioWaveform, RotateCw, Scissors, type LucideIcon } from "lucide-react";
 import { useState } from "react";
 import type { PanelProps } from "../ui/panels";
 import { AiClipsTab } from "./AiClipsTab";
@@ -9,10 +10,10 @@ import "./aiTools.css";
 
 type Tab = "filler" | "clips" | "reprocess";
 
-const TABS: { id: Tab; caption: string; tooltip: string; icon: string }[] = [
-  { id: "filler", caption: "Filler Words", tooltip: "Detect and remove filler words from transcript", icon: "∿" },
-  { id: "clips", caption: "Create Clips", tooltip: "Find the best segments for social media clips", icon: "✂" },
-  { id: "reprocess", caption: "Reprocess", tooltip: "Re-run transcription with a different Whisper model", icon: "↻" },
+const TABS: { id: Tab; caption: string; tooltip: string; icon: LucideIcon }[] = [
+  { id: "filler", caption: "Filler Words", tooltip: "Detect and remove filler words from transcript", icon: AudioWaveform },
+  { id: "clips", caption: "Create Clips", tooltip: "Find the best segments for social media clips", icon: Scissors },
+  { id: "reprocess", caption: "Reprocess", tooltip: "Re-run transcription with a different Whisper model", icon: RotateCw },
 ];
 
 /** The AI tools: filler words, clip suggestions and re-transcription, one tab each. */
@@ -23,7 +24,7 @@ export function AiToolsPanel(props: PanelProps) {
   return (
     <div className="ai-tools">
       <div className="ai-tabs" role="tablist">
-        {TABS.map(({ id, caption, tooltip, icon }) => (
+        {TABS.map(({ id, caption, tooltip, icon: Icon }) => (
           <button
             key={id}
             type="button"
@@ -34,7 +35,7 @@ export function AiToolsPanel(props: PanelProps) {
             aria-label={caption}
             onClick={() => setTab(id)}
           >
-            <span aria-hidden="true">{icon}</span> {caption}
+            <Icon size={14} aria-hidden="true" /> {caption}
           </button>
         ))}
       </div>

@@ -1,4 +1,4 @@
-import { ListChecks } from "lucide-react";
+import { Check, ListChecks, Pencil, Play, X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditorStore } from "../core/editorContext";
@@ -109,10 +109,10 @@ export function ReviewPanel(_props: PanelProps) {
                 </span>
               )}
               <button type="button" className="icon-button" aria-label="Play this word" title="Play this word" onClick={() => play(item)}>
-                ▶
+                <Play size={14} aria-hidden="true" />
               </button>
               <button type="button" className="icon-button" aria-label="Accept" title="Keep the word as it is" onClick={() => accept(item)}>
-                ✓
+                <Check size={14} aria-hidden="true" />
               </button>
               <button
                 type="button"
@@ -121,10 +121,10 @@ export function ReviewPanel(_props: PanelProps) {
                 title="Type the word as it was said"
                 onClick={() => setEditing({ index: item.index, text: item.word.word })}
               >
-                ✎
+                <Pencil size={14} aria-hidden="true" />
               </button>
               <button type="button" className="icon-button" aria-label="Delete" title="Cut the word from the recording" onClick={() => cut(item)}>
-                ✕
+                <X size={14} aria-hidden="true" />
               </button>
             </li>
           ))}
