@@ -1,9 +1,10 @@
-import { useState } from "react";
+import { Download } from "lucide-react";
+import { useState, type ReactNode } from "react";
 import { Choice } from "../ui/controls";
 
 interface Props<F extends string> {
   className: string;
-  icon: string;
+  icon: ReactNode;
   title: string;
   note: string;
   formatLabel: string;
@@ -33,7 +34,9 @@ export function FileExportSection<F extends string>(props: Props<F>) {
   return (
     <section className={`panel-field ${props.className}`}>
       <h4>
-        <span aria-hidden="true">{props.icon} </span>
+        <span className="card-icon" aria-hidden="true">
+          {props.icon}
+        </span>
         {props.title}
       </h4>
       <p className="panel-note">{props.note}</p>
@@ -46,7 +49,7 @@ export function FileExportSection<F extends string>(props: Props<F>) {
         title={props.buttonTitle}
         onClick={() => void start()}
       >
-        {running ? <span className="spinner" /> : <span aria-hidden="true">⬇ </span>}
+        {running ? <span className="spinner" /> : <Download size={14} aria-hidden="true" />}
         {props.buttonLabel}
       </button>
     </section>

@@ -1,3 +1,4 @@
+import { ArrowLeftRight } from "lucide-react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import type { TimelineFormat } from "./exportRequest";
@@ -23,7 +24,7 @@ export function TimelineExportSection({ host, onError }: Props) {
   return (
     <FileExportSection<TimelineFormat>
       className="export-timeline"
-      icon="⇄"
+      icon={<ArrowLeftRight size={16} />}
       title="Export Timeline"
       note="Hand the edit to an editing suite: kept spans, zones, markers, clips and music, on the original media."
       formatLabel="Timeline format"

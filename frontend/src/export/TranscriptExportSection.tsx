@@ -1,3 +1,4 @@
+import { FileText } from "lucide-react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import { runTranscriptExport } from "./exportRun";
@@ -21,7 +22,7 @@ export function TranscriptExportSection({ host, onError }: Props) {
   return (
     <FileExportSection<TranscriptFormat>
       className="export-transcript"
-      icon="≡"
+      icon={<FileText size={16} />}
       title="Export Transcript Only"
       note="Export the edited transcript as plain text or SRT without rendering video."
       formatLabel="Transcript format"

@@ -113,7 +113,7 @@ describe("shortcut fields", () => {
     await mount();
     press(shortcutField("Cut Selection"), " ");
     expect(view.container.querySelector(".settings-conflicts")?.textContent).toBe(
-      '⚠️ "Space" is used by both "Play / Pause" and "Cut Selection"',
+      ' "Space" is used by both "Play / Pause" and "Cut Selection"',
     );
     click(view.button("Left-Hand Preset"));
     expect(view.container.querySelector(".settings-conflicts")).toBeNull();
@@ -136,8 +136,8 @@ describe("models", () => {
     let confirm!: () => void;
     const { host } = await mount({ deleteModel: () => new Promise((resolve) => (confirm = () => resolve(null))) });
     expect([...view.container.querySelectorAll(".settings-model")].map((row) => row.textContent)).toEqual([
-      "faster-whisper-base138.3 MB · Whisper🗑",
-      "tiny-llm.gguf1.5 KB · LLM🗑",
+      "faster-whisper-base138.3 MB · Whisper",
+      "tiny-llm.gguf1.5 KB · LLM",
     ]);
     click(view.button("Delete tiny-llm.gguf"));
     click(view.button("Delete faster-whisper-base"));

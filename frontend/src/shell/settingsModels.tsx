@@ -1,3 +1,4 @@
+import { HardDrive, Trash } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import type { HostBridge, ModelInfo } from "../platform/hostBridge";
 import { RefreshLink } from "./settingsControls";
@@ -34,7 +35,7 @@ export function SettingsModels({ host }: { host: Pick<HostBridge, "listModels" |
   return (
     <section className="settings-section">
       <h3>
-        <span aria-hidden="true">▦ </span>Manage Models
+        <HardDrive size={16} aria-hidden="true" /> Manage Models
       </h3>
       <p className="muted">Downloaded Whisper transcription models and bundled LLM files.</p>
       {models.length === 0 ? (
@@ -59,7 +60,7 @@ export function SettingsModels({ host }: { host: Pick<HostBridge, "listModels" |
                 disabled={deleting === model.path}
                 onClick={() => void remove(model.path)}
               >
-                🗑
+                <Trash size={14} aria-hidden="true" />
               </button>
             </li>
           ))}

@@ -1,3 +1,4 @@
+import { Keyboard, RotateCcw, TriangleExclamationPoint } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import { applyPreset, findConflicts, loadKeybindings, recordedCombo, resetBinding, storeKeybindings, type Keybinding } from "./keybindings";
 
@@ -25,7 +26,7 @@ export function SettingsShortcuts({ storage }: { storage: Pick<Storage, "getItem
   return (
     <section className="settings-section">
       <h3>
-        <span aria-hidden="true">⌨ </span>Keyboard Shortcuts
+        <Keyboard size={16} aria-hidden="true" /> Keyboard Shortcuts
       </h3>
       <div className="settings-row">
         <button
@@ -47,7 +48,7 @@ export function SettingsShortcuts({ storage }: { storage: Pick<Storage, "getItem
       </div>
       {conflicts.length > 0 && (
         <div className="settings-conflicts" role="alert">
-          ⚠️ {conflicts.join("; ")}
+          <TriangleExclamationPoint size={14} aria-hidden="true" /> {conflicts.join("; ")}
         </div>
       )}
       <div className="settings-bindings">
@@ -72,7 +73,7 @@ export function SettingsShortcuts({ storage }: { storage: Pick<Storage, "getItem
               aria-label={`Reset ${binding.label}`}
               onClick={() => keep(resetBinding(list, binding.id))}
             >
-              ↺
+              <RotateCcw size={14} aria-hidden="true" />
             </button>
           </div>
         ))}

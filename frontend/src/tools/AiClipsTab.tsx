@@ -1,3 +1,4 @@
+import { Play } from "lucide-react";
 import { useState } from "react";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -67,7 +68,7 @@ export function AiClipsTab({ error, setError }: ErrorProps) {
               aria-label="Preview"
               onClick={() => preview(clip)}
             >
-              ▶ Preview
+              <Play size={12} aria-hidden="true" /> Preview
             </button>
             <button
               type="button"
