@@ -15,4 +15,10 @@ Result<std::filesystem::path> app_data_dir(const paths::Surroundings& from) {
   return error("neither XDG_DATA_HOME nor HOME names an absolute directory");
 }
 
+Result<std::filesystem::path> app_data_file(const paths::Surroundings& from, std::string_view name) {
+  auto data_dir = app_data_dir(from);
+  if (!data_dir) return error("No app data directory: " + data_dir.error());
+  return data_dir.value() / name;
+}
+
 }  // namespace quillcut

@@ -11,11 +11,7 @@
 namespace quillcut::autosave {
 namespace {
 
-Result<std::filesystem::path> autosave_file(const paths::Surroundings& from) {
-  auto data_dir = app_data_dir(from);
-  if (!data_dir) return error("No app data directory: " + data_dir.error());
-  return data_dir.value() / "autosave.json";
-}
+Result<std::filesystem::path> autosave_file(const paths::Surroundings& from) { return app_data_file(from, "autosave.json"); }
 
 }  // namespace
 

@@ -10,11 +10,7 @@
 namespace quillcut::recent_projects {
 namespace {
 
-Result<std::filesystem::path> list_file(const paths::Surroundings& from) {
-  auto data_dir = app_data_dir(from);
-  if (!data_dir) return error("No app data directory: " + data_dir.error());
-  return data_dir.value() / "recent-projects.json";
-}
+Result<std::filesystem::path> list_file(const paths::Surroundings& from) { return app_data_file(from, "recent-projects.json"); }
 
 }  // namespace
 
