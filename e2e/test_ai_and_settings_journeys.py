@@ -281,7 +281,7 @@ def test_remapping_cut_onto_a_taken_key_reports_the_conflict(fresh_settings):
     app.command("POST", f"/element/{field}/click", {})
     _keys(app, ("down", "\ue00d"), ("up", "\ue00d"))
     conflict = _wait_for(app, "return document.querySelector('.settings-conflicts')?.textContent")
-    assert conflict == '⚠️ "Space" is used by both "Play / Pause" and "Cut Selection"'
+    assert conflict == '"Space" is used by both "Play / Pause" and "Cut Selection"'
     stored = json.loads(app.execute("return localStorage.getItem('quillcut:keybindings')"))
     assert next(b["keys"] for b in stored if b["id"] == "cut") == "Space"
 
@@ -309,7 +309,7 @@ def test_a_model_in_the_hub_cache_is_listed_with_its_size_and_deleted(fresh_sett
     _click(app, "Settings")
     row = _wait_for(app, """return [...document.querySelectorAll('.settings-model')]
         .map((r) => r.textContent).find((t) => t.startsWith('medium.en'))""")
-    assert row == "medium.en3.1 MB · Whisper🗑"
+    assert row == "medium.en3.1 MB · Whisper"
     _click(app, "Delete medium.en")
     _wait_for(app, "return ![...document.querySelectorAll('.settings-model')].some((r) => r.textContent.startsWith('medium.en'))")
     assert not Path(folder).exists()

@@ -38,7 +38,7 @@ def test_markers_copy_as_chapter_lines(app, backend_service, spoken_media, open_
     listed = app.execute("return [...document.querySelectorAll('[aria-label=\"Markers\"] li')].map((li) => li.textContent)")
     assert [re.sub(r"[✎✕]", "", row) for row in listed] == ["0.00sIntro", "2.50sMarker", "4.25sThanks"]
 
-    click_text(app, "button", "▶ Chapters (3)")
+    click_text(app, "button", "Chapters (3)")
     webdriver_click(app, "Copy as YouTube timestamps")
     assert pasted(app) == "00:00 Intro\n00:02 Marker\n00:04 Thanks"
 

@@ -113,7 +113,7 @@ describe("shortcut fields", () => {
     await mount();
     press(shortcutField("Cut Selection"), " ");
     expect(view.container.querySelector(".settings-conflicts")?.textContent).toBe(
-      ' "Space" is used by both "Play / Pause" and "Cut Selection"',
+      '"Space" is used by both "Play / Pause" and "Cut Selection"',
     );
     click(view.button("Left-Hand Preset"));
     expect(view.container.querySelector(".settings-conflicts")).toBeNull();

@@ -48,7 +48,8 @@ export function SettingsShortcuts({ storage }: { storage: Pick<Storage, "getItem
       </div>
       {conflicts.length > 0 && (
         <div className="settings-conflicts" role="alert">
-          <TriangleExclamationPoint size={14} aria-hidden="true" /> {conflicts.join("; ")}
+          <TriangleExclamationPoint size={14} aria-hidden="true" />
+          <span>{conflicts.join("; ")}</span>
         </div>
       )}
       <div className="settings-bindings">
