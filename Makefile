@@ -60,14 +60,17 @@ test-ui:
 # The command transport under AddressSanitizer, then ThreadSanitizer, each in a build folder of its
 # own: many asynchronous calls from a real page, answered across a reload of the page, and the
 # dispatcher's own tests. Too slow for every test run (the first build of both takes minutes).
+# GCC's uninitialised-use warning misfires on sanitized code, so those builds leave it out.
 stress: deps
 	for sanitizer in address thread; do \
 	  dir=$(ROOT)/build/stress-$$sanitizer; \
 	  [ -f $$dir/build.ninja ] || cmake -S . -B $$dir -G Ninja \
-	    -DCMAKE_CXX_FLAGS="-fsanitize=$$sanitizer -fno-omit-frame-pointer"; \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=$$sanitizer -fno-omit-frame-pointer -Wno-maybe-uninitialized"; \
 	  cmake --build $$dir --target transport_stress commands_tests; \
+	  export LSAN_OPTIONS=suppressions=$(ROOT)/src/app/tests/stress_leaks.supp \
+	    TSAN_OPTIONS=suppressions=$(ROOT)/src/app/tests/stress_threads.supp; \
 	  $$dir/bin/commands_tests --gtest_filter='Dispatcher.*'; \
-	  LSAN_OPTIONS=suppressions=$(ROOT)/src/app/tests/stress_leaks.supp $(XVFB) $$dir/bin/transport_stress; \
+	  $(XVFB) $$dir/bin/transport_stress; \
 	done
 
 # Every Python file against ruff.toml; run first by test-python, as it takes a second.

@@ -4,7 +4,7 @@ import json
 import subprocess
 import time
 
-from webdriver import Session
+from webdriver import Session, WebDriverError
 
 KEYS = {"Delete": "\ue017", "Escape": "\ue00c", "Enter": "\ue007", "Control": "\ue009", "Shift": "\ue008"}
 
@@ -19,6 +19,15 @@ def wait_for(check, timeout: float = 30, every: float = 0.2, what: str = "the co
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(every)
+
+
+def app_is_gone(app: Session) -> bool:
+    """Whether the app's window has gone (the driver no longer reaches its page)."""
+    try:
+        app.execute("return 1")
+        return False
+    except (WebDriverError, OSError):
+        return True
 
 
 def click_text(app: Session, selector: str, text: str) -> None:

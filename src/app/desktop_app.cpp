@@ -11,6 +11,9 @@
 #include "app/document_scheme.h"
 #include "app/file_drops.h"
 #include "app/page_bridge.h"
+#include "app/window_commands.h"
+#include "app/window_lifecycle.h"
+#include "commands/command_forms.h"
 #include "storage/app_data.h"
 #include "storage/documents.h"
 #include "storage/recent_projects.h"
@@ -100,12 +103,14 @@ GtkWidget* make_window(const paths::Surroundings& surroundings) {
   return window;
 }
 
+std::string interface_address() { return std::string(kDocumentOrigin) + std::string(kStartDocument); }
+
 void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
 // The interface's address; a file given at start rides along as "open", and the interface may
 // read it as if it had been chosen in a dialog (a project is read as text).
 std::string start_address(const std::string& open_file, FileScope& scope) {
-  std::string address = std::string(kDocumentOrigin) + std::string(kStartDocument);
+  std::string address = interface_address();
   if (open_file.empty()) return address;
   std::error_code failed;
   const std::filesystem::path file = std::filesystem::absolute(open_file, failed);
@@ -135,7 +140,6 @@ int run_desktop_app(int argc, char** argv, const AppOptions& options) {
   }
 
   const paths::Surroundings surroundings = paths::process_surroundings();
-  const Dispatcher dispatcher(host_catalogue(surroundings));
   std::vector<std::filesystem::path> scoped_folders;
   if (auto projects = paths::projects_directory(surroundings)) scoped_folders.push_back(projects.value());
   FileScope scope(std::move(scoped_folders));
@@ -146,6 +150,11 @@ int run_desktop_app(int argc, char** argv, const AppOptions& options) {
   register_document_scheme(context, &documents);
   WebKitWebView* view = make_view(context, options.automation);
   GtkWidget* window = make_window(surroundings);
+
+  WindowLifecycle lifecycle(GTK_WINDOW(window), view, interface_address());
+  Catalogue catalogue = host_catalogue(surroundings);
+  append(catalogue, window_commands(lifecycle, GTK_WINDOW(window)));
+  const Dispatcher dispatcher(std::move(catalogue));
 
   PageBridge bridge{view, GTK_WINDOW(window), &dispatcher, &scope};
   install_page_bridge(webkit_web_view_get_user_content_manager(view), &bridge);
