@@ -4,6 +4,7 @@ import pytest
 
 from generated_media import ffmpeg
 from ui import answer_file_dialog, click_text, state, wait_for
+from webdriver import WebDriverError
 
 WORDS = [
     {"word": "kept", "start": 0.2, "end": 0.6, "confidence": 0.9},
@@ -35,6 +36,56 @@ def dialog(app) -> dict | None:
         };
         """
     )
+
+
+def closing(app, script: str, *args) -> None:
+    """Runs a script that may close the window; the window can go before the driver has its answer,
+    which the caller then sees by the window being gone."""
+    try:
+        app.execute(script, *args)
+    except WebDriverError:
+        pass
+
+
+def ask_to_close(app) -> None:
+    """Asks to close the window as the host does when the window manager or a key asks."""
+    closing(app, "window.quillcut.requestClose()")
+
+
+def click_closing(app, text: str) -> None:
+    closing(app, "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click()", text)
+
+
+def app_is_gone(app) -> bool:
+    try:
+        app.execute("return 1")
+        return False
+    except (WebDriverError, OSError):
+        return True
+
+
+def test_closing_with_unsaved_changes_asks_first_cancel_keeps_the_window_and_dont_save_closes_it(
+    app, backend_service, open_media, clip
+):
+    open_media(app, clip, WORDS)
+    ask_to_close(app)
+    asked = wait_for(lambda: dialog(app), what="the unsaved-changes question")
+    assert asked["title"] == "Save changes first?"
+    assert asked["buttons"] == ["Cancel", "Don't Save", "Save"]
+    click_text(app, "button", "Cancel")
+    assert dialog(app) is None
+    assert state(app, "videoPath") == {"videoPath": str(clip)}
+
+    click_text(app, "button", "File")
+    click_text(app, "button", "Quit")
+    assert wait_for(lambda: dialog(app), what="the question again")["title"] == "Save changes first?"
+    click_closing(app, "Don't Save")
+    wait_for(lambda: app_is_gone(app), what="the window to close")
+
+
+def test_a_window_with_nothing_unsaved_closes_at_once(app):
+    ask_to_close(app)
+    wait_for(lambda: app_is_gone(app), what="the window to close")
 
 
 def test_a_file_that_is_not_media_is_refused_in_a_sentence_and_leaves_the_editor_empty(app, tmp_path):
