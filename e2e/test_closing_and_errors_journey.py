@@ -1,5 +1,7 @@
 """Ending a session without losing work, a file that is not media, and an export that says where it went."""
 
+import subprocess
+
 import pytest
 
 from generated_media import ffmpeg
@@ -56,6 +58,11 @@ def click_closing(app, text: str) -> None:
     closing(app, "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click()", text)
 
 
+def window_titled(title: str) -> bool:
+    found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True)
+    return bool(found.stdout.strip())
+
+
 def app_is_gone(app) -> bool:
     try:
         app.execute("return 1")
@@ -68,6 +75,8 @@ def test_closing_with_unsaved_changes_asks_first_cancel_keeps_the_window_and_don
     app, backend_service, open_media, clip
 ):
     open_media(app, clip, WORDS)
+    # Media opened and not saved: the title says so.
+    wait_for(lambda: window_titled("Untitled • — Quillcut"), what="the window title with the unsaved mark")
     ask_to_close(app)
     asked = wait_for(lambda: dialog(app), what="the unsaved-changes question")
     assert asked["title"] == "Save changes first?"
