@@ -5,7 +5,7 @@ import subprocess
 import pytest
 
 from generated_media import ffmpeg
-from ui import answer_file_dialog, click_text, state, wait_for
+from ui import answer_file_dialog, app_is_gone, click_text, state, wait_for
 from webdriver import WebDriverError
 
 WORDS = [
@@ -61,14 +61,6 @@ def click_closing(app, text: str) -> None:
 def window_titled(title: str) -> bool:
     found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True)
     return bool(found.stdout.strip())
-
-
-def app_is_gone(app) -> bool:
-    try:
-        app.execute("return 1")
-        return False
-    except (WebDriverError, OSError):
-        return True
 
 
 def test_closing_with_unsaved_changes_asks_first_cancel_keeps_the_window_and_dont_save_closes_it(
