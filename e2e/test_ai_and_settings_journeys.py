@@ -11,6 +11,7 @@ import pytest
 
 from test_support.loopback_server import LoopbackServer
 from test_support.processes import free_port
+from ui import answer_file_dialog, click_text, dialog, wait_for
 from webdriver import WebDriverError
 
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
@@ -127,20 +128,10 @@ def _keys(app, *sequence: tuple[str, str]) -> None:
 
 
 def _open_media(app, path) -> None:
-    """File > Open File, answering the native dialog by typing the path, then waits for the transcript."""
+    """File > Open File, answering the native dialog with the path, then waits for the transcript."""
     _click(app, "File")
     _click(app, "Open File", ".file-menu")
-    deadline = time.monotonic() + 15
-    while not (found := subprocess.run(["xdotool", "search", "--name", "^Open File$"], capture_output=True, text=True).stdout.split()):
-        assert time.monotonic() < deadline, "no Open File dialog appeared"
-        time.sleep(0.1)
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True)
-    subprocess.run(["xdotool", "key", "--window", found[0], "ctrl+l"], check=True)
-    time.sleep(0.5)  # the location field takes a moment to appear
-    subprocess.run(["xdotool", "type", "--window", found[0], "--delay", "5", str(path)], check=True)
-    time.sleep(0.5)
-    subprocess.run(["xdotool", "key", "--window", found[0], "Return"], check=True)
+    answer_file_dialog("Open File", str(path))
     _wait_for(app, "return window.quillcut.store.getState().videoPath === arguments[0]", str(path))
     _wait_for(app, "const s = window.quillcut.store.getState(); return !s.isTranscribing && s.words.length > 0",
               timeout=180)
@@ -232,17 +223,10 @@ def test_a_clip_suggestion_previews_and_exports_beside_the_media(fresh_settings,
     assert clip["startTime"] - 0.3 <= _state(app, "s.currentTime") <= clip["startTime"] + 2
 
     _click(app, "Export", ".ai-clip-card")
-    deadline = time.monotonic() + 60
-    while True:
-        try:
-            text = app.command("GET", "/alert/text")
-            break
-        except WebDriverError:  # no alert yet
-            assert time.monotonic() < deadline, "the export said nothing"
-            time.sleep(0.2)
-    app.command("POST", "/alert/accept")
+    told = wait_for(lambda: dialog(app), timeout=60, what="the export's message")
+    click_text(app, "button", "OK")
     written = talk.parent / "Budget_news__ready__clip.mp4"
-    assert text == f"Clip exported to: {written}"
+    assert told["text"] == f"Clip exported to: {written}"
     assert written.stat().st_size > 0
     duration = float(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
                                      str(written)], capture_output=True, text=True, check=True).stdout)

@@ -5,7 +5,7 @@ import subprocess
 import pytest
 
 from generated_media import ffmpeg
-from ui import answer_file_dialog, app_is_gone, click_text, state, wait_for
+from ui import answer_file_dialog, app_is_gone, click_text, dialog, state, wait_for
 from webdriver import WebDriverError
 
 WORDS = [
@@ -21,23 +21,6 @@ def clip(tmp_path_factory):
     ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
     return path
-
-
-def dialog(app) -> dict | None:
-    """The application's dialog on top: its title, text and buttons; None without one."""
-    return app.execute(
-        """
-        const cards = [...document.querySelectorAll('[role=dialog]')];
-        const card = cards[cards.length - 1];
-        if (!card) return null;
-        return {
-          title: card.getAttribute('aria-label'),
-          text: card.querySelector('.dialog-text p')?.textContent ?? card.querySelector('.dialog-text').textContent,
-          details: card.querySelector('.dialog-text details pre')?.textContent ?? null,
-          buttons: [...card.querySelectorAll('button')].map((b) => b.textContent),
-        };
-        """
-    )
 
 
 def closing(app, script: str, *args) -> None:

@@ -1,7 +1,6 @@
 """Text files through the host: a native save dialog grants the path, writes replace whole files."""
 
-import subprocess
-import time
+from ui import answer_file_dialog, wait_for
 
 TEXT = "Grüße — a line\nand another ✓"
 
@@ -19,28 +18,11 @@ bridge.saveFile({defaultPath: path})
 """
 
 
-def _accept_dialog(title: str, timeout: float = 15) -> None:
-    """Presses Enter in the native dialog once it shows, as a user accepting the proposed file would."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True)
-        if found.stdout.strip():
-            window = found.stdout.split()[0]
-            time.sleep(0.3)
-            subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-            subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
-            return
-        time.sleep(0.1)
-    raise AssertionError(f"no '{title}' dialog appeared")
-
-
 def test_a_file_chosen_in_the_save_dialog_can_be_written_and_read(app, tmp_path):
     target = tmp_path / "talk.ruro"
     app.execute(SAVE_THEN_WRITE, str(target), TEXT)
-    _accept_dialog("Save File")
-    deadline = time.monotonic() + 15
-    while (result := app.execute("return window.__saved")) is None and time.monotonic() < deadline:
-        time.sleep(0.1)
+    answer_file_dialog("Save File", str(target))
+    result = wait_for(lambda: app.execute("return window.__saved"), what="the saved file")
     assert result == {"chosen": str(target), "readBack": TEXT}
     assert target.read_text(encoding="utf-8") == TEXT
     assert [p.name for p in tmp_path.iterdir()] == ["talk.ruro"]

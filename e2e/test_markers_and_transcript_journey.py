@@ -2,7 +2,6 @@
 
 import re
 import subprocess
-import time
 
 import pytest
 
@@ -23,8 +22,7 @@ def pasted(app) -> str:
         "document.body.appendChild(area); area.focus();"
     )
     subprocess.run(["xdotool", "key", "ctrl+v"], check=True)
-    time.sleep(0.3)
-    return app.execute("return document.getElementById('paste-target').value")
+    return wait_for(lambda: app.execute("return document.getElementById('paste-target').value"), what="the pasted text")
 
 
 def test_markers_copy_as_chapter_lines(app, backend_service, spoken_media, open_media, fill):

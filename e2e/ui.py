@@ -30,6 +30,23 @@ def app_is_gone(app: Session) -> bool:
         return True
 
 
+def dialog(app: Session) -> dict | None:
+    """The application's dialog on top: its title, text and buttons; None without one."""
+    return app.execute(
+        """
+        const cards = [...document.querySelectorAll('[role=dialog]')];
+        const card = cards[cards.length - 1];
+        if (!card) return null;
+        return {
+          title: card.getAttribute('aria-label'),
+          text: card.querySelector('.dialog-text p')?.textContent ?? card.querySelector('.dialog-text').textContent,
+          details: card.querySelector('.dialog-text details pre')?.textContent ?? null,
+          buttons: [...card.querySelectorAll('button')].map((b) => b.textContent),
+        };
+        """
+    )
+
+
 def click_text(app: Session, selector: str, text: str) -> None:
     """Clicks the first element matching `selector` whose text or accessible label is `text`."""
     found = app.execute(
