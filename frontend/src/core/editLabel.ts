@@ -1,5 +1,6 @@
 import type { EditorDocument } from "./documentModel";
-import { deletedWordsOf } from "./keepSegments";
+import { mergeCutRanges, type Span } from "./adjustedTimeline";
+import { deletedWordIndices } from "./keepSegments";
 import { trimPassName } from "./trimPassName";
 import { ZONE_KIND_TABLE } from "./zoneKinds";
 
@@ -63,11 +64,35 @@ function trimPassChange(before: EditorDocument, after: EditorDocument): string |
 
 function cutsChange(before: EditorDocument, after: EditorDocument): string | null {
   if (before.cutRanges === after.cutRanges) return null;
-  const deleted = (doc: EditorDocument) => deletedWordsOf({ words: doc.words, cutRanges: doc.cutRanges, duration: 0 }).length;
-  const words = deleted(after) - deleted(before);
+  const words = deletedWordsGained(before, after);
   if (words > 0) return `cut ${count(words, "word")}`;
   if (words < 0) return `restore ${count(-words, "word")}`;
   return zoneChange("cut", before.cutRanges, after.cutRanges);
+}
+
+/**
+ * How many more words the cuts take whole after the step than before (fewer: negative). Only words
+ * under a cut one side has and the other lacks can change, so only those are weighed: the label of
+ * an undo costs next to nothing on long media.
+ */
+function deletedWordsGained(before: EditorDocument, after: EditorDocument): number {
+  const beforeCuts = new Set(before.cutRanges);
+  const afterCuts = new Set(after.cutRanges);
+  const changed = [...after.cutRanges.filter((cut) => !beforeCuts.has(cut)), ...before.cutRanges.filter((cut) => !afterCuts.has(cut))];
+  const touched = wordsUnder(after.words, mergeCutRanges(changed, Infinity));
+  const deleted = (doc: EditorDocument) => deletedWordIndices(touched, mergeCutRanges(doc.cutRanges, Infinity)).length;
+  return deleted(after) - deleted(before);
+}
+
+/** The words (in time order) that overlap any of the merged, sorted spans. */
+function wordsUnder<W extends Span>(words: readonly W[], spans: readonly Span[]): W[] {
+  const found: W[] = [];
+  let s = 0;
+  for (const word of words) {
+    while (s < spans.length && spans[s].end <= word.start) s++;
+    if (s < spans.length && spans[s].start < word.end) found.push(word);
+  }
+  return found;
 }
 
 function zoneChange<T extends { id: string }>(noun: string, before: readonly T[], after: readonly T[]): string | null {
