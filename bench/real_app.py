@@ -12,6 +12,7 @@ from pathlib import Path
 
 from test_support.processes import free_port, wait_until_answers
 from test_support.service_token import token_header
+from ui import wait_for
 from webdriver import Session
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -46,6 +47,8 @@ def running_app(script_timeout_ms: int = 600_000) -> Iterator[Session]:
                 "webkitgtk:browserOptions": {"binary": str(ROOT / "build/host/bin/quillcut"), "args": ["--automation"]}}},
                 timeout=900)
             session.command("POST", "/timeouts", {"script": script_timeout_ms})
+            # The page shows its editor to scripts once the service token has arrived.
+            wait_for(lambda: session.execute("return Boolean(window.quillcut)"), timeout=60, what="the editor")
             try:
                 yield session
             finally:
