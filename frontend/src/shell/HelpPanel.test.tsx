@@ -30,6 +30,7 @@ function mountHelp() {
     openFile: () => {},
     save: () => {},
     toggleExport: () => {},
+    quit: () => {},
     search: () => {},
     toggleCheatsheet,
   });

@@ -82,6 +82,7 @@ export function MainView({ host }: { host: HostBridge }) {
     toggleExport: () => {
       if (store.getState().videoPath) togglePanel("export");
     },
+    quit: () => document.flows.close(),
   });
 
   const runner = useMemo(

@@ -29,6 +29,7 @@ const ROWS: Row[] = [
   ["open-file", "Open File", "file", "Ctrl+O", "Ctrl+O"],
   ["save", "Save", "file", "Ctrl+S", "Ctrl+S"],
   ["export", "Export", "file", "Ctrl+E", "Ctrl+E"],
+  ["quit", "Quit", "file", "Ctrl+Q", "Ctrl+Q"],
   ["search", "Find in Transcript", "edit", "Ctrl+F", "Ctrl+F"],
   ["help", "Shortcut Help", "view", "?", "?"],
 ];

@@ -38,6 +38,7 @@ function setup(options: { storage?: Storage; media?: boolean } = {}) {
     openFile: vi.fn(),
     save: vi.fn(),
     toggleExport: vi.fn(),
+    quit: vi.fn(),
     search: vi.fn(),
     toggleCheatsheet: vi.fn(),
   };
@@ -64,12 +65,14 @@ describe("shortcut dispatch", () => {
     expect(key("e", { metaKey: true })).toBe(true);
     expect(key("f", { ctrlKey: true })).toBe(true);
     expect(key("o", { ctrlKey: true })).toBe(true);
+    expect(key("q", { ctrlKey: true })).toBe(true);
     expect(key("?", { shiftKey: true })).toBe(true);
     expect(key("y")).toBe(false);
     expect(targets.save).toHaveBeenCalledTimes(1);
     expect(targets.toggleExport).toHaveBeenCalledTimes(1);
     expect(targets.search).toHaveBeenCalledTimes(1);
     expect(targets.openFile).toHaveBeenCalledTimes(1);
+    expect(targets.quit).toHaveBeenCalledTimes(1);
     expect(targets.toggleCheatsheet).toHaveBeenCalledWith(preset("standard"));
   });
 

@@ -21,6 +21,8 @@ export interface ShortcutTargets {
   openFile(): void;
   save(): void;
   toggleExport(): void;
+  /** Closes the window, asking first about unsaved changes. */
+  quit(): void;
   search(): void;
   toggleCheatsheet(list: Keybinding[]): void;
 }
@@ -93,6 +95,7 @@ export class ShortcutDispatcher {
     "open-file": () => this.targets.openFile(),
     save: () => this.targets.save(),
     export: () => this.targets.toggleExport(),
+    quit: () => this.targets.quit(),
     search: () => this.targets.search(),
     help: (list) => this.targets.toggleCheatsheet(list),
   };

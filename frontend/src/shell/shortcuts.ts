@@ -10,6 +10,7 @@ export interface MainViewShortcuts {
   openFile(): void;
   save(): void;
   toggleExport(): void;
+  quit(): void;
 }
 
 /** As a click on the transcript's Find control, then the focus in its field; nothing while no transcript is shown. */
@@ -40,6 +41,7 @@ export function useShortcuts(store: EditorStore, playback: Playback, actions: Ma
         openFile: () => latest.current.openFile(),
         save: () => latest.current.save(),
         toggleExport: () => latest.current.toggleExport(),
+        quit: () => latest.current.quit(),
         search: openTranscriptSearch,
         toggleCheatsheet: (list) => setCheatsheet((shown) => (shown ? null : list)),
       }),
