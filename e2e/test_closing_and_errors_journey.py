@@ -5,7 +5,7 @@ import subprocess
 import pytest
 
 from generated_media import ffmpeg
-from ui import answer_file_dialog, app_is_gone, click_text, dialog, state, wait_for
+from ui import answer_file_dialog, app_is_gone, click_text, dialog, press, state, wait_for
 from webdriver import WebDriverError
 
 WORDS = [
@@ -59,6 +59,11 @@ def test_closing_with_unsaved_changes_asks_first_cancel_keeps_the_window_and_don
     click_text(app, "button", "Cancel")
     assert dialog(app) is None
     assert state(app, "videoPath") == {"videoPath": str(clip)}
+
+    press(app, "Control", "q")
+    assert wait_for(lambda: dialog(app), what="the question on Ctrl+Q")["title"] == "Save changes first?"
+    click_text(app, "button", "Cancel")
+    assert dialog(app) is None
 
     click_text(app, "button", "File")
     click_text(app, "button", "Quit")
