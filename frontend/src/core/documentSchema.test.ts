@@ -9,7 +9,7 @@ import { emptyStore, fixedNow, loadable, storeWithEverything } from "./testFixtu
 
 type FieldName = keyof typeof DOCUMENT_SCHEMA;
 const FIELDS = Object.keys(DOCUMENT_SCHEMA) as FieldName[];
-const spec = (name: FieldName) => DOCUMENT_SCHEMA[name] as { file: unknown; autosave: boolean; unsaved: boolean; undo: boolean };
+const descriptor = (name: FieldName) => DOCUMENT_SCHEMA[name] as { file: unknown; autosave: boolean; unsaved: boolean; undo: boolean };
 
 /** A document with every field away from its initial value, so each one's journey shows. */
 function everything(): EditorStore {
@@ -46,7 +46,7 @@ describe("the document schema", () => {
 
   it.each(FIELDS)("takes %s through save and open as the project file carries it", (name) => {
     const state = opened(projectText(source.saveProject())).getState();
-    if (spec(name).file) expect(state[name]).toEqual(original[name]);
+    if (descriptor(name).file) expect(state[name]).toEqual(original[name]);
     else if (name === "videoUrl") expect(state.videoUrl).toBe(mediaUrl(state.backendUrl, state.videoPath!));
     else expect(state[name]).toEqual(INITIAL_FIELDS[name]);
   });
@@ -55,7 +55,7 @@ describe("the document schema", () => {
     const recovery = readRecovery(payload, fixedNow())!;
     const store = emptyStore();
     recoverAutosave(store, recovery.payload);
-    const expected = spec(name).autosave || name === "videoUrl" ? original[name] : INITIAL_FIELDS[name];
+    const expected = descriptor(name).autosave || name === "videoUrl" ? original[name] : INITIAL_FIELDS[name];
     expect(store.getState()[name]).toEqual(expected);
   });
 
@@ -68,9 +68,9 @@ describe("the document schema", () => {
       store.loadProject(loadable(payloadWithout(name)));
       const changed = store.getState();
       expect(changed[name]).toEqual(INITIAL_FIELDS[name]);
-      expect(documentSnapshot(changed) !== documentSnapshot(before)).toBe(spec(name).unsaved);
+      expect(documentSnapshot(changed) !== documentSnapshot(before)).toBe(descriptor(name).unsaved);
       store.undo();
-      expect(store.getState()[name]).toEqual(spec(name).undo ? before[name] : changed[name]);
+      expect(store.getState()[name]).toEqual(descriptor(name).undo ? before[name] : changed[name]);
     },
   );
 

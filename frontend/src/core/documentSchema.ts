@@ -29,7 +29,7 @@ import { ZONE_KIND_TABLE, type ZoneKind, type ZoneKindInfo, type ZoneRecord } fr
 type StoredRecord = { readonly [member: string]: unknown };
 
 /** One field of the document as the store holds it, and where it goes besides. */
-interface FieldSpec<T, Stored = T> {
+interface FieldDescriptor<T, Stored = T> {
   /** Its value in a fresh editor and when a project or autosave lacks it. */
   initial: T;
   /** Whether project files carry it: always, only when it is not null, or not at all. */
@@ -50,8 +50,8 @@ interface FieldSpec<T, Stored = T> {
 /** Keeps `undo` and `file` as literals, so the document's and the project file's types follow from them. */
 const field =
   <T, Stored = T>() =>
-  <U extends boolean, F extends FieldSpec<T>["file"]>(spec: FieldSpec<T, Stored> & { undo: U; file: F }) =>
-    spec;
+  <U extends boolean, F extends FieldDescriptor<T>["file"]>(descriptor: FieldDescriptor<T, Stored> & { undo: U; file: F }) =>
+    descriptor;
 
 const everywhere = { file: "always", autosave: true, unsaved: true, undo: true } as const;
 const everywhereWhenSet = { ...everywhere, file: "whenSet" } as const;
@@ -75,7 +75,7 @@ function readCuts(stored: StoredRecord): ZoneRecord<"cut">[] {
   return [...listOr<ZoneRecord<"cut">>(stored.cutRanges), ...(deleted as ZoneRecord<"cut">[])];
 }
 
-type ZoneListFields = { [R in ZoneKindInfo as R["list"]]: FieldSpec<ZoneRecord<R["kind"]>[]> & { undo: true; file: "always" } };
+type ZoneListFields = { [R in ZoneKindInfo as R["list"]]: FieldDescriptor<ZoneRecord<R["kind"]>[]> & { undo: true; file: "always" } };
 
 const ZONE_LIST_FIELDS = Object.fromEntries(
   ZONE_KIND_TABLE.map((row) => [
@@ -185,8 +185,8 @@ export const DOCUMENT_SCHEMA = {
 
 type Schema = typeof DOCUMENT_SCHEMA;
 type FieldName = keyof Schema;
-type ValueOf<S> = S extends FieldSpec<infer T, infer _> ? T : never;
-type StoredOf<S> = S extends FieldSpec<infer _, infer Stored> ? Stored : never;
+type ValueOf<S> = S extends FieldDescriptor<infer T, infer _> ? T : never;
+type StoredOf<S> = S extends FieldDescriptor<infer _, infer Stored> ? Stored : never;
 type InFile<How> = { [K in FieldName]: Schema[K]["file"] extends How ? K : never }[FieldName];
 
 /** Every schema field with the type the store holds it in. */
@@ -200,29 +200,29 @@ export type FileMembers = { [K in InFile<"always">]: StoredOf<Schema[K]> } & {
   [K in InFile<"whenSet">]?: NonNullable<StoredOf<Schema[K]>>;
 };
 
-type Spec = FieldSpec<unknown, unknown>;
-const SPECS = DOCUMENT_SCHEMA as unknown as Record<FieldName, Spec>;
+type Descriptor = FieldDescriptor<unknown, unknown>;
+const DESCRIPTORS = DOCUMENT_SCHEMA as unknown as Record<FieldName, Descriptor>;
 const NAMES = Object.keys(DOCUMENT_SCHEMA) as FieldName[];
-const named = (keep: (spec: Spec) => boolean) => NAMES.filter((name) => keep(SPECS[name]));
+const named = (keep: (descriptor: Descriptor) => boolean) => NAMES.filter((name) => keep(DESCRIPTORS[name]));
 
-export const DOCUMENT_FIELDS = named((spec) => spec.undo) as (keyof EditorDocument)[];
-export const UNSAVED_FIELDS = named((spec) => spec.unsaved);
-const FILE_FIELDS = named((spec) => spec.file !== false);
-export const AUTOSAVE_FIELDS = named((spec) => spec.autosave);
+export const DOCUMENT_FIELDS = named((descriptor) => descriptor.undo) as (keyof EditorDocument)[];
+export const UNSAVED_FIELDS = named((descriptor) => descriptor.unsaved);
+const FILE_FIELDS = named((descriptor) => descriptor.file !== false);
+export const AUTOSAVE_FIELDS = named((descriptor) => descriptor.autosave);
 
 export type UnsavedFields = Pick<SchemaFields, (typeof UNSAVED_FIELDS)[number]>;
 
-export const INITIAL_FIELDS = Object.fromEntries(NAMES.map((name) => [name, SPECS[name].initial])) as SchemaFields;
+export const INITIAL_FIELDS = Object.fromEntries(NAMES.map((name) => [name, DESCRIPTORS[name].initial])) as SchemaFields;
 
 /** A field's value as project files and the unsaved check hold it. */
 export function storedForm(name: FieldName, value: unknown): unknown {
-  const { stored } = SPECS[name];
+  const { stored } = DESCRIPTORS[name];
   return stored ? stored(value) : value;
 }
 
 /** The first problem of a record's members, or null when every member loading reads is sound. */
 export function storedFieldProblem(stored: StoredRecord): string | null {
-  const checks: [string, Check][] = [...NAMES.map((name) => [name, SPECS[name].check] as [string, Check]), ...Object.entries(LEGACY_MEMBERS)];
+  const checks: [string, Check][] = [...NAMES.map((name) => [name, DESCRIPTORS[name].check] as [string, Check]), ...Object.entries(LEGACY_MEMBERS)];
   for (const [name, check] of checks) {
     const problem = check(stored[name], name);
     if (problem) return problem;
@@ -240,8 +240,8 @@ export function storedFieldProblem(stored: StoredRecord): string | null {
 export function readFields(stored: StoredRecord, backendUrl: string): SchemaFields {
   const fields = Object.fromEntries(
     NAMES.map((name) => {
-      const spec = SPECS[name];
-      return [name, spec.read ? spec.read(stored, { backendUrl }) : (stored[name] ?? spec.initial)];
+      const descriptor = DESCRIPTORS[name];
+      return [name, descriptor.read ? descriptor.read(stored, { backendUrl }) : (stored[name] ?? descriptor.initial)];
     }),
   );
   return fields as SchemaFields;
@@ -250,6 +250,6 @@ export function readFields(stored: StoredRecord, backendUrl: string): SchemaFiel
 /** The project file's members of the fields, in file order; a "when set" field that is null is left out. */
 export function fileMembers(fields: SchemaFields): [string, unknown][] {
   return FILE_FIELDS.flatMap((name) =>
-    SPECS[name].file === "whenSet" && fields[name] === null ? [] : [[name, storedForm(name, fields[name])] as [string, unknown]],
+    DESCRIPTORS[name].file === "whenSet" && fields[name] === null ? [] : [[name, storedForm(name, fields[name])] as [string, unknown]],
   );
 }

@@ -21,9 +21,9 @@ export function zoneOperations(ctx: StoreContext) {
    * would reach the project file as null. Kinds without a value take none.
    */
   const valueFields = (kind: ZoneKind, value: number | undefined): Record<string, number> | null => {
-    const spec = zoneKind(kind).value;
-    if (!spec) return {};
-    return value !== undefined && Number.isFinite(value) ? { [spec.field]: spec.clamp(value) } : null;
+    const valueField = zoneKind(kind).value;
+    if (!valueField) return {};
+    return value !== undefined && Number.isFinite(value) ? { [valueField.field]: valueField.clamp(value) } : null;
   };
 
   /**
