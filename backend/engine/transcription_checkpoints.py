@@ -80,6 +80,15 @@ class Checkpoints:
         self._prune()
 
     def _prune(self) -> None:
-        runs = sorted(self.folder.glob("*.jsonl"), key=lambda path: path.stat().st_mtime, reverse=True)
-        for old in runs[KEPT_RUNS:]:
+        runs = sorted(((mtime, path) for path in self.folder.glob("*.jsonl") if (mtime := _modified(path)) is not None),
+                      reverse=True)
+        for _, old in runs[KEPT_RUNS:]:
             old.unlink(missing_ok=True)
+
+
+def _modified(path: Path) -> float | None:
+    """When a run was last written, or None when another run pruning the same folder has just removed it."""
+    try:
+        return path.stat().st_mtime
+    except FileNotFoundError:
+        return None

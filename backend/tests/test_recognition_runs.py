@@ -13,7 +13,7 @@ import pytest
 from engine.envelope import levels, sound_threshold
 from engine.recognition import recogniser
 from engine.transcript import Word
-from engine.transcription_checkpoints import Checkpoints, Piece
+from engine.transcription_checkpoints import KEPT_RUNS, Checkpoints, Piece
 from engine.transcription_run import TranscriptionRun
 from generated_media import write_wav
 from recorded_speech import DATA, RATE, placed, plain_words, recordings, samples, word_error_rate
@@ -138,3 +138,14 @@ def test_checkpoints_keep_the_whole_lines_of_a_run_killed_while_writing(tmp_path
     assert [p.end for p in store.finished("run")] == [100]
     store.add("run", Piece(300, "en", ()))
     assert [p.end for p in store.finished("run")] == [100, 300]
+
+
+def test_pruning_runs_tolerates_a_run_removed_by_another_process(tmp_path, monkeypatch):
+    store = Checkpoints(tmp_path)
+    for n in range(KEPT_RUNS + 2):
+        store.add(f"run{n}", Piece(n, "en", ()))
+    listed = Path.glob
+    # Another transcription pruning the same folder removes a run between our listing and our look at it.
+    monkeypatch.setattr(Path, "glob", lambda self, pattern: [*listed(self, pattern), self / "gone.jsonl"])
+    store.add("latest", Piece(1, "en", ()))
+    assert len(list(listed(tmp_path, "*.jsonl"))) == KEPT_RUNS and store.finished("latest")
