@@ -28,9 +28,9 @@ class FakeVideo extends EventTarget {
     this.seeking = false;
     this.dispatchEvent(new Event("seeked"));
   }
-  play() {
+  play(events: string[]) {
     this.paused = false;
-    this.dispatchEvent(new Event("playing"));
+    events.forEach((type) => this.dispatchEvent(new Event(type)));
   }
 }
 
@@ -57,10 +57,14 @@ describe("the held frame", () => {
     expect([holding(), drawn]).toEqual([true, [3, 20, 40]]);
   });
 
-  it("goes once the playing video has presented two frames of its own", () => {
+  it.each([
+    ["play", "playing"],
+    // WebKit may leave a playing video "waiting" without ever sending "playing".
+    ["play", "waiting"],
+  ])("goes once the playing video has presented two frames of its own (%s, %s)", (...events) => {
     const { video, holding, cover } = setup();
     cover();
-    video.play();
+    video.play(events);
     video.present();
     expect(holding()).toBe(true);
     video.present();

@@ -25,8 +25,7 @@ export class FrameHold {
     let presented = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
     // Frames count only from a finished seek on: one presented before it may still be the old position's.
-    const trust = () => {
-      if (video.seeking || video.paused) return;
+    const watch = () => {
       presented = 0;
       clearTimeout(timer);
       timer = setTimeout(end, LONGEST_PLAYING_HOLD_MS);
@@ -35,7 +34,11 @@ export class FrameHold {
     const onSeeked = () => {
       if (video.seeking) return;
       this.draw(video);
-      trust();
+      if (!video.paused) watch();
+    };
+    // WebKit can answer a play with "waiting" and never send "playing" although the video plays on.
+    const onPlay = () => {
+      if (!video.seeking && !video.paused && frameRequest === null) watch();
     };
     const onFrame = () => {
       frameRequest = null;
@@ -46,14 +49,16 @@ export class FrameHold {
     };
     const end = () => {
       video.removeEventListener("seeked", onSeeked);
-      video.removeEventListener("playing", trust);
+      video.removeEventListener("play", onPlay);
+      video.removeEventListener("playing", onPlay);
       if (frameRequest !== null) video.cancelVideoFrameCallback(frameRequest);
       clearTimeout(timer);
       this.canvas.classList.remove("holding");
       if (this.release === end) this.release = null;
     };
     video.addEventListener("seeked", onSeeked);
-    video.addEventListener("playing", trust);
+    video.addEventListener("play", onPlay);
+    video.addEventListener("playing", onPlay);
     this.release = end;
   }
 
