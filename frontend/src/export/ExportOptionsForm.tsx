@@ -1,3 +1,4 @@
+import { X } from "lucide-react";
 import { lastPathComponent } from "../core/additionalClips";
 import { useEditor } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
@@ -287,7 +288,7 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
               <>
                 <span className="muted grow">{lastPathComponent(options.coverImage)}</span>
                 <button type="button" className="icon-button" aria-label="Remove cover" title="Remove cover" onClick={() => change({ coverImage: null })}>
-                  ✕
+                  <X size={14} aria-hidden="true" />
                 </button>
               </>
             )}

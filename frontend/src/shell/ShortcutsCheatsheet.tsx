@@ -1,3 +1,4 @@
+import { X } from "lucide-react";
 import { useKeyScope } from "../ui/keyScope";
 import { comboLabel, presetName, type Keybinding } from "./keybindings";
 import "./shortcuts.css";
@@ -25,7 +26,7 @@ export function ShortcutsCheatsheet({ list, onClose }: { list: Keybinding[]; onC
     >
       <div className="cheatsheet-card">
         <button type="button" className="icon-button cheatsheet-close" title="Close" aria-label="Close shortcuts" onClick={onClose}>
-          ×
+          <X size={14} aria-hidden="true" />
         </button>
         <div className="cheatsheet-preset">
           Active preset: <span>{presetName(list)}</span>

@@ -1,3 +1,4 @@
+import { X } from "lucide-react";
 import type { ReactNode } from "react";
 
 interface Props {
@@ -14,7 +15,7 @@ export function SidePanel({ title, width, onClose, children }: Props) {
       <header className="side-panel-header">
         <h2>{title}</h2>
         <button type="button" className="icon-button" title="Close panel" aria-label="Close panel" onClick={onClose}>
-          ×
+          <X size={14} aria-hidden="true" />
         </button>
       </header>
       <div className="side-panel-body">{children}</div>

@@ -1,3 +1,4 @@
+import { LoaderCircle, TriangleExclamationPoint } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { buildAdjustedTimeline, displayToSourceTime, sourceToDisplayTime } from "../core/adjustedTimeline";
 import { useShallow } from "zustand/react/shallow";
@@ -184,7 +185,7 @@ export function WaveformTimeline(props: Props) {
       />
       {failure !== null ? (
         <div className="timeline-failure">
-          <span aria-hidden="true">⚠</span>
+          <TriangleExclamationPoint size={14} aria-hidden="true" />
           <span className="timeline-failure-text">
             {failure.text}
             <DetailsToggle details={failure.details} />
@@ -197,7 +198,7 @@ export function WaveformTimeline(props: Props) {
       ) : !waveform ? (
         <div className="timeline-loading muted">
           <span className="spin" aria-hidden="true">
-            ◌
+            <LoaderCircle size={14} />
           </span>{" "}
           Loading waveform...
         </div>

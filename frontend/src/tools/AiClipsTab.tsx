@@ -1,4 +1,4 @@
-import { Play } from "lucide-react";
+import { Download, Play } from "lucide-react";
 import { useState } from "react";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -78,7 +78,7 @@ export function AiClipsTab({ error, setError }: ErrorProps) {
               disabled={exporting === position}
               onClick={() => void exportOne(clip, position)}
             >
-              {exporting === position ? <span className="spinner" aria-hidden="true" /> : "⤓"} Export
+              {exporting === position ? <span className="spinner" aria-hidden="true" /> : <Download size={14} aria-hidden="true" />} Export
             </button>
           </div>
         </div>

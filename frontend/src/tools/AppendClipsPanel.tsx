@@ -1,4 +1,4 @@
-import { ArrowDown, ArrowUp, Film } from "lucide-react";
+import { ArrowDown, ArrowUp, Film, X } from "lucide-react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
@@ -63,7 +63,7 @@ export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {
                   title="Remove clip"
                   onClick={() => store.removeAdditionalClip(clip.id)}
                 >
-                  ×
+                  <X size={14} aria-hidden="true" />
                 </button>
               </li>
             );

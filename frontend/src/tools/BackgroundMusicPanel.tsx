@@ -1,4 +1,4 @@
-import { EighthNotes } from "lucide-react";
+import { EighthNotes, X } from "lucide-react";
 import { lastPathComponent } from "../core/additionalClips";
 import { newBackgroundMusic } from "../core/documentModel";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -44,7 +44,7 @@ export function BackgroundMusicPanel({ host }: Pick<PanelProps, "host">) {
               aria-label="Remove music"
               onClick={() => store.setBackgroundMusic(null)}
             >
-              ×
+              <X size={14} aria-hidden="true" />
             </button>
           </div>
           <Slider

@@ -1,3 +1,4 @@
+import { ChevronLeft, ChevronRight, X } from "lucide-react";
 import type { RefObject } from "react";
 
 interface Props {
@@ -22,13 +23,13 @@ export function SearchBar({ query, counter, field, onQuery, onNext, onPrevious, 
       />
       <span className="search-counter mono">{counter}</span>
       <button type="button" className="icon-button" title="Previous match (Shift+Enter)" aria-label="Previous match" onClick={onPrevious}>
-        ‹
+        <ChevronLeft size={14} aria-hidden="true" />
       </button>
       <button type="button" className="icon-button" title="Next match (Enter)" aria-label="Next match" onClick={onNext}>
-        ›
+        <ChevronRight size={14} aria-hidden="true" />
       </button>
       <button type="button" className="icon-button" title="Close search (Esc)" aria-label="Close search" onClick={onClose}>
-        ×
+        <X size={14} aria-hidden="true" />
       </button>
     </div>
   );

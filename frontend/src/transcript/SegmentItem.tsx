@@ -1,3 +1,4 @@
+import { RotateCcw } from "lucide-react";
 import type { TimeRange, ZoneKind } from "../core/documentModel";
 import type { IndexedSegment } from "../core/transcript";
 import type { WordLook } from "./wordStates";
@@ -67,7 +68,7 @@ export function SegmentItem(props: Props) {
               >
                 {hovered === index && inZone && (
                   <button type="button" className="restore-button" onMouseDown={() => props.onRestore(index)}>
-                    ↺ Restore
+                    <RotateCcw size={12} aria-hidden="true" /> Restore
                   </button>
                 )}
                 {word.word}

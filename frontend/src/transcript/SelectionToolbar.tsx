@@ -1,3 +1,4 @@
+import { RotateCw } from "lucide-react";
 import { newZoneValue, ZONE_KIND_TABLE, type ZoneKind, type ZoneModeValues } from "../core/zoneKinds";
 
 interface Props {
@@ -38,7 +39,7 @@ export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTrans
         onClick={onReTranscribe}
       >
         <span className={reTranscribing ? "spin" : undefined} aria-hidden="true">
-          ↻
+          <RotateCw size={14} />
         </span>{" "}
         {reTranscribing ? "Re-transcribing..." : "Re-transcribe"}
       </button>

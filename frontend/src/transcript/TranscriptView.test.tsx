@@ -102,7 +102,7 @@ describe("zones from the transcript", () => {
     mount();
     mouse(word(2), "mouseover");
     expect(word(2).className).toContain("look-cut");
-    const restore = view.button("↺ Restore");
+    const restore = view.button("Restore");
     mouse(restore, "mousedown");
     expect(store.getState().cutRanges).toEqual([]);
     expect(store.getState().muteRanges).toEqual([]);
