@@ -5,7 +5,6 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "commands/commands.h"
 
@@ -49,15 +48,14 @@ inline void append(Catalogue& catalogue, Catalogue more) {
   catalogue.insert(catalogue.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
-// A module's result as the command's answer: texts, flags and lists of texts as themselves,
-// Done as null, records through their own `to_json`.
+// A module's result as the command's answer: a text as itself, Done as null, records through
+// their own `to_json`.
 template <typename T>
 Answer answer(Result<T> result) {
   if (!result) return std::move(result).take_error();
   if constexpr (std::is_same_v<T, Done>) {
     return Json(nullptr);
-  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
-                       std::is_same_v<T, std::vector<std::string>>) {
+  } else if constexpr (std::is_same_v<T, std::string>) {
     return Json(std::move(result).value());
   } else {
     return to_json(result.value());
