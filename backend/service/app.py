@@ -3,9 +3,11 @@
 import logging
 from collections.abc import AsyncIterator
 from contextlib import asynccontextmanager
+from typing import Literal
 
 from fastapi import FastAPI
 from fastapi.middleware.cors import CORSMiddleware
+from pydantic import BaseModel
 
 from engine.ffmpeg import stop_everything
 from engine.outputs import remove_unfinished_outputs
@@ -19,6 +21,10 @@ EDITOR_ORIGIN = "quillcut://app"
 
 
 log = logging.getLogger("service")
+
+
+class Health(BaseModel):
+    status: Literal["ok"]
 
 
 def _clear_unfinished_outputs() -> None:
@@ -56,8 +62,8 @@ def create_app(token: str, state: ServiceState | None = None) -> FastAPI:
     install_error_handlers(app)
 
     @app.get("/health")
-    def health() -> dict[str, str]:
-        return {"status": "ok"}
+    def health() -> Health:
+        return Health(status="ok")
 
     for router in (files.router, audio.router, ai.router, transcription.router, export.router):
         app.include_router(router)

@@ -5,7 +5,7 @@ import re
 from typing import Literal
 
 from fastapi import APIRouter, HTTPException
-from pydantic import Field
+from pydantic import BaseModel, Field
 
 from engine import clips, filler_rules, fillers
 from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
@@ -61,6 +61,33 @@ class ClipRequest(ProviderChoice):
     target_duration: float = Field(default=60, gt=0)
 
 
+class FoundFiller(BaseModel):
+    index: int
+    word: str
+    reason: str
+
+
+class FillerAnswer(BaseModel):
+    fillerWords: list[FoundFiller]
+    providerUnavailable: str | None = None
+    """Why the named provider could not be asked; absent when it was, or when none was named."""
+
+
+class ClipSuggestion(BaseModel):
+    title: str
+    startTime: float
+    endTime: float
+    reason: str
+
+
+class ClipSuggestions(BaseModel):
+    clips: list[ClipSuggestion]
+
+
+class OllamaModels(BaseModel):
+    models: list[str]
+
+
 def _model_answer(work):
     try:
         return work()
@@ -68,30 +95,33 @@ def _model_answer(work):
         raise HTTPException(502, str(failure)) from None
 
 
-@router.post("/filler-removal")
-def filler_removal(request: FillerRequest) -> dict:
+# Unset members stay out of the answer: the editor tells a missing provider by its reason being there.
+@router.post("/filler-removal", response_model_exclude_unset=True)
+def filler_removal(request: FillerRequest) -> FillerAnswer:
     """Fillers found offline, with those a named provider adds; a provider that is not there is
     reported beside the offline result, so the tab works without one (issue 14)."""
     numbered = [(word.index, word.word) for word in request.words]
     found = filler_rules.detect(numbered, request.custom_filler_words)
-    answer: dict = {}
+    unavailable = {}
     if request.provider:
         try:
             found = fillers.merged(found, fillers.detect(numbered, request.custom_filler_words, request.ask_provider))
         except ProviderError as failure:
             if not _NO_PROVIDER.search(str(failure)):
                 raise HTTPException(502, str(failure)) from None
-            answer["providerUnavailable"] = str(failure)
+            unavailable["providerUnavailable"] = str(failure)
         except MalformedAnswer as failure:
             raise HTTPException(502, str(failure)) from None
-    return {"fillerWords": [{"index": f.index, "word": f.word, "reason": f.reason} for f in found], **answer}
+    return FillerAnswer(fillerWords=[FoundFiller(index=f.index, word=f.word, reason=f.reason) for f in found], **unavailable)
 
 
 @router.post("/create-clip")
-def create_clip(request: ClipRequest) -> dict:
+def create_clip(request: ClipRequest) -> ClipSuggestions:
     words = [clips.Word(w.word, w.start, w.end) for w in sorted(request.words, key=lambda w: w.start)]
     found = _model_answer(lambda: clips.suggest(words, request.target_duration, request.ask))
-    return {"clips": [{"title": c.title, "startTime": c.start, "endTime": c.end, "reason": c.reason} for c in found]}
+    return ClipSuggestions(
+        clips=[ClipSuggestion(title=c.title, startTime=c.start, endTime=c.end, reason=c.reason) for c in found]
+    )
 
 
 def _ollama_address() -> str | None:
@@ -103,8 +133,8 @@ def _ollama_address() -> str | None:
 
 
 @router.get("/ollama-models")
-def ollama_models() -> dict:
+def ollama_models() -> OllamaModels:
     try:
-        return {"models": list_ollama_models(_ollama_address())}
+        return OllamaModels(models=list_ollama_models(_ollama_address()))
     except ProviderError as failure:
         raise HTTPException(502, str(failure)) from None

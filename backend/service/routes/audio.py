@@ -3,7 +3,7 @@
 from fastapi import APIRouter
 from fastapi.concurrency import run_in_threadpool
 from fastapi.responses import FileResponse
-from pydantic import Field
+from pydantic import BaseModel, Field
 
 from engine.audio_analysis import analyse, load_levels
 from engine.silence import pauses
@@ -19,7 +19,18 @@ class SilenceRequest(RequestModel):
     silence_db: float = Field(le=0)
 
 
-@router.get("/waveform")
+class Pause(BaseModel):
+    start: float
+    end: float
+    duration: float
+    """Seconds, like `start` and `end`."""
+
+
+class Pauses(BaseModel):
+    ranges: list[Pause]
+
+
+@router.get("/waveform", response_class=FileResponse, responses={200: {"content": {"audio/wav": {}}}})
 async def waveform(path: str) -> FileResponse:
     """A 16-bit mono WAV of signed peaks; the first request decodes, later ones read the cache."""
     analysis = await run_in_threadpool(analyse, existing_file(path))
@@ -27,11 +38,9 @@ async def waveform(path: str) -> FileResponse:
 
 
 @router.post("/detect-silence")
-def detect_silence(request: SilenceRequest) -> dict:
+def detect_silence(request: SilenceRequest) -> Pauses:
     levels = load_levels(analyse(existing_file(request.input_path)).levels_path)
     found = pauses(levels, request.min_silence_ms, request.silence_db)
-    return {
-        "ranges": [
-            {"start": round(p.start, 4), "end": round(p.end, 4), "duration": round(p.duration, 4)} for p in found
-        ]
-    }
+    return Pauses(
+        ranges=[Pause(start=round(p.start, 4), end=round(p.end, 4), duration=round(p.duration, 4)) for p in found]
+    )

@@ -6,7 +6,7 @@ from typing import Literal
 
 from fastapi import APIRouter, Request
 from fastapi.concurrency import run_in_threadpool
-from pydantic import Field, model_validator
+from pydantic import BaseModel, Field, model_validator
 
 from engine.background import Replacement
 from engine.chapters import Chapter
@@ -151,8 +151,33 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
     )
 
 
+class ExportedMedia(BaseModel):
+    """What the editor tells the user once an export is done: where, how long and how big."""
+
+    output_path: str
+    duration: float
+    """Seconds."""
+    size_bytes: int
+
+
+class ExportMethod(BaseModel):
+    stream_copy: bool
+    reasons: list[str]
+    """What in the edit needs re-encoding; empty when the streams are copied."""
+
+
+class ExportProgressReport(BaseModel):
+    running: bool
+    progress: float
+    """Percent done of the latest export started, or of the last one when none runs."""
+
+
+class WrittenTimeline(BaseModel):
+    output_path: str
+
+
 @router.post("")
-async def export_media(request: ExportRequest, connection: Request, progress: ExportProgressDep) -> dict:
+async def export_media(request: ExportRequest, connection: Request, progress: ExportProgressDep) -> ExportedMedia:
     job = await run_in_threadpool(job_of, request)
     export_id = progress.start()
     work = Work()
@@ -172,23 +197,22 @@ async def export_media(request: ExportRequest, connection: Request, progress: Ex
     finally:
         work.stop("The export has ended")
         progress.finish(export_id, succeeded)
-    # What the editor tells the user once it is done: where, how long and how big.
     written = await run_in_threadpool(media_info, output)
-    return {"output_path": str(output), "duration": written.duration, "size_bytes": output.stat().st_size}
+    return ExportedMedia(output_path=str(output), duration=written.duration, size_bytes=output.stat().st_size)
 
 
 @router.post("/method")
-def export_method(request: ExportRequest) -> dict:
+def export_method(request: ExportRequest) -> ExportMethod:
     """Whether a fast export of this edit copies the streams, and if not, what in it needs re-encoding.
 
     The output path is not looked at: the editor asks before one is chosen."""
     reasons = copy_blockers(job_of(request, check_output=False))
-    return {"stream_copy": not reasons, "reasons": list(reasons)}
+    return ExportMethod(stream_copy=not reasons, reasons=list(reasons))
 
 
 @router.get("/progress")
-def export_progress(progress: ExportProgressDep) -> dict:
-    return progress.report()
+def export_progress(progress: ExportProgressDep) -> ExportProgressReport:
+    return ExportProgressReport.model_validate(progress.report())
 
 
 class TimelineRequest(RequestModel):
@@ -223,6 +247,6 @@ def timeline_job_of(request: TimelineRequest) -> TimelineJob:
 
 
 @router.post("/timeline")
-def export_timeline(request: TimelineRequest) -> dict:
+def export_timeline(request: TimelineRequest) -> WrittenTimeline:
     """Writes the edit as a timeline an editing suite opens, pointing at the original media."""
-    return {"output_path": str(write_timeline(timeline_job_of(request)))}
+    return WrittenTimeline(output_path=str(write_timeline(timeline_job_of(request))))

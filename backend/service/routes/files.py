@@ -36,7 +36,7 @@ def content_type(path: Path) -> str:
     return CONTENT_TYPES.get(path.suffix.lower(), "application/octet-stream")
 
 
-@router.get("/file")
+@router.get("/file", response_class=FileResponse)
 def media_file(path: str) -> FileResponse:
     """Answers 200 with Accept-Ranges without a Range header, 206 for a range, 416 past the end."""
     file = existing_file(path)

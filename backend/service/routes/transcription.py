@@ -1,8 +1,10 @@
 """Transcription: POST /transcribe/segment answers the words of a stretch of the media, in source
 seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) and cancel (POST .../cancel)."""
 
+from typing import Literal
+
 from fastapi import APIRouter, HTTPException, Query
-from pydantic import Field
+from pydantic import BaseModel, Field
 
 from engine.models import MODEL_REPOS
 from service.dependencies import SegmentTranscriberDep, TranscriptionJobsDep
@@ -19,17 +21,70 @@ class SegmentRequest(RequestModel):
     end: float
 
 
+class RecognisedWord(BaseModel):
+    word: str
+    start: float
+    end: float
+    confidence: float
+    """The recogniser's probability for the word, 0 to 1; 0 or less means unknown."""
+
+
+class TranscriptSegment(BaseModel):
+    id: int
+    start: float
+    end: float
+    text: str
+    words: list[RecognisedWord]
+
+
+class Transcript(BaseModel):
+    """A whole transcription, as the host's transcription command also answers it."""
+
+    words: list[RecognisedWord]
+    segments: list[TranscriptSegment]
+    language: str
+
+
+class SegmentWords(BaseModel):
+    words: list[RecognisedWord]
+
+
 @router.post("/segment")
-def transcribe_segment(request: SegmentRequest, transcriber: SegmentTranscriberDep) -> dict:
+def transcribe_segment(request: SegmentRequest, transcriber: SegmentTranscriberDep) -> SegmentWords:
     if request.end <= request.start:
         raise HTTPException(422, f"end ({request.end}) must be after start ({request.start})")
-    return {"words": transcriber.words(existing_file(request.file_path), request.start, request.end)}
+    return SegmentWords.model_validate({"words": transcriber.words(existing_file(request.file_path), request.start, request.end)})
 
 
 class JobRequest(RequestModel):
     file_path: str
     model: str
     language: str | None = None
+
+
+JobStage = Literal["loading", "downloading", "transcribing", "done", "failed", "cancelled"]
+
+
+class StartedJob(BaseModel):
+    id: int
+
+
+class JobReport(BaseModel):
+    stage: JobStage
+    progress: float
+    """Percent done."""
+    elapsed: float
+    remaining: float | None
+    """Seconds still to go at this run's pace; null until it can be told."""
+    word_count: int
+    words: list[RecognisedWord]
+    """The words after the first `after` ones asked for."""
+    result: Transcript | None
+    error: str
+
+
+class JobState(BaseModel):
+    stage: JobStage
 
 
 def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:
@@ -40,21 +95,21 @@ def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:
 
 
 @router.post("/jobs")
-def start_job(request: JobRequest, jobs: TranscriptionJobsDep) -> dict:
+def start_job(request: JobRequest, jobs: TranscriptionJobsDep) -> StartedJob:
     media = existing_file(request.file_path)
     if request.model not in MODEL_REPOS:
         raise HTTPException(422, f'Unknown speech recognition model "{request.model}"; the models are: {", ".join(MODEL_REPOS)}')
-    return {"id": jobs.start(media, request.model, request.language)}
+    return StartedJob(id=jobs.start(media, request.model, request.language))
 
 
 @router.get("/jobs/{job_id}")
-def follow_job(job_id: int, jobs: TranscriptionJobsDep, after: int = Query(0, ge=0)) -> dict:
+def follow_job(job_id: int, jobs: TranscriptionJobsDep, after: int = Query(0, ge=0)) -> JobReport:
     """The job's stage, progress and times, and the words recognised since the first `after` ones."""
-    return _job(jobs, job_id).report(after)
+    return JobReport.model_validate(_job(jobs, job_id).report(after))
 
 
 @router.post("/jobs/{job_id}/cancel")
-def cancel_job(job_id: int, jobs: TranscriptionJobsDep) -> dict:
+def cancel_job(job_id: int, jobs: TranscriptionJobsDep) -> JobState:
     job = _job(jobs, job_id)
     job.cancel()
-    return {"stage": job.stage}
+    return JobState(stage=job.stage)

@@ -4,6 +4,7 @@ import { DEFAULT_NUMBER_STYLE, styledTranscript, type NumberStyle } from "./numb
 import { errorText } from "./result";
 import type { TranscriptionResult, Word } from "./transcript";
 import { failureNotice, type Notice } from "../ui/messages";
+import type { ServiceModels } from "../platform/serviceClient";
 
 const MODEL_SIZES: Record<string, string> = {
   tiny: "~75 MB",
@@ -40,16 +41,7 @@ export function transcriptionFailureNotice(error: unknown): Notice {
 }
 
 /** What the service says of a running transcription job. */
-export interface JobReport {
-  stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
-  progress: number;
-  elapsed: number;
-  remaining: number | null;
-  word_count: number;
-  words: Word[];
-  result: TranscriptionResult | null;
-  error: string;
-}
+export type JobReport = ServiceModels["JobReport"];
 
 /** Whole transcriptions run by the processing service, which report progress and can be cancelled. */
 export interface TranscriptionService {

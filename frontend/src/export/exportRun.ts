@@ -3,7 +3,7 @@ import { deletedWordsOf } from "../core/keepSegments";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
 import { errorText } from "../core/result";
 import type { HostBridge } from "../platform/hostBridge";
-import { serviceClient } from "../platform/serviceClient";
+import { serviceClient, type ServiceModels } from "../platform/serviceClient";
 import { serviceFailureReason } from "../platform/serviceErrors";
 import {
   exportRequestBody,
@@ -30,8 +30,9 @@ function pollProgress(store: EditorStore, fetchImpl: typeof fetch, pollMs: numbe
   const timer = setInterval(async () => {
     try {
       const response = await serviceClient(store.getState().backendUrl, fetchImpl).exportProgress();
-      const report = (await response.json()) as { running?: boolean; progress?: number };
-      if (!stopped && report.running && typeof report.progress === "number") store.setExporting(true, report.progress);
+      if (!response.ok) return;
+      const report = await response.json();
+      if (!stopped && report.running) store.setExporting(true, report.progress);
     } catch {
       // Progress is only shown; a missed report changes nothing.
     }
@@ -55,15 +56,14 @@ export type VideoExportOutcome = { ok: true; file: ExportedFile } | { ok: false;
 const EXPORT_FAILED = "The export could not be written. Check the output folder and the options, then try again.";
 const SERVICE_UNREACHABLE = "The processing service could not be reached. Wait until it is back, then export again.";
 
-/** What a finished export's answer says of the file, with what the page asked for standing in for anything missing. */
-function exportedFile(answer: unknown, outputPath: string): ExportedFile {
-  const members = (answer && typeof answer === "object" ? answer : {}) as Record<string, unknown>;
-  const number = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
-  return {
-    path: typeof members.output_path === "string" ? members.output_path : outputPath,
-    duration: number(members.duration),
-    sizeBytes: number(members.size_bytes),
-  };
+/**
+ * What a finished export's answer says of the file, with what the page asked for standing in for
+ * anything missing: a service from before the answer carried the duration and size still runs on
+ * after an update, and an unreadable answer follows a file that was written all the same.
+ */
+function exportedFile(answer: Partial<ServiceModels["ExportedMedia"]> | null, outputPath: string): ExportedFile {
+  const number = (value: number | null | undefined) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+  return { path: answer?.output_path ?? outputPath, duration: number(answer?.duration), sizeBytes: number(answer?.size_bytes) };
 }
 
 /**
@@ -86,7 +86,7 @@ export async function runVideoExport(deps: ExportDeps, options: ExportOptions, o
     const body = exportRequestBody(state, options, outputPath, store.getKeepSegments(), deletedWordsOf(state));
     const response = await serviceClient(state.backendUrl, fetchImpl).exportMedia(body);
     if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
-    const answer: unknown = await response.json().catch(() => null);
+    const answer = await response.json().catch(() => null);
     stopPolling();
     store.setExporting(false, 100);
     return { ok: true, file: exportedFile(answer, outputPath) };
@@ -115,9 +115,8 @@ export async function askCopyDecision(store: EditorStore, options: ExportOptions
     const body = exportRequestBody({ ...state, videoPath }, { ...options, mode: "fast" }, "", store.getKeepSegments(), deletedWordsOf(state));
     const response = await serviceClient(state.backendUrl, fetchImpl).exportMethod(body, signal);
     if (!response.ok) return null;
-    const answer = (await response.json()) as { stream_copy?: unknown; reasons?: unknown };
-    if (typeof answer.stream_copy !== "boolean" || !Array.isArray(answer.reasons)) return null;
-    return { streamCopy: answer.stream_copy, reasons: answer.reasons.filter((r): r is string => typeof r === "string") };
+    const answer = await response.json();
+    return { streamCopy: answer.stream_copy, reasons: answer.reasons };
   } catch {
     return null;
   }

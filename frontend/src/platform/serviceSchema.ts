@@ -324,6 +324,36 @@ export interface components {
              */
             target_duration?: number;
         };
+        /** ClipSuggestion */
+        ClipSuggestion: {
+            /** Title */
+            title: string;
+            /** Starttime */
+            startTime: number;
+            /** Endtime */
+            endTime: number;
+            /** Reason */
+            reason: string;
+        };
+        /** ClipSuggestions */
+        ClipSuggestions: {
+            /** Clips */
+            clips: components["schemas"]["ClipSuggestion"][];
+        };
+        /** ExportMethod */
+        ExportMethod: {
+            /** Stream Copy */
+            stream_copy: boolean;
+            /** Reasons */
+            reasons: string[];
+        };
+        /** ExportProgressReport */
+        ExportProgressReport: {
+            /** Running */
+            running: boolean;
+            /** Progress */
+            progress: number;
+        };
         /** ExportRequest */
         ExportRequest: {
             /** Input Path */
@@ -450,6 +480,25 @@ export interface components {
              */
             chapters?: components["schemas"]["ChapterMark"][];
         };
+        /**
+         * ExportedMedia
+         * @description What the editor tells the user once an export is done: where, how long and how big.
+         */
+        ExportedMedia: {
+            /** Output Path */
+            output_path: string;
+            /** Duration */
+            duration: number;
+            /** Size Bytes */
+            size_bytes: number;
+        };
+        /** FillerAnswer */
+        FillerAnswer: {
+            /** Fillerwords */
+            fillerWords: components["schemas"]["FoundFiller"][];
+            /** Providerunavailable */
+            providerUnavailable?: string | null;
+        };
         /** FillerRequest */
         FillerRequest: {
             /** Provider */
@@ -473,6 +522,15 @@ export interface components {
              */
             custom_filler_words?: string;
         };
+        /** FoundFiller */
+        FoundFiller: {
+            /** Index */
+            index: number;
+            /** Word */
+            word: string;
+            /** Reason */
+            reason: string;
+        };
         /** GainRange */
         GainRange: {
             /** Start */
@@ -487,6 +545,35 @@ export interface components {
             /** Detail */
             detail?: components["schemas"]["ValidationError"][];
         };
+        /** Health */
+        Health: {
+            /**
+             * Status
+             * @constant
+             */
+            status: "ok";
+        };
+        /** JobReport */
+        JobReport: {
+            /**
+             * Stage
+             * @enum {string}
+             */
+            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            /** Progress */
+            progress: number;
+            /** Elapsed */
+            elapsed: number;
+            /** Remaining */
+            remaining: number | null;
+            /** Word Count */
+            word_count: number;
+            /** Words */
+            words: components["schemas"]["RecognisedWord"][];
+            result: components["schemas"]["Transcript"] | null;
+            /** Error */
+            error: string;
+        };
         /** JobRequest */
         JobRequest: {
             /** File Path */
@@ -495,6 +582,14 @@ export interface components {
             model: string;
             /** Language */
             language?: string | null;
+        };
+        /** JobState */
+        JobState: {
+            /**
+             * Stage
+             * @enum {string}
+             */
+            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
         };
         /** MusicSetting */
         MusicSetting: {
@@ -533,6 +628,36 @@ export interface components {
             /** Word */
             word: string;
         };
+        /** OllamaModels */
+        OllamaModels: {
+            /** Models */
+            models: string[];
+        };
+        /** Pause */
+        Pause: {
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Duration */
+            duration: number;
+        };
+        /** Pauses */
+        Pauses: {
+            /** Ranges */
+            ranges: components["schemas"]["Pause"][];
+        };
+        /** RecognisedWord */
+        RecognisedWord: {
+            /** Word */
+            word: string;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Confidence */
+            confidence: number;
+        };
         /** SegmentRequest */
         SegmentRequest: {
             /** File Path */
@@ -541,6 +666,11 @@ export interface components {
             start: number;
             /** End */
             end: number;
+        };
+        /** SegmentWords */
+        SegmentWords: {
+            /** Words */
+            words: components["schemas"]["RecognisedWord"][];
         };
         /** SilenceRequest */
         SilenceRequest: {
@@ -559,6 +689,11 @@ export interface components {
             end: number;
             /** Speed */
             speed: number;
+        };
+        /** StartedJob */
+        StartedJob: {
+            /** Id */
+            id: number;
         };
         /** TimeRange */
         TimeRange: {
@@ -618,6 +753,31 @@ export interface components {
             additional_clips?: string[];
             background_music?: components["schemas"]["MusicSetting"] | null;
         };
+        /**
+         * Transcript
+         * @description A whole transcription, as the host's transcription command also answers it.
+         */
+        Transcript: {
+            /** Words */
+            words: components["schemas"]["RecognisedWord"][];
+            /** Segments */
+            segments: components["schemas"]["TranscriptSegment"][];
+            /** Language */
+            language: string;
+        };
+        /** TranscriptSegment */
+        TranscriptSegment: {
+            /** Id */
+            id: number;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Text */
+            text: string;
+            /** Words */
+            words: components["schemas"]["RecognisedWord"][];
+        };
         /** ValidationError */
         ValidationError: {
             /** Location */
@@ -630,6 +790,11 @@ export interface components {
             input?: unknown;
             /** Context */
             ctx?: Record<string, never>;
+        };
+        /** WrittenTimeline */
+        WrittenTimeline: {
+            /** Output Path */
+            output_path: string;
         };
         /** ZoomSetting */
         ZoomSetting: {
@@ -678,9 +843,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: string;
-                    };
+                    "application/json": components["schemas"]["Health"];
                 };
             };
         };
@@ -701,9 +864,7 @@ export interface operations {
                 headers: {
                     [name: string]: unknown;
                 };
-                content: {
-                    "application/json": unknown;
-                };
+                content?: never;
             };
             /** @description Validation Error */
             422: {
@@ -733,7 +894,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "audio/wav": unknown;
                 };
             };
             /** @description Validation Error */
@@ -766,9 +927,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["Pauses"];
                 };
             };
             /** @description Validation Error */
@@ -801,9 +960,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["FillerAnswer"];
                 };
             };
             /** @description Validation Error */
@@ -836,9 +993,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["ClipSuggestions"];
                 };
             };
             /** @description Validation Error */
@@ -867,9 +1022,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["OllamaModels"];
                 };
             };
         };
@@ -893,9 +1046,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["SegmentWords"];
                 };
             };
             /** @description Validation Error */
@@ -928,9 +1079,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["StartedJob"];
                 };
             };
             /** @description Validation Error */
@@ -963,9 +1112,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["JobReport"];
                 };
             };
             /** @description Validation Error */
@@ -996,9 +1143,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["JobState"];
                 };
             };
             /** @description Validation Error */
@@ -1031,9 +1176,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["ExportedMedia"];
                 };
             };
             /** @description Validation Error */
@@ -1066,9 +1209,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["ExportMethod"];
                 };
             };
             /** @description Validation Error */
@@ -1097,9 +1238,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["ExportProgressReport"];
                 };
             };
         };
@@ -1123,9 +1262,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": {
-                        [key: string]: unknown;
-                    };
+                    "application/json": components["schemas"]["WrittenTimeline"];
                 };
             };
             /** @description Validation Error */

@@ -47,8 +47,7 @@ export async function fetchOllamaModels(backendUrl: string, fetchImpl: typeof fe
   try {
     const response = await serviceClient(backendUrl, fetchImpl).ollamaModels();
     if (!response.ok) return null;
-    const body = (await response.json()) as { models?: unknown };
-    return Array.isArray(body?.models) ? body.models.filter((name): name is string => typeof name === "string") : [];
+    return (await response.json()).models;
   } catch {
     return [];
   }

@@ -1,21 +1,21 @@
-import type { JobReport, TranscriptionService } from "../core/transcriptionRun";
-import { serviceClient } from "../platform/serviceClient";
+import type { TranscriptionService } from "../core/transcriptionRun";
+import { serviceClient, type ServiceResponse } from "../platform/serviceClient";
 import { serviceFailureReason } from "../platform/serviceErrors";
+
+async function answer<Body>(response: ServiceResponse<Body>): Promise<Body> {
+  if (!response.ok) throw new Error(await serviceFailureReason(response));
+  return response.json();
+}
 
 /** The processing service's transcription jobs, at its address. */
 export function serviceTranscriptionJobs(backendUrl: () => string, fetchImpl: typeof fetch = fetch): TranscriptionService {
-  const answer = async (response: Response) => {
-    if (!response.ok) throw new Error(await serviceFailureReason(response));
-    return response.json();
-  };
   const service = () => serviceClient(backendUrl(), fetchImpl);
   return {
     async start(path, model) {
-      const body = (await answer(await service().startTranscriptionJob({ file_path: path, model }))) as { id: number };
-      return body.id;
+      return (await answer(await service().startTranscriptionJob({ file_path: path, model }))).id;
     },
     async report(id, after) {
-      return (await answer(await service().transcriptionJob(id, after))) as JobReport;
+      return answer(await service().transcriptionJob(id, after));
     },
     async cancel(id) {
       await answer(await service().cancelTranscriptionJob(id));

@@ -92,8 +92,8 @@ describe("detection", () => {
     expect(view.button("Detect Pauses").disabled).toBe(false);
   });
 
-  it("reports zero pauses for an answer without ranges and lists only the first 50 of many, saying the count once", async () => {
-    let answer: unknown = {};
+  it("reports zero pauses for an empty answer and lists only the first 50 of many, saying the count once", async () => {
+    let answer: unknown = pauses();
     mount(storeWithMedia(500), () => json(answer));
     await detect();
     expect(text()).toContain("Detected 0 pause ranges.");

@@ -95,7 +95,7 @@ describe("filler detection and clip requests", () => {
     expect(fetchImpl).not.toHaveBeenCalled();
   });
 
-  it("replaces the suggestions on success, clears them for an answer without clips, keeps them on failure", async () => {
+  it("replaces the suggestions on success, clears them for an answer with none, keeps them on failure", async () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const ai = aiStore();
     const clip = { title: "Hook", startTime: 1, endTime: 30, reason: "strong" };
@@ -103,7 +103,7 @@ describe("filler detection and clip requests", () => {
     expect(ai.getState().clipSuggestions).toEqual([clip]);
     expect(await findClips(run(answer(422, {}), ai))).toBe("Clip creation failed (422)");
     expect(ai.getState().clipSuggestions).toEqual([clip]);
-    await findClips(run(answer(200, {}), ai));
+    await findClips(run(answer(200, { clips: [] }), ai));
     expect(ai.getState().clipSuggestions).toEqual([]);
   });
 });

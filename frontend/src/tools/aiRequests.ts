@@ -1,9 +1,9 @@
 import type { EditorStore } from "../core/editorStore";
 import type { Word } from "../core/transcript";
-import { serviceClient, type ServiceClient, type ServiceModels } from "../platform/serviceClient";
+import { serviceClient, type ServiceClient, type ServiceModels, type ServiceResponse } from "../platform/serviceClient";
 import { serviceFailureReason } from "../platform/serviceErrors";
 import { failureNotice, type Notice } from "../ui/messages";
-import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion, type FillerResult } from "./aiSettingsStore";
+import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion } from "./aiSettingsStore";
 
 type ProviderChoice = Pick<AiSettingsState, "providers" | "defaultProvider">;
 type ProviderMembers = Pick<ServiceModels["ClipRequest"], "provider" | "model" | "api_key" | "base_url">;
@@ -59,7 +59,7 @@ export interface AiRun {
  */
 async function runAiRequest<T>(
   { ai, words, backendUrl, fetchImpl = fetch }: AiRun,
-  send: (service: ServiceClient) => Promise<Response>,
+  send: (service: ServiceClient) => Promise<ServiceResponse<T>>,
   busyMessage: string,
   failureText: string,
   accept: (answer: T) => void,
@@ -69,7 +69,7 @@ async function runAiRequest<T>(
   try {
     const response = await send(serviceClient(backendUrl, fetchImpl));
     if (!response.ok) throw await aiFailure(response, failureText);
-    accept((await response.json()) as T);
+    accept(await response.json());
     return null;
   } catch (error) {
     console.error(error);
@@ -81,19 +81,15 @@ async function runAiRequest<T>(
 
 export function detectFillers(run: AiRun): Promise<string | null> {
   const body = fillerRequest(run.words, run.ai.getState());
-  return runAiRequest<FillerResult>(run, (service) => service.fillerRemoval(body), "Detecting filler words...", "Filler detection failed", (answer) =>
+  return runAiRequest(run, (service) => service.fillerRemoval(body), "Detecting filler words...", "Filler detection failed", (answer) =>
     run.ai.setFillerResult(answer),
   );
 }
 
 export function findClips(run: AiRun): Promise<string | null> {
   const body = clipRequest(run.words, run.ai.getState());
-  return runAiRequest<{ clips?: ClipSuggestion[] }>(
-    run,
-    (service) => service.createClip(body),
-    "Finding best clip segments...",
-    "Clip creation failed",
-    (answer) => run.ai.setClipSuggestions(Array.isArray(answer?.clips) ? answer.clips : []),
+  return runAiRequest(run, (service) => service.createClip(body), "Finding best clip segments...", "Clip creation failed", (answer) =>
+    run.ai.setClipSuggestions(answer.clips),
   );
 }
 
@@ -150,7 +146,7 @@ export async function exportClip(
       format: "mp4",
     });
     if (!response.ok) throw new Error(`Export failed: ${await serviceFailureReason(response)}`);
-    const answer = (await response.json()) as { output_path?: string };
+    const answer = await response.json();
     return { title: "Clip exported", text: `Clip exported to: ${answer.output_path}` };
   } catch (error) {
     console.error(error);

@@ -1,5 +1,6 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { HostBridge } from "../platform/hostBridge";
+import type { ServiceModels } from "../platform/serviceClient";
 
 export type ProviderId = "ollama" | "openai" | "claude";
 export const PROVIDER_IDS: readonly ProviderId[] = ["ollama", "openai", "claude"];
@@ -12,24 +13,9 @@ export interface ProviderConfig {
   model: string;
 }
 
-export interface FillerWord {
-  index: number;
-  word: string;
-  reason: string;
-}
-
-export interface FillerResult {
-  fillerWords: FillerWord[];
-  /** Why no AI provider could be asked; the words were then found offline only. */
-  providerUnavailable?: string;
-}
-
-export interface ClipSuggestion {
-  title: string;
-  startTime: number;
-  endTime: number;
-  reason: string;
-}
+/** The fillers found, and why no AI provider could be asked when the words were found offline only. */
+export type FillerResult = ServiceModels["FillerAnswer"];
+export type ClipSuggestion = ServiceModels["ClipSuggestion"];
 
 export interface AiSettingsState {
   providers: Record<ProviderId, ProviderConfig>;

@@ -30,6 +30,5 @@ export async function detectSilence(
     silence_db: silenceDb,
   });
   if (!response.ok) throw new Error(await detectionFailure(response));
-  const body = (await response.json()) as { ranges?: SilenceRange[] } | null;
-  return body?.ranges ?? [];
+  return (await response.json()).ranges;
 }

@@ -1,5 +1,4 @@
 import { softAssert } from "../core/softAssert";
-import type { Word } from "../core/transcript";
 import type { EditorStore } from "../core/editorStore";
 import { serviceClient } from "../platform/serviceClient";
 import { serviceFailureReason } from "../platform/serviceErrors";
@@ -25,8 +24,7 @@ export async function reTranscribeSelection(store: EditorStore, fetchImpl: typeo
     end: lastWord.end,
   });
   if (!response.ok) throw new Error(`Re-transcribe failed: ${await serviceFailureReason(response)}`);
-  const body = (await response.json()) as { words?: Word[] };
-  if (!Array.isArray(body.words)) throw new Error("Re-transcribe failed: the service answered without words");
+  const body = await response.json();
   const now = store.getState();
   if (now.words !== words || now.videoPath !== videoPath) return;
   store.replaceWordRange(first, last, body.words);
