@@ -77,13 +77,43 @@ class MusicSetting(RequestModel):
     duckingReleaseMs: float = Field(200, gt=0, le=9000)
 
 
-class ExportRequest(RequestModel):
+class EditedMedia(RequestModel):
+    """What both exports carry: the source, its edit, what is appended or mixed in, and the output."""
+
     input_path: str
     output_path: str
     keep_segments: list[TimeRange]
     mute_ranges: list[TimeRange] = []
     gain_ranges: list[GainRange] = []
     speed_ranges: list[SpeedZone] = []
+    chapters: list[ChapterMark] = []
+    additional_clips: list[str] = []
+    background_music: MusicSetting | None = None
+
+    def keep(self) -> tuple[Span, ...]:
+        return tuple(r.span() for r in self.keep_segments)
+
+    def mutes(self) -> tuple[Span, ...]:
+        return tuple(r.span() for r in self.mute_ranges)
+
+    def gains(self) -> tuple[tuple[Span, float], ...]:
+        return tuple((r.span(), r.gain_db) for r in self.gain_ranges)
+
+    def speeds(self) -> tuple[SpeedRange, ...]:
+        return tuple(SpeedRange(r.start, r.end, r.speed) for r in self.speed_ranges)
+
+    def chapter_marks(self) -> tuple[Chapter, ...]:
+        return tuple(Chapter(c.start, c.title) for c in self.chapters)
+
+    def inputs(self) -> tuple[Path, tuple[Path, ...], Path | None]:
+        """The source, the appended clips and the music, each checked to be there."""
+        source = existing_file(self.input_path)
+        clips = tuple(existing_file(path, "appended clip") for path in self.additional_clips)
+        music = existing_file(self.background_music.path, "background music") if self.background_music else None
+        return source, clips, music
+
+
+class ExportRequest(EditedMedia):
     global_gain_db: float = Field(0, allow_inf_nan=False, ge=-60, le=40)
     words: list[CaptionWord] = []
     deleted_indices: list[int] = []
@@ -102,21 +132,16 @@ class ExportRequest(RequestModel):
     cover_image: str | None = None
     captions: Literal["none", "burn-in", "sidecar"] = "none"
     zoom: ZoomSetting | None = None
-    additional_clips: list[str] = []
-    background_music: MusicSetting | None = None
     remove_background: bool = False
     background_replacement: str = "blur"
     background_replacement_value: str = ""
-    chapters: list[ChapterMark] = []
 
 
 def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
     """The render job of a request, once every file it names has been checked (the output only when
     it is to be written)."""
-    source = existing_file(request.input_path)
-    clips = tuple(existing_file(path, "appended clip") for path in request.additional_clips)
+    source, clips, music_file = request.inputs()
     music = request.background_music
-    music_file = existing_file(music.path, "background music") if music else None
     cover = existing_file(request.cover_image, "cover image") if request.cover_image else None
     output = (output_file(request.output_path, [source, *clips, *(f for f in (music_file, cover) if f)])
               if check_output else Path(request.output_path))
@@ -124,10 +149,10 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
     return ExportJob(
         source=source,
         output=output,
-        keep=tuple(r.span() for r in request.keep_segments),
-        mutes=tuple(r.span() for r in request.mute_ranges),
-        gains=tuple((r.span(), r.gain_db) for r in request.gain_ranges),
-        speeds=tuple(SpeedRange(r.start, r.end, r.speed) for r in request.speed_ranges),
+        keep=request.keep(),
+        mutes=request.mutes(),
+        gains=request.gains(),
+        speeds=request.speeds(),
         global_gain_db=request.global_gain_db,
         fast=request.mode == "fast",
         resolution=request.resolution if request.mode == "reencode" else None,
@@ -143,7 +168,7 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
                     music.duckingAttackMs, music.duckingReleaseMs) if music and music_file else None,
         background=Replacement.checked(request.background_replacement or "blur", request.background_replacement_value)
         if request.remove_background else None,
-        chapters=tuple(Chapter(c.start, c.title) for c in request.chapters),
+        chapters=request.chapter_marks(),
         mp3_bitrate_kbps=request.mp3_bitrate_kbps,
         tags=Tags(request.title, request.artist, cover),
         loudness_preset=request.loudness_preset,
@@ -215,32 +240,21 @@ def export_progress(progress: ExportProgressDep) -> ExportProgressReport:
     return ExportProgressReport.model_validate(progress.report())
 
 
-class TimelineRequest(RequestModel):
-    input_path: str
-    output_path: str
+class TimelineRequest(EditedMedia):
     format: Literal["otio", "xmeml", "fcpxml", "edl"]
-    keep_segments: list[TimeRange]
-    mute_ranges: list[TimeRange] = []
-    gain_ranges: list[GainRange] = []
-    speed_ranges: list[SpeedZone] = []
-    chapters: list[ChapterMark] = []
-    additional_clips: list[str] = []
-    background_music: MusicSetting | None = None
 
 
 def timeline_job_of(request: TimelineRequest) -> TimelineJob:
-    source = existing_file(request.input_path)
-    clips = tuple(existing_file(path, "appended clip") for path in request.additional_clips)
-    music = existing_file(request.background_music.path, "background music") if request.background_music else None
+    source, clips, music = request.inputs()
     return TimelineJob(
         source=source,
         output=output_file(request.output_path, [source, *clips, *([music] if music else [])]),
         format=request.format,
-        keep=tuple(r.span() for r in request.keep_segments),
-        speeds=tuple(SpeedRange(r.start, r.end, r.speed) for r in request.speed_ranges),
-        mutes=tuple(r.span() for r in request.mute_ranges),
-        gains=tuple((r.span(), r.gain_db) for r in request.gain_ranges),
-        markers=tuple(Chapter(c.start, c.title) for c in request.chapters),
+        keep=request.keep(),
+        speeds=request.speeds(),
+        mutes=request.mutes(),
+        gains=request.gains(),
+        markers=request.chapter_marks(),
         clips=clips,
         music=music,
     )

@@ -378,6 +378,17 @@ export interface components {
              */
             speed_ranges?: components["schemas"]["SpeedZone"][];
             /**
+             * Chapters
+             * @default []
+             */
+            chapters?: components["schemas"]["ChapterMark"][];
+            /**
+             * Additional Clips
+             * @default []
+             */
+            additional_clips?: string[];
+            background_music?: components["schemas"]["MusicSetting"] | null;
+            /**
              * Global Gain Db
              * @default 0
              */
@@ -454,12 +465,6 @@ export interface components {
             captions?: "none" | "burn-in" | "sidecar";
             zoom?: components["schemas"]["ZoomSetting"] | null;
             /**
-             * Additional Clips
-             * @default []
-             */
-            additional_clips?: string[];
-            background_music?: components["schemas"]["MusicSetting"] | null;
-            /**
              * Remove Background
              * @default false
              */
@@ -474,11 +479,6 @@ export interface components {
              * @default
              */
             background_replacement_value?: string;
-            /**
-             * Chapters
-             * @default []
-             */
-            chapters?: components["schemas"]["ChapterMark"][];
         };
         /**
          * ExportedMedia
@@ -719,11 +719,6 @@ export interface components {
             input_path: string;
             /** Output Path */
             output_path: string;
-            /**
-             * Format
-             * @enum {string}
-             */
-            format: "otio" | "xmeml" | "fcpxml" | "edl";
             /** Keep Segments */
             keep_segments: components["schemas"]["TimeRange"][];
             /**
@@ -752,6 +747,11 @@ export interface components {
              */
             additional_clips?: string[];
             background_music?: components["schemas"]["MusicSetting"] | null;
+            /**
+             * Format
+             * @enum {string}
+             */
+            format: "otio" | "xmeml" | "fcpxml" | "edl";
         };
         /**
          * Transcript
