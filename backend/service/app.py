@@ -7,10 +7,10 @@ from typing import Literal
 
 from fastapi import FastAPI
 from fastapi.middleware.cors import CORSMiddleware
-from pydantic import BaseModel
 
 from engine.ffmpeg import stop_everything
 from engine.outputs import remove_unfinished_outputs
+from service.answer_model import AnswerModel
 from service.dependencies import ServiceState
 from service.errors import install_error_handlers
 from service.guard import TOKEN_HEADER, RequestGuard
@@ -23,7 +23,7 @@ EDITOR_ORIGIN = "quillcut://app"
 log = logging.getLogger("service")
 
 
-class Health(BaseModel):
+class Health(AnswerModel):
     status: Literal["ok"]
 
 

@@ -5,11 +5,12 @@ import re
 from typing import Literal
 
 from fastapi import APIRouter, HTTPException
-from pydantic import BaseModel, Field
+from pydantic import Field
 
 from engine import clips, filler_rules, fillers
 from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
 from engine.model_answers import MalformedAnswer
+from service.answer_model import AnswerModel
 from service.request_model import RequestModel
 
 router = APIRouter(prefix="/ai")
@@ -61,30 +62,30 @@ class ClipRequest(ProviderChoice):
     target_duration: float = Field(default=60, gt=0)
 
 
-class FoundFiller(BaseModel):
+class FoundFiller(AnswerModel):
     index: int
     word: str
     reason: str
 
 
-class FillerAnswer(BaseModel):
+class FillerAnswer(AnswerModel):
     fillerWords: list[FoundFiller]
     providerUnavailable: str | None = None
     """Why the named provider could not be asked; absent when it was, or when none was named."""
 
 
-class ClipSuggestion(BaseModel):
+class ClipSuggestion(AnswerModel):
     title: str
     startTime: float
     endTime: float
     reason: str
 
 
-class ClipSuggestions(BaseModel):
+class ClipSuggestions(AnswerModel):
     clips: list[ClipSuggestion]
 
 
-class OllamaModels(BaseModel):
+class OllamaModels(AnswerModel):
     models: list[str]
 
 

@@ -3,10 +3,11 @@
 from fastapi import APIRouter
 from fastapi.concurrency import run_in_threadpool
 from fastapi.responses import FileResponse
-from pydantic import BaseModel, Field
+from pydantic import Field
 
 from engine.audio_analysis import analyse, load_levels
 from engine.silence import pauses
+from service.answer_model import AnswerModel
 from service.paths import existing_file
 from service.request_model import RequestModel
 
@@ -19,14 +20,14 @@ class SilenceRequest(RequestModel):
     silence_db: float = Field(le=0)
 
 
-class Pause(BaseModel):
+class Pause(AnswerModel):
     start: float
     end: float
     duration: float
     """Seconds, like `start` and `end`."""
 
 
-class Pauses(BaseModel):
+class Pauses(AnswerModel):
     ranges: list[Pause]
 
 

@@ -6,7 +6,7 @@ from typing import Literal
 
 from fastapi import APIRouter, Request
 from fastapi.concurrency import run_in_threadpool
-from pydantic import BaseModel, Field, model_validator
+from pydantic import Field, model_validator
 
 from engine.background import Replacement
 from engine.chapters import Chapter
@@ -18,6 +18,7 @@ from engine.spans import Span
 from engine.tags import Tags
 from engine.timeline import SpeedRange
 from engine.timeline_export import TimelineJob, write_timeline
+from service.answer_model import AnswerModel
 from service.dependencies import ExportProgressDep
 from service.paths import existing_file, output_file
 from service.request_model import RequestModel
@@ -176,7 +177,7 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
     )
 
 
-class ExportedMedia(BaseModel):
+class ExportedMedia(AnswerModel):
     """What the editor tells the user once an export is done: where, how long and how big."""
 
     output_path: str
@@ -185,19 +186,19 @@ class ExportedMedia(BaseModel):
     size_bytes: int
 
 
-class ExportMethod(BaseModel):
+class ExportMethod(AnswerModel):
     stream_copy: bool
     reasons: list[str]
     """What in the edit needs re-encoding; empty when the streams are copied."""
 
 
-class ExportProgressReport(BaseModel):
+class ExportProgressReport(AnswerModel):
     running: bool
     progress: float
     """Percent done of the latest export started, or of the last one when none runs."""
 
 
-class WrittenTimeline(BaseModel):
+class WrittenTimeline(AnswerModel):
     output_path: str
 
 

@@ -4,9 +4,10 @@ seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) an
 from typing import Literal
 
 from fastapi import APIRouter, HTTPException, Query
-from pydantic import BaseModel, Field
+from pydantic import Field
 
 from engine.models import MODEL_REPOS
+from service.answer_model import AnswerModel
 from service.dependencies import SegmentTranscriberDep, TranscriptionJobsDep
 from service.paths import existing_file
 from service.request_model import RequestModel
@@ -21,7 +22,7 @@ class SegmentRequest(RequestModel):
     end: float
 
 
-class RecognisedWord(BaseModel):
+class RecognisedWord(AnswerModel):
     word: str
     start: float
     end: float
@@ -29,7 +30,7 @@ class RecognisedWord(BaseModel):
     """The recogniser's probability for the word, 0 to 1; 0 or less means unknown."""
 
 
-class TranscriptSegment(BaseModel):
+class TranscriptSegment(AnswerModel):
     id: int
     start: float
     end: float
@@ -37,7 +38,7 @@ class TranscriptSegment(BaseModel):
     words: list[RecognisedWord]
 
 
-class Transcript(BaseModel):
+class Transcript(AnswerModel):
     """A whole transcription, as the host's transcription command also answers it."""
 
     words: list[RecognisedWord]
@@ -45,7 +46,7 @@ class Transcript(BaseModel):
     language: str
 
 
-class SegmentWords(BaseModel):
+class SegmentWords(AnswerModel):
     words: list[RecognisedWord]
 
 
@@ -65,11 +66,11 @@ class JobRequest(RequestModel):
 JobStage = Literal["loading", "downloading", "transcribing", "done", "failed", "cancelled"]
 
 
-class StartedJob(BaseModel):
+class StartedJob(AnswerModel):
     id: int
 
 
-class JobReport(BaseModel):
+class JobReport(AnswerModel):
     stage: JobStage
     progress: float
     """Percent done."""
@@ -83,7 +84,7 @@ class JobReport(BaseModel):
     error: str
 
 
-class JobState(BaseModel):
+class JobState(AnswerModel):
     stage: JobStage
 
 

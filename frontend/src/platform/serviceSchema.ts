@@ -344,14 +344,20 @@ export interface components {
         ExportMethod: {
             /** Stream Copy */
             stream_copy: boolean;
-            /** Reasons */
+            /**
+             * Reasons
+             * @description What in the edit needs re-encoding; empty when the streams are copied.
+             */
             reasons: string[];
         };
         /** ExportProgressReport */
         ExportProgressReport: {
             /** Running */
             running: boolean;
-            /** Progress */
+            /**
+             * Progress
+             * @description Percent done of the latest export started, or of the last one when none runs.
+             */
             progress: number;
         };
         /** ExportRequest */
@@ -487,7 +493,10 @@ export interface components {
         ExportedMedia: {
             /** Output Path */
             output_path: string;
-            /** Duration */
+            /**
+             * Duration
+             * @description Seconds.
+             */
             duration: number;
             /** Size Bytes */
             size_bytes: number;
@@ -496,7 +505,10 @@ export interface components {
         FillerAnswer: {
             /** Fillerwords */
             fillerWords: components["schemas"]["FoundFiller"][];
-            /** Providerunavailable */
+            /**
+             * Providerunavailable
+             * @description Why the named provider could not be asked; absent when it was, or when none was named.
+             */
             providerUnavailable?: string | null;
         };
         /** FillerRequest */
@@ -560,15 +572,24 @@ export interface components {
              * @enum {string}
              */
             stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
-            /** Progress */
+            /**
+             * Progress
+             * @description Percent done.
+             */
             progress: number;
             /** Elapsed */
             elapsed: number;
-            /** Remaining */
+            /**
+             * Remaining
+             * @description Seconds still to go at this run's pace; null until it can be told.
+             */
             remaining: number | null;
             /** Word Count */
             word_count: number;
-            /** Words */
+            /**
+             * Words
+             * @description The words after the first `after` ones asked for.
+             */
             words: components["schemas"]["RecognisedWord"][];
             result: components["schemas"]["Transcript"] | null;
             /** Error */
@@ -639,7 +660,10 @@ export interface components {
             start: number;
             /** End */
             end: number;
-            /** Duration */
+            /**
+             * Duration
+             * @description Seconds, like `start` and `end`.
+             */
             duration: number;
         };
         /** Pauses */
@@ -655,7 +679,10 @@ export interface components {
             start: number;
             /** End */
             end: number;
-            /** Confidence */
+            /**
+             * Confidence
+             * @description The recogniser's probability for the word, 0 to 1; 0 or less means unknown.
+             */
             confidence: number;
         };
         /** SegmentRequest */
