@@ -101,7 +101,7 @@ export function applyAllFillers(editor: Pick<EditorStore, "getState" | "deleteWo
   const result = ai.getState().fillerResult;
   if (!result) return;
   const count = editor.getState().words.length;
-  const indices = (Array.isArray(result.fillerWords) ? result.fillerWords : [])
+  const indices = result.fillerWords
     .map((entry) => entry.index)
     .filter((index) => Number.isInteger(index) && index >= 0 && index < count)
     .sort((a, b) => b - a);
