@@ -19,6 +19,8 @@ from webdriver import Session
 
 ROOT = Path(__file__).resolve().parents[1]
 DRIVER = "/usr/bin/WebKitWebDriver"
+# Each driver's process id by its address: the apps it starts share its process group.
+_DRIVERS: dict[str, int] = {}
 
 
 @pytest.fixture(scope="session")
@@ -51,7 +53,9 @@ def driver_url(app_home):
         )
         url = f"http://127.0.0.1:{port}"
         wait_until_answers(f"{url}/status", process, log=log)
+        _DRIVERS[url] = process.pid
         yield url
+        _DRIVERS.pop(url, None)
         os.killpg(process.pid, signal.SIGTERM)
         try:
             process.wait(timeout=10)
@@ -60,8 +64,29 @@ def driver_url(app_home):
             process.wait(timeout=10)
 
 
+def _live_processes_in_group(group: int) -> list[int]:
+    """The running (not zombie) processes of a process group, its leader left out."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            fields = (Path("/proc") / pid / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == group and int(pid) != group and fields[0] != "Z":
+            found.append(int(pid))
+    return found
+
+
 def start_app(driver_url: str, app_binary: Path) -> Session:
     """Starts the app in a new automation session and waits until its interface has loaded."""
+    # Under load an app closed a moment ago may still be ending (its web process outlives it
+    # briefly); a session requested meanwhile was seen to hang, so start only once it is gone.
+    if driver := _DRIVERS.get(driver_url):
+        deadline = time.monotonic() + 60
+        while _live_processes_in_group(driver):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the app closed before did not end within a minute")
+            time.sleep(0.05)
     session = Session(
         driver_url,
         {
