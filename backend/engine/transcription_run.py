@@ -26,7 +26,7 @@ from engine.word_edges import refined
 _BLOCK = SAMPLE_RATE * 4
 UNHEARD_CONFIDENCE = 0.5
 """A word with no sound under it is kept only when the recogniser is at least this sure of it."""
-ENGINE_VERSION = 2
+ENGINE_VERSION = 3
 """Changes whenever a run's words would come out differently, so that older checkpoints are not reused."""
 
 

@@ -3,7 +3,9 @@
 The recogniser places edges from its attention, to within a few tenths of a second: starts fall in
 the silence before a word and ends come early, so a cut at a word's end clips its tail. Where two
 words (or a word and the edge of the audio) are parted by a pause, the edges go to that pause's
-ends; and no word starts or ends in the quiet around it.
+ends; where no pause parts two words, they meet at the dip in the sound between the recogniser's
+edges, since a stretch it gave to neither (or to both) is the sound of one or the other; and no
+word starts or ends in the quiet around it.
 """
 
 from collections.abc import Sequence
@@ -20,6 +22,11 @@ REACH = 0.3
 """How far from the recogniser's edge a pause is looked for, in seconds."""
 LONG_PAUSE = 0.25
 """Quiet this long inside a word's time is no part of the word."""
+SMOOTHING = 0.03
+"""Seconds of sound averaged when looking for the dip where one word gives way to the next: longer
+than a voice's pitch period, so the ripple of each period is not taken for a dip."""
+DIP = 3.0
+"""How far over its quietest level, in decibels, the dip between two words reaches."""
 
 
 def _quiet_runs(quiet: numpy.ndarray) -> list[tuple[int, int]]:
@@ -42,6 +49,7 @@ def refined(words: Sequence[Word], frame_levels: numpy.ndarray, offset: float) -
     if not words or not len(frame_levels):
         return list(words)
     quiet = frame_levels < sound_threshold(frame_levels)
+    smooth = _smoothed(frame_levels)
     runs = _quiet_runs(quiet)
     frame = lambda t: (t - offset) / FRAME  # noqa: E731 - a unit change used throughout
     time = lambda f: round(float(offset + f * FRAME), 3)  # noqa: E731
@@ -66,9 +74,30 @@ def refined(words: Sequence[Word], frame_levels: numpy.ndarray, offset: float) -
                 ends[before] = time(pause[0])
             if after < len(words) and time(pause[1]) < ends[after]:
                 starts[after] = time(pause[1])
-        elif before >= 0 and after < len(words) and ends[before] > starts[after]:
-            ends[before] = starts[after] = round((ends[before] + starts[after]) / 2, 3)
+        elif before >= 0 and after < len(words) and ends[before] != starts[after]:
+            ends[before] = starts[after] = time(_dip(smooth, max(early, floor), min(late, ceiling)))
     return [_on_sound(replace(w, start=s, end=e), quiet, frame, time) for w, s, e in zip(words, starts, ends, strict=True)]
+
+
+def _smoothed(frame_levels: numpy.ndarray) -> numpy.ndarray:
+    # An odd number of frames, so that each average is centred on its frame.
+    width = round(SMOOTHING / FRAME) // 2 * 2 + 1
+    power = numpy.convolve(10 ** (frame_levels / 10), numpy.ones(width) / width, mode="same")
+    return 10 * numpy.log10(numpy.maximum(power, 1e-12))
+
+
+def _dip(smooth: numpy.ndarray, low: float, high: float) -> float:
+    """The middle of the quietest stretch of the frames from `low` to `high`, where one word's sound gives
+    way to the next's; sound without a dip there gives the middle of the whole stretch."""
+    first, after = max(0, round(low)), min(len(smooth), round(high))
+    if after <= first:
+        return (low + high) / 2
+    part = smooth[first:after]
+    lowest = int(numpy.argmin(part))
+    louder = numpy.flatnonzero(part > part[lowest] + DIP)
+    quiet_from = louder[louder < lowest].max(initial=-1) + 1
+    louder_again = louder[louder > lowest].min(initial=len(part))
+    return first + (quiet_from + louder_again) / 2
 
 
 def _on_sound(word: Word, quiet: numpy.ndarray, frame, time) -> Word:

@@ -1,0 +1,117 @@
+"""Words spoken without a pause between them: their edges meet where one word's sound gives way to the
+next's, so muting or cutting one leaves none of it and all of its neighbour."""
+
+import ctypes
+import re
+import subprocess
+
+import numpy as np
+import pytest
+
+from engine.envelope import FRAME, levels
+from engine.export import export
+from engine.export_job import ExportJob
+from engine.recognition import recogniser
+from engine.spans import Span
+from engine.transcript import Word
+from engine.transcription_run import TranscriptionRun
+from engine.word_edges import refined
+from generated_media import probe_duration, write_wav
+
+RATE = 16000
+
+
+def sound(parts: list[tuple[float, float, float]], length: float) -> np.ndarray:
+    """A steady tone at the amplitude of each part (start, end, amplitude), low noise elsewhere: sound with no pause in it."""
+    t = np.arange(int(length * RATE)) / RATE
+    audio = np.random.default_rng(1).normal(0, 1e-4, len(t))
+    for a, b, amplitude in parts:
+        inside = (t >= a) & (t < b)
+        audio[inside] += amplitude * np.sin(2 * np.pi * 220 * t[inside])
+    return audio.astype(np.float32)
+
+
+# The voice sinks 20 dB, never into quiet, from 1.05 s to 1.15 s: off the middle of the recogniser's edges.
+DIPPING = [(0.5, 1.05, 0.3), (1.05, 1.15, 0.03), (1.15, 2.0, 0.3)]
+
+
+@pytest.mark.parametrize(("parts", "recognised", "meeting"), [
+    (DIPPING, [("one", 0.5, 0.95), ("two", 1.4, 2.0)], 1.1),
+    (DIPPING, [("one", 0.5, 1.3), ("two", 0.98, 2.0)], 1.1),
+    # Level sound shows no dip: the words share the stretch neither was given.
+    ([(0.5, 2.0, 0.3)], [("one", 0.5, 1.0), ("two", 1.3, 2.0)], 1.15),
+], ids=["apart", "overlapping", "no dip"])
+def test_words_without_a_pause_between_them_meet_at_the_dip_in_their_sound(parts, recognised, meeting):
+    audio = sound(parts, 2.5)
+    one, two = refined([Word(text, start, end, 0.9) for text, start, end in recognised], levels(audio, RATE), 0.0)
+    assert one.end == two.start == pytest.approx(meeting, abs=2 * FRAME)
+    assert (one.start, two.end) == (pytest.approx(0.5, abs=FRAME), pytest.approx(2.0, abs=FRAME))
+
+
+def spoken(text: str) -> tuple[np.ndarray, int, list[float]]:
+    """espeak-ng's speech of `text` without its leading and trailing digital silence, its rate, and the
+    second at which it began each word, as its own word events place them."""
+    library = ctypes.CDLL("libespeak-ng.so.1")
+
+    class Event(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("unique_identifier", ctypes.c_uint), ("text_position", ctypes.c_int),
+                    ("length", ctypes.c_int), ("audio_position", ctypes.c_int), ("sample", ctypes.c_int),
+                    ("user_data", ctypes.c_void_p), ("id", ctypes.c_int64)]
+
+    chunks, word_samples = [], []
+    word_event, list_end = 1, 0
+
+    @ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(ctypes.c_short), ctypes.c_int, ctypes.POINTER(Event))
+    def received(wave, count, events):
+        if wave and count > 0:
+            chunks.append(np.ctypeslib.as_array(wave, (count,)).copy())
+        index = 0
+        while events[index].type != list_end:
+            if events[index].type == word_event:
+                word_samples.append(events[index].sample)
+            index += 1
+        return 0
+
+    synchronous = 0x02
+    rate = library.espeak_Initialize(synchronous, 0, None, 0)
+    library.espeak_SetSynthCallback(received)
+    library.espeak_SetVoiceByName(b"en")
+    encoded = text.encode()
+    library.espeak_Synth.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_void_p, ctypes.c_void_p]
+    library.espeak_Synth(encoded, len(encoded) + 1, 0, 1, 0, 0, None, None)
+    library.espeak_Synchronize()
+    samples = np.concatenate(chunks)
+    first, last = np.flatnonzero(samples)[[0, -1]]
+    return samples[first:last + 1], rate, [max(0, s - first) / rate for s in word_samples]
+
+
+def pcm(path) -> np.ndarray:
+    done = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", str(path), "-ac", "1", "-ar", "48000",
+                           "-f", "f32le", "-"], capture_output=True, check=True)
+    return np.frombuffer(done.stdout, dtype=np.float32)
+
+
+# espeak-ng marks a word where its first sound is set going; the voice glides into it from the word
+# before over a few hundredths of a second.
+GLIDE = 0.06
+
+
+def test_muting_a_word_spoken_straight_after_another_silences_all_of_it_and_none_of_the_other(tmp_path):
+    samples, rate, starts = spoken("good morning everyone")
+    ends_speaking = len(samples) / rate
+    source = write_wav(tmp_path / "greeting.wav", np.concatenate((samples, np.zeros(rate, dtype=np.int16))), rate)
+    words = TranscriptionRun(recogniser("base")).transcribe(source).words
+    heard = [re.sub(r"[^a-z]", "", w.word.lower()) for w in words]
+    assert heard == ["good", "morning", "everyone"]
+    everyone = words[2]
+    assert words[1].end == everyone.start, "no sound between the two words belongs to neither"
+
+    output = export(ExportJob(source, tmp_path / "muted.wav", (Span(0, probe_duration(source)),),
+                              mutes=(Span(everyone.start, everyone.end),), format="wav"))
+    before, after = pcm(source), pcm(output)
+    begins = round(starts[2] * 48000)
+    changed = float(np.abs(after[:begins] - before[:begins]).max())
+    assert changed < 1e-3, "all of 'good morning' is kept"
+    left = float(np.abs(after[round((starts[2] + GLIDE) * 48000):round(ends_speaking * 48000)]).max())
+    assert left < 1e-3, "none of 'everyone' is left"
