@@ -7,7 +7,7 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build/host
 APP := $(BUILD)/bin/quillcut
 PYTHON := $(ROOT)/.venv/bin/python
-PORT ?= 8000
+PORT ?=
 XVFB := xvfb-run -a -s '-screen 0 1600x1000x24'
 
 PREFIX ?= /usr/local
@@ -32,18 +32,16 @@ build: deps $(UI_DIST)
 	[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD)
 
-# Starts the processing service, then the app, both given one access token made for this run
-# (in the environment, which other local users cannot read); closing the app stops the service it started.
+# Starts the processing service on a free loopback port (the default one when free), then the app,
+# both given its address and one access token made for this run; closing the app stops the service.
+# With QUILLCUT_SERVICE_URL and QUILLCUT_SERVICE_TOKEN set, the app uses that service instead.
 run: build
-	export QUILLCUT_SERVICE_TOKEN=$$($(PYTHON) -c 'import secrets; print(secrets.token_urlsafe(32))'); \
-	PYTHONPATH=backend $(PYTHON) -m service --port 8000 & service=$$!; \
-	trap 'kill $$service 2>/dev/null || true' EXIT; \
-	$(APP)
+	PYTHONPATH=backend exec $(PYTHON) -m service.launch $(APP)
 
-# Without QUILLCUT_SERVICE_TOKEN set, the service makes a token and prints it once: start the app
-# with that value in QUILLCUT_SERVICE_TOKEN.
+# The service alone, on PORT when given (else as `make run` chooses). Without QUILLCUT_SERVICE_TOKEN
+# set it makes a token and prints how to start the app with this service.
 service: deps
-	PYTHONPATH=backend exec $(PYTHON) -m service --port $(PORT)
+	PYTHONPATH=backend exec $(PYTHON) -m service $(if $(PORT),--port $(PORT))
 
 test: build
 	$(MAKE) --no-print-directory test-host test-ui test-python

@@ -6,15 +6,17 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
 import warnings
 from pathlib import Path
 
 import pytest
 
+from service.address import ADDRESS_VARIABLE, address_of
 from test_support.processes import free_port, wait_until_answers
 from test_support.service_token import token_header
+from test_support.services import running, unserved_port
+from test_support.waiting import wait_for
 from webdriver import Session
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -82,11 +84,7 @@ def start_app(driver_url: str, app_binary: Path) -> Session:
     # Under load an app closed a moment ago may still be ending (its web process outlives it
     # briefly); a session requested meanwhile was seen to hang, so start only once it is gone.
     if driver := _DRIVERS.get(driver_url):
-        deadline = time.monotonic() + 60
-        while _live_processes_in_group(driver):
-            if time.monotonic() > deadline:
-                raise RuntimeError("the app closed before did not end within a minute")
-            time.sleep(0.05)
+        wait_for(lambda: not _live_processes_in_group(driver), timeout=120, every=0.05, what="the app closed before to end")
     session = Session(
         driver_url,
         {
@@ -96,13 +94,10 @@ def start_app(driver_url: str, app_binary: Path) -> Session:
             }
         },
     )
-    deadline = time.monotonic() + 20
-    while session.execute("return document.readyState") != "complete" or not session.execute(
-        "return Boolean(window.quillcut)"
-    ):
-        if time.monotonic() > deadline:
-            raise RuntimeError("the interface did not load")
-        time.sleep(0.05)
+    # Scripts that sample playback run for seconds of media time, which a loaded machine stretches.
+    session.command("POST", "/timeouts", {"script": 300_000})
+    wait_for(lambda: session.execute("return document.readyState") == "complete"
+             and session.execute("return Boolean(window.quillcut)"), timeout=120, every=0.05, what="the interface to load")
     return session
 
 
@@ -126,31 +121,20 @@ def app(driver_url, app_binary, app_home):
         warnings.warn(f"the app window did not close: {failure}", stacklevel=2)
 
 
-SERVICE_URL = "http://127.0.0.1:8000"
+# The apps take the service's address from the environment the tests run in, as from the launcher.
+# Outside a module with a service of its own they are given one where no service answers.
+_UNSERVED = unserved_port()
+os.environ[ADDRESS_VARIABLE] = address_of(_UNSERVED)
 
 
 @pytest.fixture(scope="module")
 def backend_service(app_home):
-    """The processing service at the address the app uses, for one test module (so a module can
-    also see the app without it); one already running there with this run's token is reused.
+    """A processing service for one test module, on a free port (so a module can also see the app
+    without it, and two test runs never meet); the apps started meanwhile are given its address.
     The service and the app both take the token from the environment the tests run in."""
-    try:
-        urllib.request.urlopen(urllib.request.Request(f"{SERVICE_URL}/health", headers=token_header()), timeout=1).close()
-        yield SERVICE_URL
-        return
-    except OSError:
-        pass
-    with tempfile.TemporaryFile() as log:
-        process = subprocess.Popen(
-            [str(ROOT / ".venv" / "bin" / "python"), "-m", "service", "--port", "8000"],
-            env={**os.environ, **app_home, "PYTHONPATH": str(ROOT / "backend")},
-            stdout=subprocess.DEVNULL,
-            stderr=log,
-        )
-        wait_until_answers(f"{SERVICE_URL}/health", process, timeout=60, log=log)
-        yield SERVICE_URL
-        process.terminate()
-        process.wait(timeout=10)
+    with tempfile.TemporaryFile() as log, running(app_home, log) as (_, url), pytest.MonkeyPatch.context() as patch:
+        patch.setenv(ADDRESS_VARIABLE, url)
+        yield url
 
 
 # Spoken media for the editing journeys: espeak-ng phrases between pauses of known edges.
@@ -182,7 +166,9 @@ def spoken_media(tmp_path_factory, transcribe):
     folder = tmp_path_factory.mktemp("spoken")
     wav, pauses = speech_with_pauses(folder / "talk.wav", SPOKEN_PHRASES, SPOKEN_PAUSES)
     mp4 = folder / "talk.mp4"
-    ffmpeg("-f", "lavfi", "-i", "color=c=gray:s=320x240:r=25", "-i", str(wav), "-shortest",
+    # The picture is given the sound's length: where -shortest ends an endless source depends on
+    # how far its encoder ran ahead, which varies with the core count.
+    ffmpeg("-f", "lavfi", "-i", f"color=c=gray:s=320x240:r=25:d={probe_duration(wav)}", "-i", str(wav),
            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", str(mp4))
     return {"wav": wav, "mp4": mp4, "pauses": pauses, "words": transcribe(wav)}
 
@@ -203,16 +189,12 @@ def open_media():
             str(path),
             words,
         )
-        deadline = time.monotonic() + 30
-        while not (duration := app.execute("return window.quillcut.store.getState().duration")):
-            if time.monotonic() > deadline:
-                player = app.execute(
-                    "const m = document.querySelector('video, audio');"
-                    "return m && {ready: m.readyState, network: m.networkState, error: m.error && m.error.message}"
-                )
-                raise AssertionError(f"the player never learned the media's length: {player}")
-            time.sleep(0.1)
-        return duration
+        player = lambda: app.execute(  # noqa: E731
+            "const m = document.querySelector('video, audio');"
+            "return m && {ready: m.readyState, network: m.networkState, error: m.error && m.error.message}"
+        )
+        return wait_for(lambda: app.execute("return window.quillcut.store.getState().duration"), timeout=120, every=0.1,
+                        what=lambda: f"the player to learn the media's length; it shows {player()}")
 
     return opened
 

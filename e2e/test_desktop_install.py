@@ -10,10 +10,13 @@ import re
 import shutil
 import signal
 import subprocess
-import time
 from pathlib import Path
 
 import pytest
+
+from service.address import DEFAULT_PORT
+from test_support import services
+from test_support.waiting import wait_for
 
 ROOT = Path(__file__).resolve().parents[1]
 BUILD = ROOT / "build" / "host"
@@ -89,9 +92,7 @@ def test_the_desktop_files_pass_the_validators_and_name_what_was_installed(prefi
     assert "application/x-quillcut-project:*.ruro" in (mime / "globs2").read_text()
 
 
-def test_the_installed_program_finds_its_service_address_and_keeps_projects_in_the_documents_folder(prefix, user):
-    assert answer(installed_command(prefix, user, "get_backend_url", {})) == "http://127.0.0.1:8000"
-
+def test_the_installed_program_keeps_projects_in_the_documents_folder(prefix, user):
     projects = Path(user["HOME"]) / "Papers" / "Quillcut"
     assert answer(installed_command(prefix, user, "get_projects_directory", {})) == str(projects)
     assert projects.is_dir()
@@ -128,41 +129,44 @@ def running(pid: int) -> bool:
         return False
 
 
-def wait_for(condition, timeout: float, what) -> None:
-    """Waits until the condition holds; `what` (a text, or a function making one) says what it waited for."""
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting until {what() if callable(what) else what}")
-        time.sleep(0.1)
+@pytest.fixture
+def default_port_taken():
+    with services.default_port_taken():
+        yield
 
 
-def test_the_start_script_runs_the_service_and_the_editor_on_one_token_and_stops_both(prefix, user, tmp_path):
-    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("ip"):
-        pytest.skip("needs root for a private loopback network, where the service's fixed port is free")
+def test_two_start_scripts_run_side_by_side_each_editor_with_its_own_service_on_a_free_port(
+    prefix, user, tmp_path, default_port_taken
+):
     if not os.environ.get("DISPLAY"):
         pytest.fail("needs an X display; run it through make test")
-    log = tmp_path / "start.log"
-    # The start script, in a network of its own with only a loopback interface.
-    with log.open("w") as out:
-        started = subprocess.Popen(
-            ["unshare", "--net", "sh", "-c", f'{shutil.which("ip")} link set lo up && exec "$0"',
-             str(prefix / "bin" / "quillcut")],
-            env={**user, **{name: os.environ[name] for name in ("DISPLAY", "XAUTHORITY") if name in os.environ}},
-            stdin=subprocess.DEVNULL, stdout=out,
-            stderr=subprocess.STDOUT, start_new_session=True,
-        )
+    logs = [tmp_path / f"start-{n}.log" for n in range(2)]
+    started = []
+    for log in logs:
+        with log.open("w") as out:
+            started.append(subprocess.Popen(
+                [str(prefix / "bin" / "quillcut")],
+                env={**user, **{name: os.environ[name] for name in ("DISPLAY", "XAUTHORITY") if name in os.environ}},
+                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, start_new_session=True,
+            ))
     try:
-        # The editor's page asks for the service's health with the token in a header, and is let in.
-        wait_for(lambda: '"GET /health HTTP/1.1" 200' in log.read_text(), 120,
-                 lambda: f"the editor reached the service; it logged:\n{log.read_text()}")
-        service_and_editor = child_pids(started.pid)
-        assert len(service_and_editor) == 2
+        addresses = []
+        for log in logs:
+            # The editor's page asks its service's health with the token in a header, and is let in.
+            wait_for(lambda log=log: '"GET /health HTTP/1.1" 200' in log.read_text(), timeout=120,
+                     what=lambda log=log: f"the editor to reach its service; the start logged:\n{log.read_text()}")
+            addresses += re.findall(r"The processing service listens at (\S+)", log.read_text())
+        assert len(set(addresses)) == 2 and f"127.0.0.1:{DEFAULT_PORT}" not in " ".join(addresses)
 
-        started.terminate()
-        assert started.wait(timeout=30) == 143
-        wait_for(lambda: not any(running(pid) for pid in service_and_editor), 30, "the service and editor stopped")
+        services_and_editors = [child_pids(launcher.pid) for launcher in started]
+        assert [len(children) for children in services_and_editors] == [2, 2]
+        for launcher in started:
+            launcher.terminate()
+            assert launcher.wait(timeout=30) == 143
+        wait_for(lambda: not any(running(pid) for children in services_and_editors for pid in children),
+                 what="the services and editors to stop")
     finally:
-        if started.poll() is None:
-            os.killpg(started.pid, signal.SIGKILL)
-            started.wait()
+        for launcher in started:
+            if launcher.poll() is None:
+                os.killpg(launcher.pid, signal.SIGKILL)
+                launcher.wait()

@@ -3,8 +3,12 @@
 import os
 import subprocess
 
+from service.address import ADDRESS_VARIABLE
+
+# The apps are given the service's address as the launcher gives it: the page may reach it and nothing else.
+SERVICE = os.environ[ADDRESS_VARIABLE]
 EXPECTED_POLICY = (
-    "default-src 'self'; connect-src 'self' http://127.0.0.1:8000; media-src 'self' http://127.0.0.1:8000; "
+    f"default-src 'self'; connect-src 'self' {SERVICE}; media-src 'self' {SERVICE}; "
     "script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:"
 )
 
@@ -53,7 +57,8 @@ def test_the_page_runs_neither_inline_scripts_nor_eval(app):
 
 
 def test_host_bridge_and_host_command_agree_on_the_backend_url(app):
-    assert app.execute("return window.quillcut.hostBridge.getBackendUrl()") == "http://127.0.0.1:8000"
+    assert app.execute_async("window.quillcut.hostBridge.getBackendUrl().then(arguments[0])") == SERVICE
+    assert app.execute("return window.quillcut.store.getState().backendUrl") == SERVICE
     answer = app.execute_async(
         """
         const done = arguments[0];
@@ -61,7 +66,7 @@ def test_host_bridge_and_host_command_agree_on_the_backend_url(app):
           .then((value) => done({value}), (error) => done({error: error.message}));
         """
     )
-    assert answer == {"value": "http://127.0.0.1:8000"}
+    assert answer == {"value": SERVICE}
 
 
 def test_unknown_commands_and_navigation_away_are_refused(app):
@@ -74,16 +79,16 @@ def test_unknown_commands_and_navigation_away_are_refused(app):
     )
     assert answer == {"error": "Command format_disk not found"}
 
-    app.execute("location.href = 'http://127.0.0.1:8000/'; return null")
+    app.execute(f"location.href = '{SERVICE}/'; return null")
     assert app.execute("return location.href") == "quillcut://app/index.html"
     assert app.execute("return window.open('quillcut://app/index.html')") is None
 
 
 def test_command_line_runs_one_command_through_the_same_dispatcher(app_binary, app_home):
 
-    env = {**os.environ, **app_home}
+    env = {**os.environ, **app_home, ADDRESS_VARIABLE: "http://127.0.0.1:8123"}
     done = subprocess.run([app_binary, "--command", "get_backend_url", "{}"], capture_output=True, text=True, env=env)
-    assert (done.returncode, done.stdout) == (0, '"http://127.0.0.1:8000"\n')
+    assert (done.returncode, done.stdout) == (0, '"http://127.0.0.1:8123"\n')
 
     failed = subprocess.run([app_binary, "--command", "nope", "{}"], capture_output=True, text=True, env=env)
     assert (failed.returncode, failed.stdout, failed.stderr.splitlines()[-1]) == (1, "", "Command nope not found")

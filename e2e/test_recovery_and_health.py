@@ -1,16 +1,13 @@
 """Coming back after a crash, and the service going away and returning."""
 
 import json
-import os
-import subprocess
+import tempfile
 import time
-import urllib.error
-import urllib.request
 
 import pytest
 
-from conftest import ROOT, SERVICE_URL
-from test_support.processes import wait_until_answers
+from service.address import ADDRESS_VARIABLE, address_of
+from test_support.services import running, unserved_port
 from ui import click_text, state, wait_for
 
 WORDS = [
@@ -68,32 +65,18 @@ def test_recovering_the_autosave_after_a_restart(app, launch_app):
         restarted.close()
 
 
-def service_answers() -> bool:
-    try:
-        urllib.request.urlopen(f"{SERVICE_URL}/health", timeout=1).close()
-        return True
-    except urllib.error.HTTPError:
-        return True  # a service with another access token still holds the address
-    except OSError:
-        return False
+@pytest.fixture(scope="module")
+def unserved():
+    """A port of this module's own where no service answers yet, given to the apps it starts."""
+    with unserved_port() as held, pytest.MonkeyPatch.context() as patch:
+        patch.setenv(ADDRESS_VARIABLE, address_of(held))
+        yield held
 
 
-def test_offline_banner_follows_the_service(app, app_home):
-    if service_answers():
-        pytest.skip("a processing service is already running at the app's address")
+def test_offline_banner_follows_the_service(unserved, app, app_home):
     banner = lambda: app.execute("return document.querySelector('.offline-banner')?.textContent ?? null")  # noqa: E731
     # A service that does not answer for the first 20 s is reported, not before.
-    assert wait_for(banner, timeout=45, what="the offline banner") == "Backend disconnected — retrying..."
+    assert wait_for(banner, timeout=120, what="the offline banner") == "Backend disconnected — retrying..."
 
-    process = subprocess.Popen(
-        [str(ROOT / ".venv" / "bin" / "python"), "-m", "service", "--port", "8000"],
-        env={**os.environ, **app_home, "PYTHONPATH": str(ROOT / "backend")},
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    try:
-        wait_until_answers(f"{SERVICE_URL}/health", process, timeout=60)
-        wait_for(lambda: banner() is None, timeout=45, what="the banner to go")
-    finally:
-        process.terminate()
-        process.wait(timeout=10)
+    with tempfile.TemporaryFile() as log, running(app_home, log, unserved):
+        wait_for(lambda: banner() is None, timeout=120, what="the banner to go")

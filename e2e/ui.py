@@ -4,21 +4,10 @@ import json
 import subprocess
 import time
 
+from test_support.waiting import wait_for
 from webdriver import Session, WebDriverError
 
 KEYS = {"Delete": "\ue017", "Escape": "\ue00c", "Enter": "\ue007", "Control": "\ue009", "Shift": "\ue008"}
-
-
-def wait_for(check, timeout: float = 30, every: float = 0.2, what: str = "the condition"):
-    """Polls `check` until it gives a truthy value, which is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(every)
 
 
 def app_is_gone(app: Session) -> bool:
@@ -77,14 +66,18 @@ def _xdotool(*args: str) -> str:
 
 
 def _typed_location(window: str) -> str:
-    """What the dialog's location field holds, copied out through the clipboard."""
+    """What the dialog's location field holds, copied out through the clipboard; empty while the
+    dialog has not got to the copy yet."""
     subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], check=True)
     _xdotool("key", "--window", window, "ctrl+a", "ctrl+c")
-    return wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True).stdout,
-                    timeout=5, every=0.1, what="the location field's text") or ""
+    try:
+        return wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True).stdout,
+                        timeout=5, every=0.1, what="the location field's text")
+    except AssertionError:
+        return ""
 
 
-def answer_file_dialog(title: str, path: str, timeout: float = 30) -> None:
+def answer_file_dialog(title: str, path: str, timeout: float = 60) -> None:
     """Types a full path into the native file dialog named `title` and accepts it once it reads back right.
 
     Under load a dialog can be mapped before it takes the keyboard, and keys sent before then are lost:
@@ -101,24 +94,26 @@ def answer_file_dialog(title: str, path: str, timeout: float = 30) -> None:
         return _xdotool("getwindowfocus") == window
 
     wait_for(focused, timeout, what=f"the '{title}' dialog to take the keyboard")
-    for _ in range(5):
+    deadline = time.monotonic() + timeout
+    while True:
         _xdotool("key", "--window", window, "ctrl+l")
         _xdotool("key", "--window", window, "ctrl+a")
         _xdotool("type", "--window", window, "--delay", "5", path)
         if _typed_location(window) == path:
             break
-    else:
-        raise AssertionError(f"the '{title}' dialog never held the typed path {path!r}")
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the '{title}' dialog never held the typed path {path!r}")
     # Return may come while the dialog still reads the typed folder, and then it is lost: pressed
     # again until the dialog has gone.
-    for _ in range(5):
+    deadline = time.monotonic() + timeout
+    while True:
         _xdotool("key", "--window", window, "End", "Return")
         try:
             wait_for(lambda: window not in _xdotool("search", "--name", f"^{title}$").split(), timeout=3, every=0.1)
             return
         except AssertionError:
-            continue
-    raise AssertionError(f"the '{title}' dialog would not accept {path!r}")
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the '{title}' dialog would not accept {path!r}") from None
 
 
 def state(app: Session, *fields: str):

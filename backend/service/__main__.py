@@ -1,20 +1,23 @@
-"""Runs the service: `python -m service [--port N]`, bound to 127.0.0.1 only."""
+"""Runs the service on the loopback: `python -m service [--port N | --fd N]`.
+
+With neither option it takes the default port when that is free, else any free one; `--fd` serves on
+a socket its starter has already bound and listens on (the editor's launcher, the tests). Either
+way it prints the address it serves on.
+"""
 
 import argparse
 import os
 import secrets
+import socket
 
 import uvicorn
 
 from engine.ffmpeg import stop_everything
+from service.address import ADDRESS_VARIABLE, TOKEN_VARIABLE, address_of, listening_socket
 from service.app import create_app
 
-DEFAULT_PORT = 8000
 # Seconds a stopping service waits for open requests; its exports are ended at once, so little is needed.
 STOP_GRACE_SECONDS = 2
-# Whoever starts the service for the editor gives both the same token in this variable; the
-# environment, unlike the argument list, is readable by the same user only.
-TOKEN_VARIABLE = "QUILLCUT_SERVICE_TOKEN"
 
 
 class Server(uvicorn.Server):
@@ -27,15 +30,25 @@ class Server(uvicorn.Server):
 
 def main() -> None:
     parser = argparse.ArgumentParser(prog="service", description=__doc__)
-    parser.add_argument("--port", type=int, default=int(os.environ.get("PORT", DEFAULT_PORT)))
+    where = parser.add_mutually_exclusive_group()
+    where.add_argument("--port", type=int, help="serve on this loopback port, or fail when it is taken")
+    where.add_argument("--fd", type=int, help="serve on this already listening socket")
     options = parser.parse_args()
+    try:
+        listener = socket.socket(fileno=options.fd) if options.fd is not None else listening_socket(options.port)
+    except OSError as failure:
+        parser.exit(1, f"The service cannot listen on port {options.port}: {failure.strerror}. "
+                       "Stop whatever holds it, or name another port.\n")
+    address = address_of(listener)
     token = os.environ.get(TOKEN_VARIABLE, "").strip()
     if not token:
         token = secrets.token_urlsafe(32)
-        print(f"Service access token (start the editor with {TOKEN_VARIABLE}={token}): {token}", flush=True)
-    config = uvicorn.Config(create_app(token), host="127.0.0.1", port=options.port, log_level="info",
-                            timeout_graceful_shutdown=STOP_GRACE_SECONDS)
-    Server(config).run()
+        print(f"Start the editor with this service: {ADDRESS_VARIABLE}={address} {TOKEN_VARIABLE}={token} make run",
+              flush=True)
+    print(f"The processing service listens at {address}", flush=True)
+    config = uvicorn.Config(create_app(token), host=listener.getsockname()[0], port=listener.getsockname()[1],
+                            log_level="info", timeout_graceful_shutdown=STOP_GRACE_SECONDS)
+    Server(config).run(sockets=[listener])
 
 
 if __name__ == "__main__":

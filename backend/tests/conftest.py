@@ -1,37 +1,20 @@
 """Fixtures that run the real service on a free loopback port."""
 
-import os
-import subprocess
-import sys
 import tempfile
-from pathlib import Path
 
 import pytest
 
 from ai_fakes import KEY, FakeProvider
 from service_http import running_service
 from test_support import service_token  # noqa: F401 - puts the services' access token in the environment
-from test_support.processes import free_port, wait_until_answers
-
-BACKEND = Path(__file__).resolve().parents[1]
+from test_support.services import running
 
 
 @pytest.fixture(scope="session")
 def service_url():
     """Base address of a service process started for this test session."""
-    port = free_port()
-    with tempfile.TemporaryFile() as log:
-        process = subprocess.Popen(
-            [sys.executable, "-m", "service", "--port", str(port)],
-            env={**os.environ, "PYTHONPATH": str(BACKEND)},
-            stdout=subprocess.DEVNULL,
-            stderr=log,
-        )
-        url = f"http://127.0.0.1:{port}"
-        wait_until_answers(f"{url}/health", process, log=log)
+    with tempfile.TemporaryFile() as log, running({}, log) as (_, url):
         yield url
-        process.terminate()
-        process.wait(timeout=10)
 
 
 @pytest.fixture(scope="module")

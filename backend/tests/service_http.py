@@ -2,25 +2,21 @@
 
 import http.client
 import json
-import os
 import subprocess
-import sys
 import tempfile
 import threading
-import time
 from collections.abc import Iterator
 from contextlib import contextmanager
 from dataclasses import dataclass
-from pathlib import Path
 from typing import Any
 from urllib.parse import quote, urlsplit
 
 import uvicorn
 
-from test_support.processes import free_port, wait_until_answers
+from service.address import address_of, listening_socket
 from test_support.service_token import token_header
-
-BACKEND = Path(__file__).resolve().parents[1]
+from test_support.services import running
+from test_support.waiting import wait_for
 
 
 @dataclass
@@ -65,21 +61,12 @@ def post(base_url: str, path: str, payload: Any) -> Answer:
 @contextmanager
 def running_service(extra_env: dict[str, str]) -> Iterator[tuple[str, list[bytes]]]:
     """A service process with extra environment; yields its address and, once it stopped, its log."""
-    port = free_port()
     log: list[bytes] = []
     with tempfile.TemporaryFile() as output:
-        process = subprocess.Popen(
-            [sys.executable, "-m", "service", "--port", str(port)],
-            env={**os.environ, "PYTHONPATH": str(BACKEND), **extra_env},
-            stdout=output, stderr=subprocess.STDOUT,
-        )
-        url = f"http://127.0.0.1:{port}"
         try:
-            wait_until_answers(f"{url}/health", process, log=output)
-            yield url, log
+            with running(extra_env, output) as (_, url):
+                yield url, log
         finally:
-            process.terminate()
-            process.wait(timeout=10)
             output.seek(0)
             log.append(output.read())
 
@@ -87,18 +74,8 @@ def running_service(extra_env: dict[str, str]) -> Iterator[tuple[str, list[bytes
 @contextmanager
 def service_process(extra_env: dict[str, str]) -> Iterator[tuple[subprocess.Popen, str]]:
     """A service process of a test's own, with extra environment; yields the process and its address."""
-    port = free_port()
-    with tempfile.TemporaryFile() as log:
-        process = subprocess.Popen([sys.executable, "-m", "service", "--port", str(port)],
-                                   env={**os.environ, "PYTHONPATH": str(BACKEND), **extra_env},
-                                   stdout=log, stderr=subprocess.STDOUT)
-        try:
-            wait_until_answers(f"http://127.0.0.1:{port}/health", process, log=log)
-            yield process, f"http://127.0.0.1:{port}"
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait()
+    with tempfile.TemporaryFile() as log, running(extra_env, log) as (process, url):
+        yield process, url
 
 
 @contextmanager
@@ -106,15 +83,14 @@ def serving(app) -> Iterator[str]:
     """A service application of the test's own, served from this process on a free loopback port;
     yields its address. Its start and stop steps are left out: stopping ends every ffmpeg of the
     process, which would refuse the ffmpeg runs of the tests after it."""
-    server = uvicorn.Server(uvicorn.Config(app, host="127.0.0.1", port=free_port(), lifespan="off", log_level="warning"))
-    thread = threading.Thread(target=server.run, daemon=True)
+    listener = listening_socket(0)
+    server = uvicorn.Server(uvicorn.Config(app, lifespan="off", log_level="warning"))
+    thread = threading.Thread(target=server.run, kwargs={"sockets": [listener]}, daemon=True)
     thread.start()
     try:
-        deadline = time.monotonic() + 30
-        while not server.started:
-            assert thread.is_alive() and time.monotonic() < deadline, "the service never started"
-            time.sleep(0.01)
-        yield f"http://127.0.0.1:{server.config.port}"
+        wait_for(lambda: server.started or not thread.is_alive(), every=0.01, what="the service to start")
+        assert server.started, "the service ended as it started"
+        yield address_of(listener)
     finally:
         server.should_exit = True
         thread.join(timeout=10)

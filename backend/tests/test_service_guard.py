@@ -17,7 +17,7 @@ EDITOR = "quillcut://app"
 @pytest.mark.parametrize(
     ("method", "path", "host", "headers", "status", "key"),
     [
-        ("GET", "/health", "evil.example:8000", {}, 403, "detail"),
+        ("GET", "/health", "evil.example:8123", {}, 403, "detail"),
         ("GET", "/health", "localhost", {}, 403, "detail"),
         ("GET", "/health", "", {}, 403, "detail"),
         ("GET", "/health", "own", {"Origin": "http://evil.example"}, 403, "detail"),

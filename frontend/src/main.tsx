@@ -61,8 +61,9 @@ const mount = () => {
   );
 };
 
-// Every service request carries this run's access token, so the views start once the host has given it.
-hostBridge
-  .getServiceToken()
-  .then(setServiceToken, (error: unknown) => console.error("[ServiceToken]", error))
-  .finally(mount);
+// Every service request goes to the address the launcher chose and carries this run's access
+// token, so the views start once the host has given both.
+void Promise.all([
+  hostBridge.getServiceToken().then(setServiceToken, (error: unknown) => console.error("[ServiceToken]", error)),
+  hostBridge.getBackendUrl().then(store.setBackendUrl, (error: unknown) => console.error("[ServiceAddress]", error)),
+]).finally(mount);

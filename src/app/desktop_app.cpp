@@ -146,8 +146,11 @@ int run_desktop_app(int argc, char** argv, const AppOptions& options) {
   // The recent projects were chosen by the user in earlier runs; File > Open Recent reads them again.
   for (const std::string& recent : recent_projects::read(surroundings)) scope.allow_file(recent);
 
+  // Without an address the page reaches no service; it says so, and get_backend_url says why.
+  const auto service = paths::service_address(surroundings);
+  const SchemeDocuments served{documents, content_policy(documents.inline_script_hashes, service ? service.value() : "")};
   WebKitWebContext* context = make_context(surroundings);
-  register_document_scheme(context, &documents);
+  register_document_scheme(context, &served);
   WebKitWebView* view = make_view(context, options.automation);
   GtkWidget* window = make_window(surroundings);
 

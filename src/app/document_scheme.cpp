@@ -8,9 +8,9 @@ namespace quillcut {
 namespace {
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& set = *static_cast<const DocumentSet*>(data);
+  const auto& served_documents = *static_cast<const SchemeDocuments*>(data);
   const gchar* path = webkit_uri_scheme_request_get_path(request);
-  auto document = serve_document(set, path != nullptr ? path : "");
+  auto document = serve_document(served_documents.set, path != nullptr ? path : "");
   if (!document) {
     GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, document.error().c_str());
     webkit_uri_scheme_request_finish_error(request, failure);
@@ -29,7 +29,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_content_type(response, served.content_type.c_str());
 
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Security-Policy", content_policy(set.inline_script_hashes).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", served_documents.policy.c_str());
   soup_message_headers_append(headers, "Content-Type", served.content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
 
@@ -41,8 +41,9 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_document_scheme(WebKitWebContext* context, const DocumentSet* set) {
-  webkit_web_context_register_uri_scheme(context, kDocumentScheme, on_request, const_cast<DocumentSet*>(set), nullptr);
+void register_document_scheme(WebKitWebContext* context, const SchemeDocuments* documents) {
+  webkit_web_context_register_uri_scheme(context, kDocumentScheme, on_request, const_cast<SchemeDocuments*>(documents),
+                                         nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                          kDocumentScheme);
 }

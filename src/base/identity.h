@@ -8,9 +8,10 @@ inline constexpr const char* kVersion = "0.2.2";
 inline constexpr const char* kIdentifier = "com.quillcut.app";
 inline constexpr const char* kDescription = "Quillcut - AI-powered video editor";
 
-// The processing service: plain HTTP on the IPv4 loopback address.
-inline constexpr const char* kBackendUrl = "http://127.0.0.1:8000";
-// Whoever starts the service for the editor gives both its per-start access token in this variable.
+// Whoever starts the processing service for the editor names its address in this variable (plain
+// HTTP on the IPv4 loopback, at the port the launcher chose) and gives both its per-start access
+// token in the next.
+inline constexpr const char* kServiceAddressVariable = "QUILLCUT_SERVICE_URL";
 inline constexpr const char* kServiceTokenVariable = "QUILLCUT_SERVICE_TOKEN";
 
 // The interface's own documents are served under this scheme and host; the page's origin is theirs.

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -179,6 +180,25 @@ std::optional<fs::path> bundled_ffmpeg(const Surroundings& from) {
     if (present(candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+Result<std::string> service_address(const Surroundings& from) {
+  static constexpr std::string_view kLoopback = "http://127.0.0.1:";
+  const std::string name = kServiceAddressVariable;
+  const auto value = from.variable(kServiceAddressVariable);
+  if (!value || value->empty()) {
+    return error("No processing service address: " + name +
+                 " is not set. Start Quillcut with its launcher (make run, or the installed quillcut), "
+                 "which starts the service and names it there");
+  }
+  const std::string_view port = std::string_view(*value).substr(std::min(value->size(), kLoopback.size()));
+  const bool digits = !port.empty() && port.size() <= 5 && port.front() != '0' &&
+                      port.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!value->starts_with(kLoopback) || !digits || std::stoi(std::string(port)) > 65535) {
+    return error("No processing service address: " + name + " is \"" + *value + "\", not " + std::string(kLoopback) +
+                 "PORT");
+  }
+  return *value;
 }
 
 }  // namespace quillcut::paths

@@ -56,4 +56,8 @@ Result<fs::path> backend_script(const Surroundings& from, const std::string& scr
 // The ffmpeg shipped beside the executable, if any.
 std::optional<fs::path> bundled_ffmpeg(const Surroundings& from);
 
+// The processing service's address as its launcher named it: "http://127.0.0.1:" and a port. The
+// page's content policy admits it, so nothing else is taken.
+Result<std::string> service_address(const Surroundings& from);
+
 }  // namespace quillcut::paths

@@ -36,8 +36,9 @@ struct ServedDocument {
 // The document for a request path, expanded; any unknown path gets the start document.
 Result<ServedDocument> serve_document(const DocumentSet& set, std::string_view path);
 
-// The content policy sent with every document.
-std::string content_policy(std::string_view inline_script_hashes);
+// The content policy sent with every document: the page reaches nothing but its own documents and
+// the processing service at `service` (none when empty).
+std::string content_policy(std::string_view inline_script_hashes, std::string_view service);
 
 // Brotli-expands one document's bytes.
 Result<std::string> brotli_expand(std::span<const unsigned char> compressed);

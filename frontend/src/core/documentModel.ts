@@ -19,7 +19,7 @@ export type {
 export { DEFAULT_MARKER_COLOR, DEFAULT_MARKER_LABEL, INITIAL_ZOOM_CONFIG, newBackgroundMusic } from "./documentRecords";
 export type { EditorDocument } from "./documentSchema";
 export type { TimeRange, ZoneKind } from "./zoneKinds";
-export { DEFAULT_BACKEND_URL, mediaUrl } from "./mediaAddress";
+export { mediaUrl } from "./mediaAddress";
 
 /** The running editor's own state: playback, selection, progress and settings. */
 export interface TransientState {

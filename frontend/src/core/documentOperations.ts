@@ -1,5 +1,5 @@
 import { initialState } from "./documentModel";
-import { DEFAULT_BACKEND_URL, mediaUrl } from "./mediaAddress";
+import { mediaUrl } from "./mediaAddress";
 import { readFields } from "./documentSchema";
 import { projectRecord, withValidZones, type LoadableRecord, type ProjectRecord } from "./projectFile";
 import type { StoreContext } from "./storeContext";
@@ -61,9 +61,10 @@ export function documentOperations(ctx: StoreContext) {
       return dropped;
     },
 
-    /** New Project: nothing open; only the padding setting carries over. */
+    /** New Project: nothing open; only the service address and the padding setting carry over. */
     reset(): void {
-      ctx.update(initialState(DEFAULT_BACKEND_URL, ctx.get().zonePreviewPaddingSeconds));
+      const { backendUrl, zonePreviewPaddingSeconds } = ctx.get();
+      ctx.update(initialState(backendUrl, zonePreviewPaddingSeconds));
     },
   };
 }

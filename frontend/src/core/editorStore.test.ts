@@ -1,5 +1,4 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_BACKEND_URL } from "./documentModel";
 import { createEditorStore } from "./editorStore";
 import { evenWords, memoryStorage, storeWithMedia, word } from "./testFixtures";
 import { ZONE_PREVIEW_PADDING_KEY } from "./zonePreviewPadding";
@@ -355,7 +354,7 @@ describe("opening media and New Project", () => {
     expect(store.getState().videoUrl).toBe("http://127.0.0.1:9000/file?path=%2Fmedia%2Fmy%20talk%20%232.mp4");
   });
 
-  it("replaces the whole state, keeping the address and padding on open and only the padding on reset", () => {
+  it("replaces the whole state, keeping the service address and the padding on open and on reset", () => {
     const store = storeWithMedia(10, evenWords(3));
     store.setBackendUrl("http://127.0.0.1:9000");
     store.setZonePreviewPaddingSeconds(2);
@@ -363,7 +362,7 @@ describe("opening media and New Project", () => {
     store.loadVideo("/media/next.mp4");
     expect(store.getState()).toMatchObject({ words: [], duration: 0, projectFilePath: null, backendUrl: "http://127.0.0.1:9000", zonePreviewPaddingSeconds: 2 });
     store.reset();
-    expect(store.getState()).toMatchObject({ videoPath: null, videoUrl: null, backendUrl: DEFAULT_BACKEND_URL, zonePreviewPaddingSeconds: 2 });
+    expect(store.getState()).toMatchObject({ videoPath: null, videoUrl: null, backendUrl: "http://127.0.0.1:9000", zonePreviewPaddingSeconds: 2 });
   });
 });
 
@@ -392,7 +391,7 @@ describe("relocating moved media", () => {
     store.relocateMedia("/moved/talk.mp4");
     expect(store.getState()).toMatchObject({
       videoPath: "/moved/talk.mp4",
-      videoUrl: "http://127.0.0.1:8000/file?path=%2Fmoved%2Ftalk.mp4",
+      videoUrl: "http://127.0.0.1:8123/file?path=%2Fmoved%2Ftalk.mp4",
       duration: 0,
     });
     expect(store.getState().words).toHaveLength(3);

@@ -2,7 +2,6 @@ import { createStore, type StoreApi } from "zustand/vanilla";
 import { documentOperations } from "./documentOperations";
 import { editLabel } from "./editLabel";
 import {
-  DEFAULT_BACKEND_URL,
   documentChanged,
   documentOf,
   initialState,
@@ -26,6 +25,8 @@ export interface EditorStoreOptions {
   settings?: SettingsStorage;
   now?: () => number;
   random?: () => number;
+  /** The processing service's address; none until the host has named it. */
+  backendUrl?: string;
 }
 
 type Operations = ReturnType<typeof documentOperations> &
@@ -66,7 +67,7 @@ export interface HistoryStep {
 
 export function createEditorStore(options: EditorStoreOptions = {}): EditorStore {
   const settings = options.settings ?? window.localStorage;
-  const api = createStore<EditorState>(() => initialState(DEFAULT_BACKEND_URL, readZonePreviewPadding(settings)));
+  const api = createStore<EditorState>(() => initialState(options.backendUrl ?? "", readZonePreviewPadding(settings)));
   const history = new UndoHistory();
 
   let openGroups = 0;

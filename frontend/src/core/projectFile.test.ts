@@ -35,7 +35,7 @@ describe("project record", () => {
     expect(dropped).toBe(0);
     expect(store.saveProject()).toEqual(saved);
     expect(store.getState().segments.map((s) => s.globalStartIndex)).toEqual([0, 2]);
-    expect(store.getState().videoUrl).toBe("http://127.0.0.1:8000/file?path=%2Fmedia%2Ftalk.mp4");
+    expect(store.getState().videoUrl).toBe("http://127.0.0.1:8123/file?path=%2Fmedia%2Ftalk.mp4");
   });
 
   it("loads a version 2 file like version 1, ignoring unknown members", () => {

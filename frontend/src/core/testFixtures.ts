@@ -29,8 +29,11 @@ export function evenWords(count: number): Word[] {
 /** The moment the tests' stores take as now: 2026-12-14T08:04:19.000Z. */
 export const fixedNow = () => Date.UTC(2026, 11, 14, 8, 4, 19);
 
+/** The address the tests' stores were given for the processing service. */
+export const SERVICE_URL = "http://127.0.0.1:8123";
+
 export function emptyStore(now = fixedNow): EditorStore {
-  return createEditorStore({ settings: memoryStorage(), now });
+  return createEditorStore({ settings: memoryStorage(), now, backendUrl: SERVICE_URL });
 }
 
 /** A store with media open, its length known and, when given, a transcript of one segment. */

@@ -7,6 +7,7 @@ import type { HostBridge } from "../platform/hostBridge";
 import type { PanelProps } from "../ui/panels";
 import { click, render, type Rendered } from "../testing/render";
 import { typeInto } from "../testing/typing";
+import { waitUntil } from "../testing/waiting";
 import { ExportPanel } from "./ExportPanel";
 
 let view: Rendered;
@@ -79,7 +80,7 @@ describe("video export", () => {
     expect(errorBox()).toBeNull();
     expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edited.mp4", filters: [{ name: "MP4", extensions: ["mp4"] }], kind: "export" });
     const [url, init] = fetchMock.mock.calls[1];
-    expect(url).toBe("http://127.0.0.1:8000/export");
+    expect(url).toBe("http://127.0.0.1:8123/export");
     expect(JSON.parse(init.body)).toMatchObject({ input_path: "/media/talk.mp4", output_path: "/out/x.mp4", mode: "fast" });
     expect(store.getState()).toMatchObject({ isExporting: false, exportProgress: 100 });
   });
@@ -119,12 +120,12 @@ describe("video export", () => {
     const store = storeWithMedia(10, evenWords(5));
     mount(store, {});
     const note = () => view.container.textContent ?? "";
-    await vi.waitFor(() => expect(note()).toContain("Fast mode copies the streams: no quality loss, exports in seconds."));
+    await waitUntil(() => expect(note()).toContain("Fast mode copies the streams: no quality loss, exports in seconds."));
     act(() => store.addZone("cut", 1, 2));
-    await vi.waitFor(() => expect(note()).toContain("This edit must be re-encoded for its cuts, so fast mode takes as long as Re-encode."));
+    await waitUntil(() => expect(note()).toContain("This edit must be re-encoded for its cuts, so fast mode takes as long as Re-encode."));
     expect(asked).toEqual([
-      ["http://127.0.0.1:8000/export/method", "fast", 1],
-      ["http://127.0.0.1:8000/export/method", "fast", 2],
+      ["http://127.0.0.1:8123/export/method", "fast", 1],
+      ["http://127.0.0.1:8123/export/method", "fast", 2],
     ]);
     click([...view.container.querySelectorAll(".export-mode")].find((b) => b.textContent?.startsWith("Re-encode"))!);
     expect(note()).not.toContain("fast mode");
@@ -218,7 +219,7 @@ describe("timeline export", () => {
     await settle();
     expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edit.fcpxml", filters: [{ name: "FCPXML", extensions: ["fcpxml"] }], kind: "export" });
     const [url, init] = fetchMock.mock.calls[0];
-    expect(url).toBe("http://127.0.0.1:8000/export/timeline");
+    expect(url).toBe("http://127.0.0.1:8123/export/timeline");
     expect(JSON.parse(init.body)).toEqual({
       input_path: "/media/talk.mp4",
       output_path: "/out/talk_edit.fcpxml",

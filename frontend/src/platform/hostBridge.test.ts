@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
 import { DIALOG_FOLDERS_KEY, DialogFolders } from "./dialogFolders";
 import { HostBridge } from "./hostBridge";
-import { BACKEND_URL } from "./serviceClient";
 import { HostError, type DialogRequest, type HostTransport } from "./hostTransport";
 
 interface Call {
@@ -93,6 +92,7 @@ describe("HostBridge commands", () => {
     ["readAutosave", (b: HostBridge) => b.readAutosave(), "read_autosave", {}],
     ["deleteAutosave", (b: HostBridge) => b.deleteAutosave(), "delete_autosave", {}],
     ["getServiceToken", (b: HostBridge) => b.getServiceToken(), "get_service_token", {}],
+    ["getBackendUrl", (b: HostBridge) => b.getBackendUrl(), "get_backend_url", {}],
   ])("%s calls the host command with its keys", async (_name, act, command, args) => {
     const { bridge, calls } = fakeHost();
     await act(bridge);
@@ -108,13 +108,6 @@ describe("HostBridge commands", () => {
     });
     await expect(bridge.listModels()).rejects.toBe(failure);
     expect(String(failure)).toBe("Command list_models not found");
-  });
-
-  it("gives the backend address without asking the host", () => {
-    const { bridge, calls } = fakeHost();
-    expect(bridge.getBackendUrl()).toBe(BACKEND_URL);
-    expect(BACKEND_URL).toBe("http://127.0.0.1:8000");
-    expect(calls).toEqual([]);
   });
 
   it.each([

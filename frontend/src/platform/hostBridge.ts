@@ -1,7 +1,6 @@
 import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
 import { DialogFolders, startingPath, type DialogOp } from "./dialogFolders";
 import type { DialogFilter, HostTransport } from "./hostTransport";
-import { BACKEND_URL } from "./serviceClient";
 import type { TranscriptionResult } from "./transcriptionResult";
 
 export interface VideoInfo {
@@ -101,8 +100,9 @@ export class HostBridge {
     return chosen;
   }
 
-  getBackendUrl(): string {
-    return BACKEND_URL;
+  /** The processing service's address, which its launcher chose and named to the host. */
+  async getBackendUrl(): Promise<string> {
+    return (await this.transport.invoke("get_backend_url", {})) as string;
   }
 
   /** The access token of this run of the service, or null when the host was given none. */

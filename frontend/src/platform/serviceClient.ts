@@ -1,9 +1,6 @@
 import { serviceFetch } from "./serviceAccess";
 import type { components, paths } from "./serviceSchema";
 
-/** The processing service's base address, plain HTTP on the IPv4 loopback; the host's `get_backend_url` answers the same. */
-export const BACKEND_URL = "http://127.0.0.1:8000";
-
 /** The request and answer models of the service's schema, by name. */
 export type ServiceModels = components["schemas"];
 

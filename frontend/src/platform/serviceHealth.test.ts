@@ -35,7 +35,7 @@ describe("service health", () => {
   it("retries quickly and quietly while the service starts, then checks every period", async () => {
     const states: boolean[] = [];
     const h = harness([refused, refused, refused, ok, async () => new Response("", { status: 503 })]);
-    startHealthCheck("http://127.0.0.1:8000", (offline) => states.push(offline), h.deps);
+    startHealthCheck("http://127.0.0.1:8123", (offline) => states.push(offline), h.deps);
     for (let i = 0; i < 4; i++) {
       await flush();
       h.fire();

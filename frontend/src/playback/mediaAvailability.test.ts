@@ -12,7 +12,7 @@ describe("missing media", () => {
       asked.push(`${init.method} ${url}`);
       return answer();
     }) as unknown as typeof fetch;
-    expect(await isMediaMissing("http://127.0.0.1:8000", "/a b.mp4", fetchImpl)).toBe(missing);
-    expect(asked).toEqual(["HEAD http://127.0.0.1:8000/file?path=%2Fa%20b.mp4"]);
+    expect(await isMediaMissing("http://127.0.0.1:8123", "/a b.mp4", fetchImpl)).toBe(missing);
+    expect(asked).toEqual(["HEAD http://127.0.0.1:8123/file?path=%2Fa%20b.mp4"]);
   });
 });

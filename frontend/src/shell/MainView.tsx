@@ -105,7 +105,6 @@ export function MainView({ host }: { host: HostBridge }) {
     if (storeModel) setModel(storeModel);
   }, [storeModel]);
 
-  useEffect(() => store.setBackendUrl(host.getBackendUrl()), [store, host]);
   useEffect(() => startHealthCheck(backendUrl, setOffline), [backendUrl, videoPath]);
 
   // A file dropped onto the window opens as if chosen in a dialog, behind the unsaved-changes guard.

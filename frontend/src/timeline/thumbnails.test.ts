@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { captureThumbnails, thumbnailTimes, type CaptureDeps } from "./thumbnails";
 
 class FakeVideo extends EventTarget {
-  currentSrc = "http://127.0.0.1:8000/file?path=%2Fa.mp4";
+  currentSrc = "http://127.0.0.1:8123/file?path=%2Fa.mp4";
   private position = 33;
   seeks: number[] = [];
   get currentTime() {

@@ -10,20 +10,20 @@ function load(fetchImpl: WaveformLoadDeps["fetch"], videoPath = "/media/my talk.
   const outcome: { loaded?: WaveformData; failed?: [string, string] } = {};
   const log = { log: vi.fn(), error: vi.fn() };
   const cancel = startWaveformLoad(
-    { backendUrl: "http://127.0.0.1:8000", videoPath },
+    { backendUrl: "http://127.0.0.1:8123", videoPath },
     { loaded: (d) => (outcome.loaded = d), failed: (text, details) => (outcome.failed = [text, details]) },
     { fetch: fetchImpl, now: () => 0, log },
   );
   return { outcome, log, cancel };
 }
 
-const ADDRESS = "http://127.0.0.1:8000/audio/waveform?path=%2Fmedia%2Fmy%20talk.wav";
+const ADDRESS = "http://127.0.0.1:8123/audio/waveform?path=%2Fmedia%2Fmy%20talk.wav";
 const UNREADABLE = "The waveform the processing service sent could not be read. Choose Retry to load it again.";
 
 describe("waveform loading", () => {
   it("encodes the path as a URI component", () => {
-    expect(serviceClient("http://127.0.0.1:8000").waveformAddress("/a b/ü&(x).wav")).toBe(
-      "http://127.0.0.1:8000/audio/waveform?path=%2Fa%20b%2F%C3%BC%26(x).wav",
+    expect(serviceClient("http://127.0.0.1:8123").waveformAddress("/a b/ü&(x).wav")).toBe(
+      "http://127.0.0.1:8123/audio/waveform?path=%2Fa%20b%2F%C3%BC%26(x).wav",
     );
   });
 
@@ -44,7 +44,7 @@ describe("waveform loading", () => {
       "an unreachable service",
       async () => Promise.reject(new TypeError("Load failed")),
       "The waveform could not be loaded because the processing service is not running. Start it, then choose Retry.",
-      "Cannot reach the processing service at http://127.0.0.1:8000",
+      "Cannot reach the processing service at http://127.0.0.1:8123",
     ],
     ["an empty body", async () => new Response(new ArrayBuffer(0)), UNREADABLE, "Server returned an empty file"],
     ["a body that is no WAV", async () => new Response("x".repeat(50)), UNREADABLE, "Not a RIFF/WAVE file"],

@@ -74,7 +74,7 @@ describe("AI tools panel", () => {
     ]);
     click(view.button("Detect Filler Words"));
     await settle();
-    expect(fetchMock.mock.calls[0]![0]).toBe("http://127.0.0.1:8000/ai/filler-removal");
+    expect(fetchMock.mock.calls[0]![0]).toBe("http://127.0.0.1:8123/ai/filler-removal");
     expect(text()).toContain("Found 2 filler words");
     expect([...view.container.querySelectorAll(".ai-filler-row")].map((r) => r.textContent)).toEqual([
       '"um" — hesitation',
@@ -128,7 +128,7 @@ describe("AI tools panel", () => {
     expect(view.container.querySelector(".ai-error")?.textContent).toContain("Ollama error: model not found");
     click(view.button("Retry"));
     await settle();
-    expect(fetchMock.mock.calls[1]![0]).toBe("http://127.0.0.1:8000/ai/create-clip");
+    expect(fetchMock.mock.calls[1]![0]).toBe("http://127.0.0.1:8123/ai/create-clip");
     expect(view.container.querySelector(".ai-error")).toBeNull();
     expect(view.container.querySelector(".ai-clip-card")?.textContent).toContain("Hook36sstrong start");
   });

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { createEditorStore, type EditorStore } from "../core/editorStore";
+import { type EditorStore } from "../core/editorStore";
+import { emptyStore, SERVICE_URL } from "../core/testFixtures";
 import type { Word } from "../core/transcript";
 import { reTranscribeSelection } from "./reTranscribe";
 
@@ -9,7 +10,7 @@ const fresh = (texts: string[], from: number): Word[] =>
 
 let store: EditorStore;
 beforeEach(() => {
-  store = createEditorStore({ settings: { getItem: () => null, setItem: () => {} } as unknown as Storage });
+  store = emptyStore();
   store.loadVideo("/media/talk.wav");
   store.setTranscription({ words, segments: [{ id: 0, start: 0, end: 15, text: "", words }], language: "en" });
   store.setSelectedWordIndices([12, 10, 11]);
@@ -20,7 +21,7 @@ describe("re-transcribing a stretch", () => {
     const fetchImpl = vi.fn(async () => Response.json({ words: fresh(["a", "b", "c", "d", "e"], 10) }));
     await reTranscribeSelection(store, fetchImpl as unknown as typeof fetch);
     const [url, init] = fetchImpl.mock.calls[0] as unknown as [string, RequestInit];
-    expect(url).toBe("http://127.0.0.1:8000/transcribe/segment");
+    expect(url).toBe(`${SERVICE_URL}/transcribe/segment`);
     expect(JSON.parse(init.body as string)).toEqual({ file_path: "/media/talk.wav", start: 10, end: 12.8 });
     const state = store.getState();
     expect(state.words.map((w) => w.word).slice(9, 16)).toEqual(["w9", "a", "b", "c", "d", "e", "w13"]);

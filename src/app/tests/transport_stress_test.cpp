@@ -7,7 +7,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "app/document_scheme.h"
 #include "app/page_bridge.h"
 #include "base/identity.h"
+#include "base/tests/waiting.h"
 
 namespace quillcut {
 namespace {
@@ -52,7 +53,7 @@ class TransportStress : public ::testing::Test {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display";
     page_ = compress("<!doctype html><title>stress</title>");
     document_ = {"/index.html", "text/html", page_.data(), page_.size()};
-    documents_ = {{&document_, 1}, ""};
+    documents_ = {{{&document_, 1}, ""}, content_policy("", "")};
     context_ = webkit_web_context_new();
     register_document_scheme(context_, &documents_);
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context_));
@@ -72,10 +73,6 @@ class TransportStress : public ::testing::Test {
     if (context_ != nullptr) g_object_unref(context_);
   }
 
-  static void run_until(const std::function<bool()>& done) {
-    while (!done()) g_main_context_iteration(nullptr, TRUE);
-  }
-
   void load(bool reload) {
     const int before = loads_;
     if (reload) {
@@ -83,19 +80,22 @@ class TransportStress : public ::testing::Test {
     } else {
       webkit_web_view_load_uri(view_, (std::string(kDocumentOrigin) + "/index.html").c_str());
     }
-    run_until([&] { return loads_ > before; });
+    EXPECT_TRUE(testing::run_loop_until([&] { return loads_ > before; }, "the page to load"));
   }
 
-  // Runs `body` as an async function in the page and gives its value as JSON text.
+  // Runs `body` as an async function in the page and gives its value as JSON text. The outcome is
+  // shared with the callback, which may come after the test gave up on it.
   std::string run_script(const std::string& body) {
     struct Outcome {
       bool done = false;
       std::string json;
-    } outcome;
+    };
+    const auto outcome = std::make_shared<Outcome>();
     webkit_web_view_call_async_javascript_function(
         view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
-          auto& out = *static_cast<Outcome*>(data);
+          const std::unique_ptr<std::shared_ptr<Outcome>> held(static_cast<std::shared_ptr<Outcome>*>(data));
+          auto& out = **held;
           GError* failure = nullptr;
           JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &failure);
           if (value != nullptr) {
@@ -109,9 +109,9 @@ class TransportStress : public ::testing::Test {
           }
           out.done = true;
         },
-        &outcome);
-    run_until([&] { return outcome.done; });
-    return outcome.json;
+        new std::shared_ptr<Outcome>(outcome));
+    const auto answered = testing::run_loop_until([&] { return outcome->done; }, "the page's script to end");
+    return answered ? outcome->json : std::string("error: ") + answered.message();
   }
 
   // Starts `count` calls, every other one lasting `ms` and the rest a burst of short ones; the
@@ -132,7 +132,7 @@ class TransportStress : public ::testing::Test {
   FileScope scope_{{}};
   std::vector<unsigned char> page_;
   EmbeddedDocument document_{};
-  DocumentSet documents_{};
+  SchemeDocuments documents_{};
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
@@ -146,7 +146,9 @@ TEST_F(TransportStress, AnswersOutliveAReloadAndTheScriptContext) {
   // The first page's calls are answered after it is gone.
   load(true);
   call_from_page(kCallsPerBatch, kOutlastsScriptContextMs);
-  run_until([&] { return ended_ == 2 * kCallsPerBatch; });
+  // Every call sleeps past the script context's life, on a thread of its own; sanitizers slow them all.
+  ASSERT_TRUE(testing::run_loop_until([&] { return ended_ == 2 * kCallsPerBatch; }, "every call's work to end",
+                                      std::chrono::minutes(10)));
   const std::string counts = run_script(
       "await new Promise((done) => {"
       "  const check = () => stress.answered + stress.failed < stress.calls ? setTimeout(check, 20) : done();"

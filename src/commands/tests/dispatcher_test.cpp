@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "base/tests/waiting.h"
 #include "commands/tests/command_harness.h"
 
 namespace quillcut {
@@ -17,6 +18,7 @@ using testing::call;
 
 Catalogue test_catalogue() {
   Catalogue catalogue = host_catalogue(paths::process_surroundings());
+  catalogue.push_back({"echo_now", InlineCommand{[](const Args&) -> Answer { return Json("now"); }}});
   catalogue.push_back({"echo_later", AsyncCommand{[](const Args& args) -> Result<Work> {
                          auto text = args.text("text");
                          if (!text) return std::move(text).take_error();
@@ -39,7 +41,7 @@ TEST(Dispatcher, AnswersEveryCallOnce) {
     std::string expected;
   } cases[] = {
       {"unknown name", Args("Get_Backend_Url", Json::object()), "error: Command Get_Backend_Url not found"},
-      {"inline command", Args("get_backend_url", {{"extra", 1}}), "\"http://127.0.0.1:8000\""},
+      {"inline command", Args("echo_now", {{"extra", 1}}), "\"now\""},
       {"asynchronous result", Args("echo_later", {{"text", "hi"}}), "\"hi\""},
       {"asynchronous extraction error", Args("echo_later", Json::object()),
        "error: command echo_later missing required key text"},
@@ -98,14 +100,13 @@ TEST(Dispatcher, CallsAndReleasesEveryReplyOnTheMainThread) {
       });
     }
     if (loop_starts_late) {
-      while (ended < kCalls) std::this_thread::yield();
+      ASSERT_TRUE(testing::eventually([&] { return ended >= kCalls; }, "every call's work to end"));
     }
-    // Not blocking in the loop: a reply run elsewhere would leave it waiting for nothing, and a
-    // reply's last owner may still be letting go on a worker.
-    while (answered < kCalls || alive > 0) {
-      g_main_context_iteration(nullptr, FALSE);
-      std::this_thread::yield();
-    }
+    // A reply run elsewhere would leave the loop with nothing to run, and a reply's last owner may
+    // still be letting go on a worker: the wait wakes on its own to look again.
+    ASSERT_TRUE(testing::run_loop_until([&] { return answered >= kCalls && alive == 0; },
+                                        "every reply to be answered and released"))
+        << answered << " of " << kCalls << " answered, " << alive << " not released";
     EXPECT_EQ(answered, kCalls);
     EXPECT_EQ(strays, 0);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/identity.h"
 #include "base/tests/temp_dir.h"
 
 namespace quillcut::paths {
@@ -186,6 +187,38 @@ TEST(Paths, ProjectsGoBesideTheScriptsOrToTheUsersDocuments) {
       ASSERT_FALSE(projects.ok());
       EXPECT_TRUE(projects.error().starts_with("Failed to create Projects directory: "));
     }
+  }
+}
+
+// The page may reach the address named, so only a loopback port is taken.
+TEST(Paths, ServiceAddressIsTheLaunchersLoopbackPort) {
+  const struct {
+    std::optional<std::string> named;
+    std::string answer;
+  } cases[] = {
+      {"http://127.0.0.1:8123", "http://127.0.0.1:8123"},
+      {"http://127.0.0.1:65535", "http://127.0.0.1:65535"},
+      {std::nullopt, "error: No processing service address: QUILLCUT_SERVICE_URL is not set. Start Quillcut with its "
+                     "launcher (make run, or the installed quillcut), which starts the service and names it there"},
+      {"", "error: No processing service address: QUILLCUT_SERVICE_URL is not set. Start Quillcut with its "
+           "launcher (make run, or the installed quillcut), which starts the service and names it there"},
+      {"http://example.com:80", "error: No processing service address: QUILLCUT_SERVICE_URL is \"http://example.com:80\", "
+                                "not http://127.0.0.1:PORT"},
+      {"http://127.0.0.1:8123; script-src *", "error: No processing service address: QUILLCUT_SERVICE_URL is "
+                                              "\"http://127.0.0.1:8123; script-src *\", not http://127.0.0.1:PORT"},
+      {"http://127.0.0.1:65536", "error: No processing service address: QUILLCUT_SERVICE_URL is "
+                                 "\"http://127.0.0.1:65536\", not http://127.0.0.1:PORT"},
+      {"http://127.0.0.1:", "error: No processing service address: QUILLCUT_SERVICE_URL is \"http://127.0.0.1:\", "
+                            "not http://127.0.0.1:PORT"},
+      {"http://127.0.0.1:08123", "error: No processing service address: QUILLCUT_SERVICE_URL is "
+                                 "\"http://127.0.0.1:08123\", not http://127.0.0.1:PORT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named.value_or("(unset)"));
+    std::map<std::string, std::string> variables;
+    if (c.named) variables[kServiceAddressVariable] = *c.named;
+    const auto found = service_address(surroundings_for(variables, std::nullopt, fs::path("/")));
+    EXPECT_EQ(found ? found.value() : "error: " + found.error(), c.answer);
   }
 }
 

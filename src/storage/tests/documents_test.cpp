@@ -62,10 +62,11 @@ TEST_F(Documents, ReportsDamagedOrMissingDocuments) {
 }
 
 TEST(ContentPolicy, AdmitsOnlyTheProgramAndTheService) {
-  EXPECT_EQ(content_policy("'sha256-abc='"),
-            "default-src 'self'; connect-src 'self' http://127.0.0.1:8000; media-src 'self' http://127.0.0.1:8000; "
+  EXPECT_EQ(content_policy("'sha256-abc='", "http://127.0.0.1:8123"),
+            "default-src 'self'; connect-src 'self' http://127.0.0.1:8123; media-src 'self' http://127.0.0.1:8123; "
             "script-src 'self' 'sha256-abc='; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:");
-  EXPECT_NE(content_policy("").find("script-src 'self';"), std::string::npos);
+  EXPECT_NE(content_policy("", "http://127.0.0.1:8123").find("script-src 'self';"), std::string::npos);
+  EXPECT_NE(content_policy("", "").find("connect-src 'self'; media-src 'self';"), std::string::npos);
 }
 
 TEST(OwnDocument, TellsTheProgramsDocumentsFromLookAlikes) {
@@ -73,7 +74,7 @@ TEST(OwnDocument, TellsTheProgramsDocumentsFromLookAlikes) {
   EXPECT_TRUE(is_own_document("quillcut://app/"));
   EXPECT_FALSE(is_own_document("quillcut://app.example.com/index.html"));
   EXPECT_FALSE(is_own_document("quillcut://apps/index.html"));
-  EXPECT_FALSE(is_own_document("http://127.0.0.1:8000/"));
+  EXPECT_FALSE(is_own_document("http://127.0.0.1:8123/"));
   EXPECT_FALSE(is_own_document("about:blank"));
 }
 
