@@ -4,7 +4,6 @@ processing service and a loopback server speaking the Ollama, OpenAI and Claude 
 import json
 import re
 import subprocess
-import time
 from pathlib import Path
 
 import pytest
@@ -82,17 +81,15 @@ def fresh_settings(app):
     app.execute("localStorage.clear(); return null")
 
 
-def _wait_for(app, script: str, *args, timeout: float = 20):
-    deadline = time.monotonic() + timeout
-    while True:
+def _wait_for(app, script: str, *args, timeout: float = 30):
+    """Waits until the script's value in the page is truthy, through reloads of the page."""
+    def value():
         try:
-            if value := app.execute(script, *args):
-                return value
+            return app.execute(script, *args)
         except WebDriverError:
-            pass  # the page is being reloaded
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for: {script}")
-        time.sleep(0.1)
+            return None  # the page is being reloaded
+
+    return wait_for(value, timeout, every=0.1, what=script)
 
 
 def _click(app, label: str, within: str = "body") -> None:
@@ -217,10 +214,15 @@ def test_a_clip_suggestion_previews_and_exports_beside_the_media(fresh_settings,
     assert provider.requests[-1]["headers"]["x-api-key"] == CLAUDE_KEY
     clip = app.execute("return window.quillcut.aiSettings.getState().clipSuggestions[0]")
 
+    # Where playback starts is noted by the page as it starts: read later, it would depend on how
+    # long the looking took.
+    app.execute("window.__previewFrom = null;"
+                "document.addEventListener('playing', (e) => { window.__previewFrom ??= e.target.currentTime; }, true);"
+                "return null")
     _click(app, "Preview", ".ai-clip-card")
-    _wait_for(app, "const m = document.querySelector('video, audio'); return m && !m.paused")
-    # Playback goes on from the clip's start and is not stopped at its end.
-    assert clip["startTime"] - 0.3 <= _state(app, "s.currentTime") <= clip["startTime"] + 2
+    [started_at] = _wait_for(app, "return window.__previewFrom === null ? null : [window.__previewFrom]")
+    # Playback goes on from the clip's start.
+    assert clip["startTime"] - 0.3 <= started_at <= clip["startTime"] + 2
 
     _click(app, "Export", ".ai-clip-card")
     told = wait_for(lambda: dialog(app), timeout=60, what="the export's message")

@@ -1,7 +1,8 @@
 """Files dropped onto the window from a file manager open in the editor, behind the unsaved-changes guard."""
 
+import itertools
 import subprocess
-import time
+import threading
 from pathlib import Path
 
 import pytest
@@ -27,7 +28,27 @@ def drop(app):
         source = subprocess.Popen(["/usr/bin/python3", str(SOURCE), str(path), "1450", "40"],
                                   stdout=subprocess.PIPE, text=True)
         started.append(source)
-        assert source.stdout.readline().strip() == "ready"
+        said: list[str] = []
+
+        def listen() -> None:
+            for line in source.stdout:
+                said.append(line.strip())
+
+        threading.Thread(target=listen, daemon=True).start()
+        wiggle = itertools.cycle([0, 1])
+
+        def point_at(x: int, y: int) -> None:
+            """Moves the pointer there or a pixel beside it, in turn, so that every move is news to the toolkits."""
+            xdotool("mousemove", str(x + next(wiggle)), str(y))
+
+        def pointing_until(at: tuple[int, int], line: str) -> None:
+            def heard() -> bool:
+                point_at(*at)
+                return line in said
+
+            wait_for(heard, every=0.05, what=lambda: f"the drag source to say {line!r}; it said {said}")
+
+        wait_for(lambda: "ready" in said, what="the drag source to be shown")
         window = wait_for(lambda: subprocess.run(["xdotool", "search", "--name", "^Quillcut drag source$"],
                                                  capture_output=True, text=True).stdout.split(), what="the drag source")[0]
         geometry = dict(line.split("=") for line in subprocess.run(
@@ -36,15 +57,14 @@ def drop(app):
         end = (rect["x"] + rect["width"] * 3 // 4, rect["y"] + rect["height"] // 2)
         xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
         xdotool("mousedown", "1")
-        # A drag is a gesture: the pointer has to travel in steps for the toolkits to follow it.
+        # The drag begins once the held pointer has moved past the toolkit's threshold.
+        pointing_until((start[0] + 20, start[1]), "began")
         for step in range(1, 21):
-            x = start[0] + (end[0] - start[0]) * step // 20
-            y = start[1] + (end[1] - start[1]) * step // 20
-            xdotool("mousemove", str(x), str(y))
-            time.sleep(0.05)
-        time.sleep(0.3)
+            point_at(start[0] + (end[0] - start[0]) * step // 20, start[1] + (end[1] - start[1]) * step // 20)
+        # A button released before the app has answered for the pointer's place drops nothing.
+        pointing_until(end, "accepted")
         xdotool("mouseup", "1")
-        assert source.stdout.readline().strip() == "ended"
+        wait_for(lambda: "ended" in said, what=lambda: f"the drag to end; the drag source said {said}")
         source.terminate()
         source.wait(timeout=10)
 

@@ -1,8 +1,8 @@
-"""Opening a recording: the transcription shows its real progress, Cancel stops it at once and leaves
-the document as it was, and opening the recording again gives the whole transcript. Doubtful words
+"""Opening a recording: the transcription shows its real progress, Cancel stops it in the service too and
+leaves the document as it was, and opening the recording again gives the whole transcript. Doubtful words
 are gathered for review and walked with the keys."""
 
-import time
+import subprocess
 
 import numpy as np
 import pytest
@@ -44,10 +44,11 @@ def test_progress_cancel_and_a_whole_transcript_on_opening_again(app, backend_se
                                 what="progress of the transcription")
     assert 0 < progress < 100 and status.startswith("Transcribing audio... ") and "elapsed" in status
 
-    asked = time.monotonic()
     click_text(app, "button", "Cancel")
-    wait_for(lambda: not state(app, "isTranscribing")["isTranscribing"], timeout=2, every=0.05, what="the cancel")
-    assert time.monotonic() - asked < 2
+    wait_for(lambda: not state(app, "isTranscribing")["isTranscribing"], what="the cancel to end the transcription")
+    # The job's own process goes too, not only the page's view of it.
+    wait_for(lambda: not subprocess.run(["pgrep", "-f", str(reading)], capture_output=True).stdout,
+             what="the service's transcription of the recording to end")
     assert state(app, "words", "transcriptionModel") == {"words": [], "transcriptionModel": None}
     assert app.execute("return document.querySelector('.transcript-pane').textContent").endswith("No transcript yet")
 

@@ -13,9 +13,11 @@ def test_a_preview_plays_the_padded_zone_and_stops_at_its_end(app, backend_servi
     assert "Mute Zones (1)" in app.execute("return document.querySelector('.side-panel').textContent")
 
     app.execute("window.__times = []; window.quillcut.store.subscribe((s) => window.__times.push(s.currentTime))")
-    click_text(app, "button", "Preview zone")
     media = "document.querySelector('audio, video')"
-    wait_for(lambda: app.execute(f"return {media}.paused"), timeout=15, what="the preview to stop")
+    # Paused is also how the media is before the preview starts: the wait is for a pause after a play.
+    app.execute("window.__played = false; document.addEventListener('play', () => { window.__played = true; }, true)")
+    click_text(app, "button", "Preview zone")
+    wait_for(lambda: app.execute(f"return window.__played && {media}.paused"), timeout=60, what="the preview to play and stop")
 
     times = app.execute("return window.__times")
     assert times[0] == pytest.approx(1.25)

@@ -15,6 +15,10 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
+    // Vitest's own limit of five seconds a test is within reach of a loaded machine; these only
+    // turn a hang into a failure.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
     benchmark: {
       include: ["bench/**/*.bench.ts"],
       reporters: ["default", "./bench/frameBudgetReporter.ts"],

@@ -5,7 +5,6 @@ import os
 import signal
 import subprocess
 import threading
-import time
 from pathlib import Path
 
 import pytest
@@ -16,6 +15,7 @@ from batch_media import recordings
 from engine.errors import EngineError
 from engine.spans import Span, kept_spans
 from generated_media import probe_duration
+from test_support.waiting import wait_for
 
 BATCH = Path(__file__).resolve().parents[2] / ".venv" / "bin" / "quillcut-batch"
 TALKS = {"first": ["So we start now.", "The plan is ready."], "second": ["Hello there.", "This is the second talk."]}
@@ -121,25 +121,37 @@ def test_ctrl_c_stops_cleanly_and_a_rerun_finishes_the_rest(tmp_path):
     command = [str(BATCH), str(folder), "--output", str(output), "--model", "tiny.en", "--workers", "1", "--export", "wav"]
     # As a terminal does, Ctrl+C goes to the whole process group.
     running = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
-    seen = bytearray()
+    seen, printed = bytearray(), bytearray()
 
-    def read() -> None:
-        while chunk := running.stderr.read1(4096):
-            seen.extend(chunk)
+    def read(stream, into: bytearray) -> None:
+        while chunk := stream.read1(4096):
+            into.extend(chunk)
 
-    reader = threading.Thread(target=read, daemon=True)
-    reader.start()
-    deadline = time.monotonic() + 120
-    while b"(transcribing)" not in seen:
-        assert running.poll() is None and time.monotonic() < deadline, seen.decode(errors="replace")
-        time.sleep(0.05)
-    os.killpg(running.pid, signal.SIGINT)
-    stdout = running.stdout.read()
-    running.wait(timeout=60)
-    reader.join(timeout=10)
+    readers = [threading.Thread(target=read, args=pair, daemon=True) for pair in ((running.stderr, seen), (running.stdout, printed))]
+    for reader in readers:
+        reader.start()
+
+    def told() -> str:
+        return seen.decode(errors="replace")
+
+    def transcribing() -> bool:
+        assert running.poll() is None, told()
+        return b"(transcribing)" in seen
+
+    try:
+        wait_for(transcribing, timeout=300, every=0.05, what=lambda: f"the batch to transcribe; it said: {told()}")
+        os.killpg(running.pid, signal.SIGINT)
+        wait_for(lambda: running.poll() is not None, timeout=120, what=lambda: f"the batch to stop at Ctrl+C; it said: {told()}")
+    finally:
+        if running.poll() is None:
+            os.killpg(running.pid, signal.SIGKILL)
+            running.wait()
+    for reader in readers:
+        reader.join(timeout=10)
+    stdout = printed.decode()
     assert running.returncode == 130, stdout
     assert b"Run the same command again to continue" in seen
-    assert "stopped" in stdout.decode()
+    assert "stopped" in stdout
     assert not _work_folders(output)
     # Every file has all its outputs or none.
     for n in range(3):

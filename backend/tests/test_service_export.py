@@ -12,6 +12,7 @@ import pytest
 from generated_media import ffmpeg, frame_luma, loudness_lufs, peak_db, probe_duration, rms_db, streams
 from service_http import get, post
 from test_support.service_token import token_header
+from test_support.waiting import wait_for
 
 FRAME = 1 / 25
 
@@ -305,15 +306,10 @@ def test_an_export_whose_request_is_dropped_stops_and_leaves_nothing(service_url
             "resolution": "4k", "mode": "reencode", "keep_segments": [{"start": 0, "end": 10}]}
     connection = http.client.HTTPConnection(urlsplit(service_url).netloc, timeout=60)
     connection.request("POST", "/export", json.dumps(body), {"Content-Type": "application/json", **token_header()})
-    deadline = time.monotonic() + 30
-    while not (get(service_url, "/export/progress").json()["progress"] > 0):
-        assert time.monotonic() < deadline, "the export never started"
-        time.sleep(0.05)
+    wait_for(lambda: get(service_url, "/export/progress").json()["progress"] > 0, what="the export to start")
     connection.close()
-    dropped = time.monotonic()
-    while get(service_url, "/export/progress").json()["running"]:
-        assert time.monotonic() - dropped < 5, "the export went on rendering"
-        time.sleep(0.1)
+    wait_for(lambda: not get(service_url, "/export/progress").json()["running"], timeout=120, what="the export to stop")
+    # A 4K render of this length takes minutes, and one left to go on would have ended with its output.
     _only(tmp_path)
 
 

@@ -1,7 +1,6 @@
 """GET /file streams exact byte ranges so the player can seek without the file being read whole."""
 
 import socket
-import time
 from pathlib import Path
 from urllib.parse import quote, urlsplit
 
@@ -9,6 +8,7 @@ import pytest
 
 from service_http import call, get
 from test_support.service_token import TOKEN
+from test_support.waiting import wait_for
 
 CONTENT = bytes(range(256)) * 40  # 10,240 bytes, every offset distinguishable
 
@@ -94,20 +94,11 @@ def test_an_aborted_stream_releases_the_file(service_url, tmp_path):
     with socket.create_connection((address.hostname, address.port)) as connection:
         connection.sendall(f"GET /file?path={quote(str(big), safe='')}&token={TOKEN} HTTP/1.1\r\nHost: {address.netloc}\r\n\r\n".encode())
         assert connection.recv(65536).startswith(b"HTTP/1.1 200")
-        assert _eventually(lambda: _holders(big) or _read_on(connection))
-    assert _eventually(lambda: not _holders(big))
+        wait_for(lambda: _holders(big) or _read_on(connection), what="the service to open the file")
+    wait_for(lambda: not _holders(big), what="the service to let go of the file")
 
 
 def _read_on(connection):
     """The headers can leave before the body's reader has opened the file: take some body and look again."""
     connection.recv(65536)
-    return False
-
-
-def _eventually(condition, seconds=10):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
     return False

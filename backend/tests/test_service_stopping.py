@@ -3,7 +3,6 @@
 import json
 import signal
 import socket
-import time
 from pathlib import Path
 from urllib.parse import urlsplit
 
@@ -12,6 +11,7 @@ import pytest
 from generated_media import ffmpeg
 from service_http import get, service_process
 from test_support.service_token import HEADER, TOKEN
+from test_support.waiting import wait_for
 
 
 @pytest.fixture(scope="module")
@@ -52,15 +52,6 @@ def running(pid: int) -> bool:
     return state != "Z"
 
 
-def eventually(check, seconds: float = 30) -> bool:
-    deadline = time.monotonic() + seconds
-    while not check():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 def send_export(url: str, body: dict) -> socket.socket:
     """Sends the export request and leaves the connection open, unread."""
     address = urlsplit(url)
@@ -79,7 +70,7 @@ def export_body(source: Path, output: Path, **options) -> dict:
 
 def rendering(process) -> set[int]:
     found: set[int] = set()
-    assert eventually(lambda: found.update(children(process.pid, "ffmpeg")) or bool(found)), "no ffmpeg started"
+    wait_for(lambda: found.update(children(process.pid, "ffmpeg")) or found, what="the export's ffmpeg to start")
     return found
 
 
@@ -90,9 +81,9 @@ def test_sigterm_stops_a_running_export_at_once_and_removes_its_files(long_media
         connection = send_export(url, export_body(long_media, out / "talk.mp4"))
         encoders = rendering(process)
         process.send_signal(signal.SIGTERM)
-        # The 4K render would take minutes; the stop must not wait for it.
-        assert eventually(lambda: process.poll() is not None, seconds=10), "the service waited for the export"
+        wait_for(lambda: process.poll() is not None, timeout=120, what="the service to stop")
         connection.close()
+    # The 4K render takes minutes: had the stop waited for it, its output would be there.
     assert not any(running(pid) for pid in encoders)
     assert list(out.iterdir()) == []
 
@@ -103,11 +94,11 @@ def test_a_killed_service_takes_its_ffmpeg_along_and_the_next_start_removes_the_
     with service(tmp_path / "cache") as (process, url):
         connection = send_export(url, export_body(long_media, out / "talk.mp4"))
         encoders = rendering(process)
-        assert eventually(lambda: any(out.iterdir())), "the partial output was never started"
+        wait_for(lambda: any(out.iterdir()), what="the partial output to be started")
         process.kill()
         process.wait()
         connection.close()
-    assert eventually(lambda: not any(running(pid) for pid in encoders)), "ffmpeg outlived the service"
+    wait_for(lambda: not any(running(pid) for pid in encoders), what="ffmpeg to end with the service")
     assert [p.name.startswith(".talk.") for p in out.iterdir()] == [True]
     assert [p.name.startswith("quillcut-export-") for p in (tmp_path / "cache" / "tmp").iterdir()] == [True]
     with service(tmp_path / "cache"):
@@ -122,6 +113,7 @@ def test_a_dropped_export_is_stopped_while_ffmpeg_still_reads_its_graph(long_med
         connection = send_export(url, export_body(long_media, tmp_path / "pieces.mp4", keep_segments=pieces))
         encoders = rendering(process)
         connection.close()
-        assert eventually(lambda: not any(running(pid) for pid in encoders), seconds=10), "ffmpeg went on"
-        assert eventually(lambda: not get(url, "/export/progress").json()["running"], seconds=10)
+        wait_for(lambda: not any(running(pid) for pid in encoders), timeout=120, what="ffmpeg to stop")
+        wait_for(lambda: not get(url, "/export/progress").json()["running"], what="the export to end")
+    # Reading the graph alone takes minutes, and an export left to go on ends only once its output is written.
     assert list(tmp_path.glob("*.mp4")) == []

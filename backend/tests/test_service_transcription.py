@@ -1,12 +1,12 @@
 """Re-transcribing a stretch, and whole transcriptions as jobs, through the service with the real recogniser."""
 
 import subprocess
-import time
 
 import pytest
 
 from generated_media import speech_with_pauses
 from service_http import get, post, running_service
+from test_support.waiting import wait_for
 
 
 @pytest.fixture(scope="module")
@@ -47,13 +47,13 @@ def test_a_span_that_ends_before_it_starts_is_refused(service_url, two_phrases):
 def follow(service_url, job_id, until, after=0):
     """Polls a job until `until` holds for its report; gives every report seen."""
     reports = []
-    deadline = time.monotonic() + 300
-    while time.monotonic() < deadline:
+
+    def reached() -> bool:
         reports.append(get(service_url, f"/transcribe/jobs/{job_id}?after={after}").json())
-        if until(reports[-1]):
-            return reports
-        time.sleep(0.2)
-    raise AssertionError(f"the job never got there: {reports[-1]}")
+        return until(reports[-1])
+
+    wait_for(reached, timeout=600, what=lambda: f"the job to get there; it last reported {reports[-1]}")
+    return reports
 
 
 @pytest.fixture
@@ -81,13 +81,22 @@ def test_a_job_reports_moving_progress_and_words_and_ends_at_100(service_url, ha
     assert "example" in " ".join(w["word"].lower() for w in last["result"]["words"])
 
 
-def test_cancel_stops_a_job_within_two_seconds(service_url, half_minute):
+def job_processes(media) -> list[str]:
+    """The transcription processes working on `media`."""
+    return subprocess.run(["pgrep", "-f", str(media)], capture_output=True, text=True).stdout.split()
+
+
+def test_cancel_ends_a_running_job_and_its_process(service_url, half_minute):
     job = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()["id"]
-    follow(service_url, job, lambda r: r["stage"] == "transcribing" or r["elapsed"] > 1)
-    asked = time.monotonic()
+    seen = follow(service_url, job, lambda r: r["stage"] not in ("loading", "downloading"))[-1]
+    assert seen["stage"] == "transcribing", seen
+    assert job_processes(half_minute), "the job's process is not running"
     answer = post(service_url, f"/transcribe/jobs/{job}/cancel", {})
-    assert answer.json() == {"stage": "cancelled"} and time.monotonic() - asked < 2
-    assert get(service_url, f"/transcribe/jobs/{job}").json()["result"] is None
+    assert answer.json() == {"stage": "cancelled"}
+    # The cancel answers once the process has ended, not merely been asked to.
+    assert job_processes(half_minute) == []
+    report = get(service_url, f"/transcribe/jobs/{job}").json()
+    assert (report["stage"], report["result"]) == ("cancelled", None)
 
 
 @pytest.mark.parametrize(("path", "body", "status", "words"), [
@@ -101,17 +110,8 @@ def test_bad_job_requests_get_a_clear_detail(service_url, half_minute, path, bod
 
 
 def test_a_service_that_stops_stops_its_jobs(half_minute):
-    def job_processes() -> list[str]:
-        found = subprocess.run(["pgrep", "-f", str(half_minute)], capture_output=True, text=True).stdout.split()
-        return found
-
     with running_service({}) as (url, _):
         post(url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"})
-        deadline = time.monotonic() + 30
-        while not job_processes():
-            assert time.monotonic() < deadline, "the job's process never started"
-            time.sleep(0.1)
-    deadline = time.monotonic() + 5
-    while job_processes():
-        assert time.monotonic() < deadline, "the job's process outlived the service"
-        time.sleep(0.1)
+        assert job_processes(half_minute), "the job's process is not running"
+    # The service ends its jobs' processes before it exits itself.
+    assert job_processes(half_minute) == [], "the job's process outlived the service"

@@ -4,12 +4,11 @@
 
 #include <spawn.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
+#include "base/tests/waiting.h"
 #include "commands/tests/command_harness.h"
 #include "processing/child_process.h"
 #include "storage/key_protection.h"
@@ -167,15 +166,6 @@ TEST_F(CommandLine, RefusesArgumentsNestedTooDeepWithASentence) {
       << refused.err.substr(0, 400);
 }
 
-// True once `check` holds, looked at every 50 ms for at most 30 s.
-bool eventually(const std::function<bool()>& check) {
-  for (int tries = 0; tries < 600; ++tries) {
-    if (check()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 // A process that is gone, or a zombie nobody reaped, no longer runs.
 bool running(pid_t pid) {
   const std::string stat = testing::slurp("/proc/" + std::to_string(pid) + "/stat");
@@ -186,9 +176,10 @@ bool running(pid_t pid) {
 TEST_F(CommandLine, AScriptDiesWithAHostThatIsKilled) {
   const fs::path root = temp_.path() / "root";
   const fs::path pid_file = temp_.path() / "script.pid";
+  // A script that never ends by itself: only the host's end can end it.
   temp_.write(root / "backend" / "audio_cleaner.py",
               "import os, time\nopen(" + Json(pid_file.string()).dump() + ", 'w').write(str(os.getpid()))\n"
-              "time.sleep(60)\n");
+              "time.sleep(3600)\n");
   const std::string variable = std::string(paths::kResourceDirVariable) + "=" + root.string();
   const std::string args = Json{{"inputPath", "a"}, {"outputPath", "b"}}.dump();
   std::vector<std::string> argv{"/usr/bin/env", variable, QUILLCUT_BINARY, "--command", "clean_audio", args};
@@ -198,11 +189,11 @@ TEST_F(CommandLine, AScriptDiesWithAHostThatIsKilled) {
   pid_t host_pid = 0;
   ASSERT_EQ(posix_spawn(&host_pid, raw[0], nullptr, nullptr, raw.data(), environ), 0);
 
-  ASSERT_TRUE(eventually([&] { return !testing::slurp(pid_file).empty(); })) << "the script started";
+  ASSERT_TRUE(testing::eventually([&] { return !testing::slurp(pid_file).empty(); }, "the script to start"));
   const pid_t script = std::stoi(testing::slurp(pid_file));
   kill(host_pid, SIGKILL);
   waitpid(host_pid, nullptr, 0);
-  EXPECT_TRUE(eventually([&] { return !running(script); })) << "the script outlived the host";
+  EXPECT_TRUE(testing::eventually([&] { return !running(script); }, "the script to end with its host"));
   if (running(script)) kill(script, SIGKILL);
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "base/tests/waiting.h"
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "paths/tests/fake_project.h"
@@ -14,20 +16,25 @@
 namespace quillcut::testing {
 
 // Dispatches one call and runs the main loop until it is answered: the answer's JSON, or
-// "error: " and the error text.
+// "error: " and the error text. What the reply writes to is shared with it, so that an answer that
+// comes after the test gave up on it lands nowhere harmful.
 inline std::string call(const Dispatcher& dispatcher, const Args& args) {
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  std::optional<std::string> answer;
-  int answers = 0;
-  dispatcher.dispatch(args, [&](Answer a) {
-    ++answers;
-    answer = a ? a->dump() : "error: " + a.error();
-    g_main_loop_quit(loop);
+  struct Answers {
+    std::optional<std::string> first;
+    int count = 0;
+  };
+  const auto answers = std::make_shared<Answers>();
+  dispatcher.dispatch(args, [answers](Answer a) {
+    ++answers->count;
+    if (!answers->first) answers->first = a ? a->dump() : "error: " + a.error();
   });
-  if (!answer) g_main_loop_run(loop);
-  g_main_loop_unref(loop);
-  EXPECT_EQ(answers, 1);
-  return *answer;
+  const auto answered = run_loop_until([&] { return answers->first.has_value(); }, "the answer to " + args.command());
+  if (!answered) {
+    ADD_FAILURE() << answered.message();
+    return "error: no answer";
+  }
+  EXPECT_EQ(answers->count, 1);
+  return *answers->first;
 }
 
 // Calls one command of the real catalogue in the fake project, as the interface would.

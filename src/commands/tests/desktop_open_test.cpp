@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <map>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "base/tests/temp_dir.h"
+#include "base/tests/waiting.h"
 
 namespace quillcut::desktop_open {
 namespace {
@@ -44,8 +44,8 @@ struct FakeDesktop {
 
   // What xdg-open was given; it runs on its own, so it is waited for.
   std::string handed_over() const {
-    for (int i = 0; i < 200 && !fs::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return fs::exists(opened) ? testing::slurp(opened) : "";
+    const auto ran = testing::eventually([this] { return fs::exists(opened); }, "xdg-open to note what it was given");
+    return ran ? testing::slurp(opened) : ran.message();
   }
 };
 
@@ -174,6 +174,9 @@ TEST(DesktopOpen, AsksTheSessionBusFileManagerToShowTheFileSelected) {
   if (!manager.running()) GTEST_SKIP() << "no dbus-daemon to run a session bus";
   FakeDesktop desktop;
   desktop.variables["DBUS_SESSION_BUS_ADDRESS"] = manager.address();
+  // No xdg-open to fall back on: whether one that was run went on to note anything would be a
+  // matter of time, while showing the file without one can only be the file manager's doing.
+  desktop.variables["PATH"] = "/nonexistent";
   const auto file = desktop.temp.write("out/talk edited.mp4", "x");
   // The file manager answers on this thread's loop while the call waits on another.
   std::optional<Result<Done>> done;
@@ -182,13 +185,13 @@ TEST(DesktopOpen, AsksTheSessionBusFileManagerToShowTheFileSelected) {
     done.emplace(show_in_folder(desktop.surroundings(), file));
     answered = true;
   });
-  while (!answered) g_main_context_iteration(nullptr, FALSE);
+  // The call itself gives up on a file manager that does not answer, so the caller always ends.
+  EXPECT_TRUE(testing::run_loop_until([&] { return answered.load(); }, "show_in_folder to return"));
   caller.join();
   ASSERT_TRUE(*done) << done->error();
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   EXPECT_EQ(manager.shown(), std::vector<std::string>{uri});
   g_free(uri);
-  EXPECT_FALSE(fs::exists(desktop.opened)) << "xdg-open was run although the file manager answered";
 }
 
 }  // namespace

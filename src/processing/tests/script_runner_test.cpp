@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "base/json_fields.h"
+#include "base/tests/waiting.h"
 #include "paths/tests/fake_project.h"
 #include "processing/child_process.h"
 
@@ -89,17 +92,29 @@ TEST(ScriptRunner, NamesWhatKeptTheScriptFromRunning) {
 }
 
 // A script that leaves a process behind holding its output must still be answered when it exits.
+// The grandchild never ends by itself: a runner that waited for it is caught by the bounded wait
+// for the answer, which then ends the grandchild so that the run can finish.
 TEST(ScriptRunner, AnswersWhenTheScriptExitsThoughAGrandchildHoldsItsOutput) {
   FakeProject project;
-  const auto ended = project.root() / "grandchild-ended";
+  const auto pid_file = project.root() / "grandchild.pid";
   project.script("backend/audio_cleaner.py",
                  "import subprocess\n"
-                 "held = subprocess.Popen(['sh', '-c', 'sleep 60; touch " + ended.string() + "'])\n"
-                 "open(" + Json((project.root() / "grandchild.pid").string()).dump() + ", 'w').write(str(held.pid))\n"
+                 "held = subprocess.Popen(['sleep', '3600'])\n"
+                 "open(" + Json(pid_file.string()).dump() + ", 'w').write(str(held.pid))\n"
                  "print('{\"output_path\": \"/o.wav\"}')\n");
-  EXPECT_EQ(clean_audio(project, "a", "b"), "\"/o.wav\"");
-  EXPECT_FALSE(std::filesystem::exists(ended)) << "the answer did not wait for the grandchild";
-  kill(std::stoi(testing::slurp(project.root() / "grandchild.pid")), SIGKILL);
+  std::string answer;
+  std::atomic<bool> answered = false;
+  std::thread runner([&] {
+    answer = clean_audio(project, "a", "b");
+    answered = true;
+  });
+  EXPECT_TRUE(testing::eventually([&] { return answered.load(); }, "the answer while the grandchild still runs"));
+  // Written before the script's output, so there by the time anything was answered.
+  const std::string grandchild = testing::slurp(pid_file);
+  if (!grandchild.empty()) kill(std::stoi(grandchild), SIGKILL);
+  runner.join();
+  EXPECT_FALSE(grandchild.empty()) << "the script started no grandchild";
+  EXPECT_EQ(answer, "\"/o.wav\"");
 }
 
 TEST(ScriptRunner, ExitStatusText) {
