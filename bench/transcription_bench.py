@@ -2,10 +2,12 @@
 the raw recogniser against the refined ones; real-time factor and word error rate of the decoding
 set-ups side by side; and the memory that streaming a 3-hour file into pieces takes."""
 
+import os
 import subprocess
 import sys
 import tempfile
 import time
+from dataclasses import replace
 from pathlib import Path
 
 import numpy as np
@@ -50,7 +52,7 @@ def raw_words(recogniser: Recogniser, path: Path):
 SEQUENTIAL = """
 import sys
 from faster_whisper import WhisperModel
-model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8", cpu_threads=2)
+model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8", cpu_threads=int(sys.argv[4]))
 segments, _ = model.transcribe(sys.argv[2], word_timestamps=True, initial_prompt=sys.argv[3], condition_on_previous_text=False)
 print(" ".join(w.word for s in segments for w in s.words))
 """
@@ -83,6 +85,31 @@ print(next(line.split()[1] for line in open("/proc/self/status") if line.startsw
 """
 
 
+def decoding_speeds(path: Path, length: float, said: str) -> None:
+    """The shipped set-up against others on the same file, each a real run: the thread count it
+    replaced (one thread per core), two pieces per pass, and unquantised weights."""
+    shipped = Decoding()
+    set_ups = {"shipped": shipped, "one thread per core": replace(shipped, threads=os.cpu_count() or 1),
+               "batch of 2": replace(shipped, batch_size=2), "float32": replace(shipped, compute_type="float32")}
+    models = {name: Recogniser(MODEL, decoding=decoding) for name, decoding in set_ups.items()}
+    timings: dict[str, list[float]] = {name: [] for name in set_ups}
+    records: dict[str, dict] = {}
+    # Alternating rounds, the best of each counted, so that a busy moment of the shared machine counts for none.
+    for _ in range(2):
+        for name, model in models.items():
+            began = time.perf_counter()
+            records[name] = TranscriptionRun(model).transcribe(path).as_record()
+            timings[name].append(time.perf_counter() - began)
+    baseline = min(timings["shipped"])
+    for name, decoding in set_ups.items():
+        took = min(timings[name])
+        heard = " ".join(w["word"] for w in records[name]["words"])
+        same = "the same as" if records[name] == records["shipped"] else "unlike"
+        print(f"transcription speed: pieces, {name} ({decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}): "
+              f"real-time factor {took / length:.3f}, ratio {took / baseline:.2f}x the shipped set-up, "
+              f"WER {word_error_rate(said, heard):.3f}, transcript {same} the shipped one")
+
+
 def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         path, truths, said = placed(Path(folder) / "placed.wav")
@@ -96,26 +123,12 @@ def main() -> None:
                   f"starts {describe(starts)}; ends {describe(ends)} (target median <= 20 ms, p95 <= 50 ms)")
 
         began = time.perf_counter()
-        heard = subprocess.run([sys.executable, "-c", SEQUENTIAL, str(obtain_model(MODEL, hub_cache())), str(path), VERBATIM_PROMPT],
-                               capture_output=True, text=True, check=True).stdout
+        heard = subprocess.run([sys.executable, "-c", SEQUENTIAL, str(obtain_model(MODEL, hub_cache())), str(path), VERBATIM_PROMPT,
+                                str(Decoding().threads)], capture_output=True, text=True, check=True).stdout
         sequential = time.perf_counter() - began
         print(f"transcription speed: sequential faster-whisper call: real-time factor {sequential / length:.3f}, "
               f"WER {word_error_rate(said, heard):.3f}")
-        # Alternating rounds, the best of each counted, so that a busy moment of the shared machine counts for none.
-        set_ups = [Decoding("int8", 2, 1), Decoding("int8", 2, 2), Decoding("int8", 1, 1), Decoding("float32", 2, 1)]
-        models = [Recogniser(MODEL, decoding=decoding) for decoding in set_ups]
-        timings: list[list[float]] = [[] for _ in set_ups]
-        errors = [0.0 for _ in set_ups]
-        for _ in range(2):
-            for i, model in enumerate(models):
-                began = time.perf_counter()
-                words = TranscriptionRun(model).transcribe(path).words
-                timings[i].append(time.perf_counter() - began)
-                errors[i] = word_error_rate(said, " ".join(w.word for w in words))
-        baseline = min(timings[0])
-        for decoding, took, error in zip(set_ups, map(min, timings), errors, strict=True):
-            print(f"transcription speed: pieces, {decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}: "
-                  f"real-time factor {took / length:.3f} ({took / baseline:.2f}x the one in use, the first), WER {error:.3f}")
+        decoding_speeds(path, length, said)
 
     # Memory of the long file, each part in a fresh process (the peak of its own memory, which a child's
     # resource usage would not give: that starts from the parent's): the recogniser on its first minutes, and

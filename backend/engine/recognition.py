@@ -2,11 +2,12 @@
 
 A `Recogniser` holds one loaded model; `recogniser(name)` keeps the last one loaded so a
 long-running caller (the processing service) pays for loading only once. Decoding is
-deterministic: one temperature, no sampling, so the same audio gives the same words every run.
+deterministic: one temperature, no sampling, and nothing that rounds differently with the number of
+cores or threads, so the same audio gives the same words, times and confidences on every run, however
+many cores the machine has and however busy it is.
 """
 
 import functools
-import os
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass
 from pathlib import Path
@@ -33,8 +34,10 @@ class Decoding:
 
     compute_type: str = "int8"
     """The precision of the model's weights while decoding."""
-    threads: int = os.cpu_count() or 1
-    """CPU threads of the model."""
+    threads: int = 4
+    """CPU threads of the model: a fixed count, not one per core, since on a 15-core machine fifteen
+    threads wait on each other and took two to five times as long as four. The transcript is the same
+    with any count."""
     batch_size: int = 1
     """Pieces decoded together in one pass."""
 
@@ -55,6 +58,22 @@ def obtain_model(name: str, hub: Path, on_download: Callable[[], None] = lambda:
         ) from None
 
 
+class _SummedInOneOrder:
+    """Mel filters whose product with a spectrogram adds its terms in the same order on every machine.
+
+    faster-whisper multiplies them with numpy's `@`, which hands the product to BLAS; BLAS shares it out
+    over one thread for each core the process may use, and each share-out rounds differently. That rounding
+    changed words, edges and confidences between runs pinned to one, two and fifteen cores of one machine.
+    `einsum` runs on one thread in a fixed order.
+    """
+
+    def __init__(self, filters: numpy.ndarray):
+        self.filters = filters
+
+    def __matmul__(self, spectrogram: numpy.ndarray) -> numpy.ndarray:
+        return numpy.einsum("mf,ft->mt", self.filters, spectrogram)
+
+
 class Recogniser:
     """One faster-whisper model on the CPU, loaded once and used for any number of transcriptions."""
 
@@ -64,6 +83,7 @@ class Recogniser:
         self.model_name = model_name
         self.decoding = decoding
         model = WhisperModel(str(folder), device="cpu", compute_type=decoding.compute_type, cpu_threads=decoding.threads)
+        model.feature_extractor.mel_filters = _SummedInOneOrder(model.feature_extractor.mel_filters)
         self._pipeline = BatchedInferencePipeline(model)
 
     def recognise(self, samples: numpy.ndarray, clips: Sequence[tuple[float, float]],

@@ -1,5 +1,6 @@
-"""Whole transcriptions of real recorded speech: the same every run, nothing lost or doubled where
-decoding pieces meet or at the end of the file, edges on the sound, and a stopped run that continues."""
+"""Whole transcriptions of real recorded speech: the same every run and on any number of cores, nothing
+lost or doubled where decoding pieces meet or at the end of the file, edges on the sound, and a stopped
+run that continues."""
 
 import json
 import os
@@ -21,6 +22,9 @@ from recorded_speech import DATA, RATE, placed, plain_words, recordings, samples
 ROOT = Path(__file__).resolve().parents[2]
 pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
 SPANNING = "had he married a more a amiable woman he might have been made still more respectable than he was"
+# Runs a script on one core from its first line, so that every library it loads sizes its thread pools for that core.
+ON_ONE_CORE = ("import os, runpy, sys; os.sched_setaffinity(0, {min(os.sched_getaffinity(0))}); "
+               "sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')")
 
 
 def ending_on_sound(audio: np.ndarray) -> np.ndarray:
@@ -49,6 +53,13 @@ def across_the_window(tmp_path_factory):
 @pytest.fixture(scope="module")
 def whole_run(across_the_window):
     return TranscriptionRun(recogniser("base")).transcribe(across_the_window[0])
+
+
+@pytest.fixture
+def shipped_model(monkeypatch):
+    """The model's hub for scripts given a cache folder of their own."""
+    # Set for one test only: a hub folder left in the environment would hide the end-to-end tests' own.
+    monkeypatch.setenv("HF_HOME", os.environ.get("HF_HOME", str(Path.home() / ".cache" / "huggingface")))
 
 
 def test_a_sentence_across_the_window_keeps_every_word_once_and_the_last_word_is_there(across_the_window, whole_run):
@@ -94,11 +105,12 @@ def test_word_edges_of_placed_recorded_words_are_within_20_ms(tmp_path):
     assert words[0].start >= truths[0][0] - 0.005
 
 
-def run_script(media: Path, cache: Path, stop_after_words: bool) -> tuple[list[dict], dict | None]:
+def run_script(media: Path, cache: Path, stop_after_words: bool, one_core: bool = False) -> tuple[list[dict], dict | None]:
     """Runs transcribe.py reading its progress lines; stops it once it has finished some words, if asked."""
     read, write = os.pipe()
     env = {**os.environ, "XDG_CACHE_HOME": str(cache), "QUILLCUT_PROGRESS_FD": str(write)}
-    process = subprocess.Popen([sys.executable, str(ROOT / "transcribe.py"), str(media), "base"], env=env, pass_fds=(write,),
+    script = [str(ROOT / "transcribe.py"), str(media), "base"]
+    process = subprocess.Popen([sys.executable, *(["-c", ON_ONE_CORE] if one_core else []), *script], env=env, pass_fds=(write,),
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     os.close(write)
     lines = []
@@ -112,9 +124,7 @@ def run_script(media: Path, cache: Path, stop_after_words: bool) -> tuple[list[d
     return lines, (json.loads(out) if process.returncode == 0 else None)
 
 
-def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, whole_run, tmp_path, monkeypatch):
-    # Set for this test only: a hub folder left in the environment would hide the end-to-end tests' own.
-    monkeypatch.setenv("HF_HOME", os.environ.get("HF_HOME", str(Path.home() / ".cache" / "huggingface")))
+def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, whole_run, tmp_path, shipped_model):
     path, _ = across_the_window
     first, unfinished = run_script(path, tmp_path, stop_after_words=True)
     assert unfinished is None and [line["stage"] for line in first[:1]] == ["loading"]
@@ -128,6 +138,14 @@ def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_t
     assert result == whole_run.as_record()
     # The shipped model is on the machine: nothing claims a download.
     assert "downloading" not in [line["stage"] for line in first + second]
+
+
+@pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="this process may use only one core")
+def test_a_run_on_one_core_gives_the_transcript_of_a_run_on_all_of_them(across_the_window, whole_run, tmp_path, shipped_model):
+    # Numeric libraries share work out over as many threads as the process has cores, and each way of
+    # sharing rounds differently: once that changed words, times and confidences from machine to machine.
+    _, result = run_script(across_the_window[0], tmp_path, stop_after_words=False, one_core=True)
+    assert result == whole_run.as_record()
 
 
 def test_checkpoints_keep_the_whole_lines_of_a_run_killed_while_writing(tmp_path):
