@@ -30,14 +30,17 @@ class Server(uvicorn.Server):
 
 def main() -> None:
     parser = argparse.ArgumentParser(prog="service", description=__doc__)
-    where = parser.add_mutually_exclusive_group()
-    where.add_argument("--port", type=int, help="serve on this loopback port, or fail when it is taken")
-    where.add_argument("--fd", type=int, help="serve on this already listening socket")
+    place = parser.add_mutually_exclusive_group()
+    place.add_argument("--port", type=int, help="serve on this loopback port, or fail when it is taken")
+    place.add_argument("--fd", type=int, help="serve on this already listening socket")
     options = parser.parse_args()
     try:
         listener = socket.socket(fileno=options.fd) if options.fd is not None else listening_socket(options.port)
     except OSError as failure:
-        parser.exit(1, f"The service cannot listen on port {options.port}: {failure.strerror}. "
+        if options.fd is not None:
+            parser.exit(1, f"The service cannot serve on the socket it was given ({options.fd}): {failure.strerror}.\n")
+        where = f"port {options.port}" if options.port is not None else "any loopback port"
+        parser.exit(1, f"The service cannot listen on {where}: {failure.strerror}. "
                        "Stop whatever holds it, or name another port.\n")
     address = address_of(listener)
     token = os.environ.get(TOKEN_VARIABLE, "").strip()
