@@ -41,7 +41,8 @@ def test_progress_cancel_and_a_whole_transcript_on_opening_again(app, backend_se
     click_text(app, "button", "Open File")
     answer_file_dialog("Open File", str(reading))
     progress, status = wait_for(lambda: (shown := shown_progress(app)) and shown[0] > 0 and shown, timeout=300,
-                                what="progress of the transcription")
+                                what=lambda: f"progress of the transcription; the page shows {shown_progress(app)}, "
+                                             f"{state(app, 'isTranscribing', 'transcriptionStatus', 'words')}")
     assert 0 < progress < 100 and status.startswith("Transcribing audio... ") and "elapsed" in status
 
     click_text(app, "button", "Cancel")
