@@ -1,12 +1,14 @@
 """Transcription on real recorded speech placed at known times (pocketsphinx-testdata): word edges of
 the raw recogniser against the refined ones; real-time factor and word error rate of the decoding
-set-ups side by side; and the memory that streaming a 3-hour file into pieces takes."""
+set-ups side by side; the recogniser's threads sleeping or spinning while they wait, on an idle machine
+and on one whose every core is busy; and the memory that streaming a 3-hour file into pieces takes."""
 
 import os
 import subprocess
 import sys
 import tempfile
 import time
+from contextlib import contextmanager, nullcontext
 from dataclasses import replace
 from pathlib import Path
 
@@ -85,6 +87,47 @@ print(next(line.split()[1] for line in open("/proc/self/status") if line.startsw
 """
 
 
+TIMED_RUN = """
+import sys, time
+from engine.recognition import Recogniser
+from engine.transcription_run import TranscriptionRun
+model = Recogniser("base")
+began = time.perf_counter()
+TranscriptionRun(model).transcribe(sys.argv[1])
+print(time.perf_counter() - began)
+"""
+# The threading runtime's own way when no policy is named: spin a few milliseconds at every wait.
+WAITS = {"sleeping (shipped)": {"OMP_WAIT_POLICY": "PASSIVE"}, "spinning (the runtime's default)": {"GOMP_SPINCOUNT": "300000"}}
+
+
+@contextmanager
+def every_core_busy():
+    """A busy loop on every core for the length of the block, as other programs may keep them."""
+    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 1)]
+    try:
+        yield
+    finally:
+        for loop in loops:
+            loop.kill()
+            loop.wait()
+
+
+def waiting_speeds(path: Path, length: float) -> None:
+    """Transcriptions in fresh processes, since the threading runtime reads its policy as it loads."""
+    env = {name: value for name, value in os.environ.items() if name not in ("OMP_WAIT_POLICY", "GOMP_SPINCOUNT")}
+    for machine, load in (("idle", nullcontext), ("every core busy", every_core_busy)):
+        timings: dict[str, list[float]] = {name: [] for name in WAITS}
+        with load():
+            for _ in range(2):
+                for name, policy in WAITS.items():
+                    timings[name].append(float(subprocess.run([sys.executable, "-c", TIMED_RUN, str(path)], env={**env, **policy},
+                                                              capture_output=True, text=True, check=True).stdout))
+        baseline = min(timings["sleeping (shipped)"])
+        for name, took in timings.items():
+            print(f"transcription speed: {machine}, threads {name}: real-time factor {min(took) / length:.3f}, "
+                  f"ratio {min(took) / baseline:.2f}x the shipped way")
+
+
 def decoding_speeds(path: Path, length: float, said: str) -> None:
     """The shipped set-up against others on the same file, each a real run: the thread count it
     replaced (one thread per core), two pieces per pass, and unquantised weights."""
@@ -129,6 +172,7 @@ def main() -> None:
         print(f"transcription speed: sequential faster-whisper call: real-time factor {sequential / length:.3f}, "
               f"WER {word_error_rate(said, heard):.3f}")
         decoding_speeds(path, length, said)
+        waiting_speeds(path, length)
 
     # Memory of the long file, each part in a fresh process (the peak of its own memory, which a child's
     # resource usage would not give: that starts from the parent's): the recogniser on its first minutes, and
