@@ -49,6 +49,9 @@ def main(editor: list[str]) -> int:
     except Stopped as stop:
         return 128 + stop.args[0]
     finally:
+        # A second Ctrl+C while both stop must not leave the service behind.
+        for signum in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            signal.signal(signum, signal.SIG_IGN)
         _end(running_editor)
         _end(service)
 
