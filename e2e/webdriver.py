@@ -13,7 +13,9 @@ class WebDriverError(RuntimeError):
 class Session:
     """One automation session: the app started by the driver, and commands against its window."""
 
-    def __init__(self, driver_url: str, capabilities: dict, timeout: float = 60):
+    # Every request waits this long at most: only to turn a hang into a failure, so long enough for an app
+    # to start on a busy 2-core machine.
+    def __init__(self, driver_url: str, capabilities: dict, timeout: float = 300):
         self._driver_url = driver_url
         self._timeout = timeout
         answer = self._call("POST", "/session", {"capabilities": capabilities})
