@@ -11,7 +11,7 @@ from contextlib import contextmanager
 from pathlib import Path
 from typing import BinaryIO
 
-from service.address import DEFAULT_PORT, address_of, listening_socket
+from service.address import DEFAULT_PORT, HOST, address_of, listening_socket
 from test_support.processes import wait_until_answers
 
 BACKEND = Path(__file__).resolve().parents[1] / "backend"
@@ -32,12 +32,12 @@ def start_service(env: dict[str, str], output: BinaryIO, listener: socket.socket
 @contextmanager
 def default_port_taken() -> Iterator[None]:
     """The service's default port held by someone else for the block: by it, unless another already holds it."""
-    with socket.socket() as taken:
-        try:
-            taken.bind(("127.0.0.1", DEFAULT_PORT))
-            taken.listen()
-        except OSError:
-            pass
+    try:
+        taken = listening_socket(DEFAULT_PORT)
+    except OSError:
+        yield
+        return
+    with taken:
         yield
 
 
@@ -46,7 +46,7 @@ def unserved_port() -> socket.socket:
     runs there, and nobody else can take the port while it is held. Given to `start_service`, it
     is served from then on."""
     held = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    held.bind(("127.0.0.1", 0))
+    held.bind((HOST, 0))
     return held
 
 
