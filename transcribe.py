@@ -10,11 +10,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / "backend"))
 
-from engine.recognition import Recogniser  # noqa: E402 - the engine is found through the path set above
-from engine.script import optional, run  # noqa: E402
-from engine.transcription_checkpoints import Checkpoints, default_folder  # noqa: E402
-from engine.transcription_progress import ProgressLines  # noqa: E402
-from engine.transcription_run import TranscriptionRun  # noqa: E402
+from engine.base.script import optional, run  # noqa: E402
+from engine.speech.checkpoints import Checkpoints, default_folder  # noqa: E402
+from engine.speech.progress import ProgressLines  # noqa: E402
+from engine.speech.recognition import Recogniser  # noqa: E402 - the engine is found through the path set above
+from engine.speech.transcription import TranscriptionRun  # noqa: E402
 
 
 def transcribe(media_path: str, model_name: str, language: str = "null") -> dict:

@@ -6,11 +6,11 @@ which every local user can read while the script runs.
 
 import os
 
-from engine.ai_providers import CompletionRequest, ProviderSettings
-from engine.ai_providers import complete as complete_prompt
-from engine.ai_providers import list_ollama_models as ollama_models
-from engine.errors import EngineError
-from engine.script import main, optional
+from engine.ai.providers import CompletionRequest, ProviderSettings
+from engine.ai.providers import complete as complete_prompt
+from engine.ai.providers import list_ollama_models as ollama_models
+from engine.base.errors import EngineError
+from engine.base.script import main, optional
 
 DEFAULT_TEMPERATURE = 0.3
 API_KEY_VARIABLE = "QUILLCUT_API_KEY"

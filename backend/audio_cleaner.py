@@ -1,8 +1,8 @@
 """Cleaning the speech of a media file, and whether DeepFilterNet is there to do it."""
 
-from engine.audio_cleaning import clean_audio as clean
-from engine.audio_cleaning import deepfilter_available
-from engine.script import main
+from engine.audio.cleaning import clean_audio as clean
+from engine.audio.cleaning import deepfilter_available
+from engine.base.script import main
 
 
 def clean_audio(input_path: str, output_path: str) -> dict:

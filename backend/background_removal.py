@@ -1,7 +1,7 @@
 """Replacing the background behind the speaker of a video, and whether MediaPipe is there to find the speaker."""
 
-from engine.background import MediaPipeSegmenter, Replacement, mediapipe_available, replace_background
-from engine.script import main, optional
+from engine.base.script import main, optional
+from engine.export.background import MediaPipeSegmenter, Replacement, mediapipe_available, replace_background
 
 
 def is_available() -> dict:

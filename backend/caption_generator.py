@@ -3,10 +3,10 @@
 import json
 from typing import Any
 
-from engine.captions import DEFAULT_WORDS_PER_LINE, CaptionStyle, build_cues, write_ass, write_srt, write_vtt
-from engine.errors import EngineError
-from engine.outputs import write_text_atomically
-from engine.script import main, optional
+from engine.base.errors import EngineError
+from engine.base.script import main, optional
+from engine.export.captions import DEFAULT_WORDS_PER_LINE, CaptionStyle, build_cues, write_ass, write_srt, write_vtt
+from engine.media.outputs import write_text_atomically
 
 
 def _json_argument(text: str | None, name: str) -> Any:

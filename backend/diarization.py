@@ -2,9 +2,9 @@
 
 import json
 
-from engine.errors import EngineError
-from engine.script import main, optional
-from engine.speakers import label_transcript, missing_for_pyannote, pyannote_turns
+from engine.base.errors import EngineError
+from engine.base.script import main, optional
+from engine.speech.speakers import label_transcript, missing_for_pyannote, pyannote_turns
 
 
 def _speaker_count(text: str) -> int | None:

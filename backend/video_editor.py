@@ -6,13 +6,13 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from engine.errors import EngineError  # noqa: E402 - the engine is found through the path set above
-from engine.export import export  # noqa: E402
-from engine.export_job import ExportJob  # noqa: E402
-from engine.media import media_info  # noqa: E402
-from engine.script import main, optional  # noqa: E402
-from engine.spans import parse_spans  # noqa: E402
-from engine.stream_copy import copy_spans  # noqa: E402
+from engine.base.errors import EngineError  # noqa: E402 - the engine is found through the path set above
+from engine.base.script import main, optional  # noqa: E402
+from engine.edit.spans import parse_spans  # noqa: E402
+from engine.export.job import ExportJob  # noqa: E402
+from engine.export.render import export  # noqa: E402
+from engine.export.stream_copy import copy_spans  # noqa: E402
+from engine.media.probe import media_info  # noqa: E402
 
 
 def _spans(keep_segments: str):

@@ -6,10 +6,10 @@ import tempfile
 import threading
 from pathlib import Path
 
-from engine.export import export
-from engine.export_job import ExportJob
-from engine.formats import FORMATS
-from engine.spans import Span
+from engine.edit.spans import Span
+from engine.export.formats import FORMATS
+from engine.export.job import ExportJob
+from engine.export.render import export
 from long_media import MEDIA, best_of_pairs, ffmpeg, report, running_service, speech_hours
 from service_http import post
 

@@ -14,10 +14,10 @@ from pathlib import Path
 
 import numpy as np
 
-from engine.editor_words import editor_words
-from engine.models import hub_cache
-from engine.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser, obtain_model
-from engine.transcription_run import TranscriptionRun, _pieces, _samples
+from engine.speech.editor_words import editor_words
+from engine.speech.models import hub_cache
+from engine.speech.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser, obtain_model
+from engine.speech.transcription import TranscriptionRun, _pieces, _samples
 from long_media import speech_hours
 from recorded_speech import placed, word_error_rate
 
@@ -63,14 +63,14 @@ print(" ".join(w.word for s in segments for w in s.words))
 STREAMED = """
 import sys
 from pathlib import Path
-from engine.transcription_run import _pieces, _samples
+from engine.speech.transcription import _pieces, _samples
 sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
 print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
 FIRST_MINUTES = """
 import sys
-from engine.recognition import Recogniser
-from engine.transcription_run import TranscriptionRun
+from engine.speech.recognition import Recogniser
+from engine.speech.transcription import TranscriptionRun
 
 class Enough(Exception):
     pass
@@ -89,8 +89,8 @@ print(next(line.split()[1] for line in open("/proc/self/status") if line.startsw
 
 TIMED_RUN = """
 import sys, time
-from engine.recognition import Recogniser
-from engine.transcription_run import TranscriptionRun
+from engine.speech.recognition import Recogniser
+from engine.speech.transcription import TranscriptionRun
 model = Recogniser("base")
 began = time.perf_counter()
 TranscriptionRun(model).transcribe(sys.argv[1])

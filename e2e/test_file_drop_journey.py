@@ -7,8 +7,8 @@ from pathlib import Path
 
 import pytest
 
-from engine.project_file import Project, write_project
-from engine.spans import Span
+from engine.edit.project_file import Project, write_project
+from engine.edit.spans import Span
 from ui import click_text, state, wait_for
 
 SOURCE = Path(__file__).with_name("drag_source.py")

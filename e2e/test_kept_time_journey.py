@@ -8,8 +8,8 @@ from pathlib import Path
 
 import pytest
 
-from engine.spans import Span
-from engine.timeline import SpeedRange, output_time, pieces
+from engine.edit.spans import Span
+from engine.edit.timeline import SpeedRange, output_time, pieces
 from generated_media import probe_duration, speech_with_pauses
 from test_editing_journey import select_words
 from test_export_journey import export_through_panel

@@ -2,8 +2,8 @@
 
 from pathlib import Path
 
-from engine.project_file import Project, write_project
-from engine.spans import Span
+from engine.edit.project_file import Project, write_project
+from engine.edit.spans import Span
 from ui import state, wait_for
 
 

@@ -1,7 +1,7 @@
 """File > Open Recent: the projects last opened, kept across restarts, a vanished one shown but not offered."""
 
-from engine.project_file import Project, write_project
-from engine.spans import Span
+from engine.edit.project_file import Project, write_project
+from engine.edit.spans import Span
 from ui import answer_file_dialog, click_text, state, wait_for
 
 RECENT = "[aria-label='Open Recent'] [role=menuitem]"

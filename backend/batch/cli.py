@@ -12,10 +12,10 @@ from batch.inputs import expand
 from batch.options import BatchOptions, ExportOptions
 from batch.pipeline import STATE_FOLDER, FileTask, Outcome, finished
 from batch.runner import run_local, run_on_cluster
-from engine.errors import EngineError
-from engine.formats import FORMATS, RESOLUTIONS
-from engine.models import MODEL_REPOS
-from engine.silence_trim import TrimSettings
+from engine.base.errors import EngineError
+from engine.edit.silence_trim import TrimSettings
+from engine.export.formats import FORMATS, RESOLUTIONS
+from engine.speech.models import MODEL_REPOS
 
 LOUDNESS_TARGETS = (-14, -16, -23, -11, -9)
 STOPPED_EXIT = 130

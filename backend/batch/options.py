@@ -4,7 +4,7 @@ import hashlib
 import json
 from dataclasses import asdict, dataclass
 
-from engine.silence_trim import TrimSettings
+from engine.edit.silence_trim import TrimSettings
 
 
 @dataclass(frozen=True)

@@ -16,18 +16,18 @@ from pathlib import Path, PurePosixPath
 
 from batch.options import BatchOptions
 from batch.transcription import transcribe
-from engine import filler_rules
-from engine.audio_analysis import analyse, load_levels
-from engine.captions import write_srt, write_vtt
-from engine.edit import Edit, word_cuts
-from engine.errors import EngineError
-from engine.export import export
-from engine.export_job import ExportJob
-from engine.media import media_info
-from engine.outputs import write_text_atomically
-from engine.project_file import EXTENSION, Project, TrimGroup, all_cuts, write_project
-from engine.silence import pauses
-from engine.silence_trim import trim_cuts
+from engine.ai import filler_rules
+from engine.audio.analysis import analyse, load_levels
+from engine.audio.silence import pauses
+from engine.base.errors import EngineError
+from engine.edit.project_file import EXTENSION, Project, TrimGroup, all_cuts, write_project
+from engine.edit.silence_trim import trim_cuts
+from engine.export.captions import write_srt, write_vtt
+from engine.export.edit_outputs import Edit, word_cuts
+from engine.export.job import ExportJob
+from engine.export.render import export
+from engine.media.outputs import write_text_atomically
+from engine.media.probe import media_info
 
 STATE_FOLDER = ".quillcut-batch"
 """Inside the output folder: the records of finished files and the work folders of running ones."""

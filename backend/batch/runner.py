@@ -18,7 +18,7 @@ from typing import Any
 from batch.board import Board
 from batch.pipeline import FileTask, Outcome, failed, process
 from batch.progress import ClusterReporter, LocalReporter, start_local_worker
-from engine.errors import EngineError
+from engine.base.errors import EngineError
 
 POLL_SECONDS = 0.2
 

@@ -8,9 +8,9 @@ from collections.abc import Callable
 from pathlib import Path
 from typing import Any
 
-from engine.recognition import recogniser
-from engine.transcription_checkpoints import Checkpoints, default_folder
-from engine.transcription_run import TranscriptionRun
+from engine.speech.checkpoints import Checkpoints, default_folder
+from engine.speech.recognition import recogniser
+from engine.speech.transcription import TranscriptionRun
 
 
 def transcribe(media: Path, model: str, language: str | None, share_done: Callable[[float], None]) -> dict[str, Any]:

@@ -12,7 +12,7 @@ import socket
 
 import uvicorn
 
-from engine.ffmpeg import stop_everything
+from engine.media.ffmpeg import stop_everything
 from service.address import ADDRESS_VARIABLE, TOKEN_VARIABLE, address_of, listening_socket
 from service.app import create_app
 

@@ -8,8 +8,8 @@ from typing import Literal
 from fastapi import FastAPI
 from fastapi.middleware.cors import CORSMiddleware
 
-from engine.ffmpeg import stop_everything
-from engine.outputs import remove_unfinished_outputs
+from engine.media.ffmpeg import stop_everything
+from engine.media.outputs import remove_unfinished_outputs
 from service.answer_model import AnswerModel
 from service.dependencies import ServiceState
 from service.errors import install_error_handlers

@@ -20,8 +20,8 @@ class SegmentTranscriber:
     def words(self, media: Path, start: float, end: float) -> list[dict[str, Any]]:
         """The words heard between `start` and `end`, in source seconds."""
         # Loaded on first use: the recogniser's libraries take seconds to import and most sessions never need them.
-        from engine.recognition import recogniser
-        from engine.transcription_run import TranscriptionRun
+        from engine.speech.recognition import recogniser
+        from engine.speech.transcription import TranscriptionRun
 
         with self._one_at_a_time:
             transcript = TranscriptionRun(recogniser(self.model)).transcribe(media, span=(start, end))

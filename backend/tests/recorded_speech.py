@@ -7,7 +7,7 @@ from pathlib import Path
 
 import numpy as np
 
-from engine.envelope import levels, noise_floor, sound_threshold
+from engine.speech.envelope import levels, noise_floor, sound_threshold
 from generated_media import write_wav
 
 DATA = Path("/usr/share/pocketsphinx/test/data")

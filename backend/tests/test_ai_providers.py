@@ -5,7 +5,7 @@ import json
 import pytest
 
 from ai_fakes import FakeProvider
-from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
+from engine.ai.providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
 from script_runs import host_command, run_script
 from test_support.processes import free_port
 

@@ -5,10 +5,10 @@ import os
 import numpy as np
 import pytest
 
-from engine import audio_analysis
-from engine.levels import Levels, StreamingGroup, group, signed_peaks, window_for
-from engine.silence import Pause, pauses
-from engine.waveform import FRAME_BUDGET, waveform_window
+from engine.audio import analysis
+from engine.audio.levels import Levels, StreamingGroup, group, signed_peaks, window_for
+from engine.audio.silence import Pause, pauses
+from engine.audio.waveform import FRAME_BUDGET, waveform_window
 from generated_media import write_wav
 
 
@@ -32,7 +32,7 @@ def test_signed_peaks_keep_the_larger_magnitude_and_its_sign():
 @pytest.mark.parametrize(("rate", "duration"), [(48000, 12.0), (44100, 600.0), (48000, 3600.0), (44100, 3 * 3600.0),
                                                 (22050, 5 * 3600.0), (8000, 3600.0)])
 def test_waveform_window_fits_the_budget_and_the_levels(rate, duration):
-    level_window = window_for(rate, audio_analysis.LEVEL_RATE)
+    level_window = window_for(rate, analysis.LEVEL_RATE)
     window = waveform_window(rate, duration, level_window)
     assert rate % window == 0
     if window >= level_window:
@@ -46,19 +46,19 @@ def test_waveform_window_fits_the_budget_and_the_levels(rate, duration):
 def test_media_is_decoded_once_until_it_changes(tmp_path, monkeypatch):
     monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path / "cache"))
     decodes = []
-    real_decode = audio_analysis.decode_mono
-    monkeypatch.setattr(audio_analysis, "decode_mono", lambda *a: decodes.append(a) or real_decode(*a))
+    real_decode = analysis.decode_mono
+    monkeypatch.setattr(analysis, "decode_mono", lambda *a: decodes.append(a) or real_decode(*a))
     samples = (np.sin(np.arange(16000) / 5) * 20000).astype(np.int16)
     media = write_wav(tmp_path / "tone.wav", samples, 16000)
 
-    first = audio_analysis.analyse(media)
-    levels = audio_analysis.load_levels(audio_analysis.analyse(media).levels_path)
+    first = analysis.analyse(media)
+    levels = analysis.load_levels(analysis.analyse(media).levels_path)
     assert len(decodes) == 1
     assert first.levels_path.parent == tmp_path / "cache" / "quillcut" / "audio"
     assert (levels.frames, levels.duration, levels.rate) == (16000, 1.0, 1000)
 
     os.utime(media, ns=(0, 0))
-    audio_analysis.analyse(media)
+    analysis.analyse(media)
     assert len(decodes) == 2
 
 
@@ -66,16 +66,16 @@ def test_the_cache_lets_go_of_the_analyses_used_longest_ago(tmp_path, monkeypatc
     monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path / "cache"))
     tone = (np.sin(np.arange(16000) / 5) * 20000).astype(np.int16)
     media = [write_wav(tmp_path / f"tone{n}.wav", tone, 16000) for n in range(3)]
-    first = audio_analysis.analyse(media[0])
+    first = analysis.analyse(media[0])
     entry = first.levels_path.stat().st_size + first.waveform_path.stat().st_size
-    monkeypatch.setattr(audio_analysis, "CACHE_LIMIT_BYTES", 2 * entry)
+    monkeypatch.setattr(analysis, "CACHE_LIMIT_BYTES", 2 * entry)
     for path in first.levels_path, first.waveform_path:
         os.utime(path, (1, 1))
-    second = audio_analysis.analyse(media[1])
+    second = analysis.analyse(media[1])
     for path in second.levels_path, second.waveform_path:
         os.utime(path, (2, 2))
-    audio_analysis.analyse(media[0])  # used again: now the most recent
-    third = audio_analysis.analyse(media[2])
+    analysis.analyse(media[0])  # used again: now the most recent
+    third = analysis.analyse(media[2])
 
     def cached(analysis):
         return analysis.levels_path.is_file() and analysis.waveform_path.is_file()

@@ -7,8 +7,8 @@ import textwrap
 import numpy as np
 import pytest
 
-from engine.audio_cleaning import noise_floor_db, speech_cleanup_filters
-from engine.ffmpeg import probe
+from engine.audio.cleaning import noise_floor_db, speech_cleanup_filters
+from engine.media.ffmpeg import probe
 from generated_media import ffmpeg, probe_duration, speech_with_pauses
 from script_runs import run_script
 

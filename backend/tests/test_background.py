@@ -7,9 +7,9 @@ import subprocess
 import numpy as np
 import pytest
 
-from engine.background import Geometry, Replacement, geometry, mediapipe_available, replace_background
-from engine.errors import EngineError
-from engine.ffmpeg import probe
+from engine.base.errors import EngineError
+from engine.export.background import Geometry, Replacement, geometry, mediapipe_available, replace_background
+from engine.media.ffmpeg import probe
 from generated_media import ffmpeg, probe_duration
 from script_runs import run_script
 

@@ -12,8 +12,8 @@ import pytest
 from batch.options import BatchOptions, ExportOptions
 from batch.pipeline import STATE_FOLDER, FileTask, process, targets
 from batch_media import recordings
-from engine.errors import EngineError
-from engine.spans import Span, kept_spans
+from engine.base.errors import EngineError
+from engine.edit.spans import Span, kept_spans
 from generated_media import probe_duration
 from test_support.waiting import wait_for
 

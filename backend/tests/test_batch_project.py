@@ -4,11 +4,11 @@ import json
 
 import pytest
 
-from engine.edit import Edit, word_cuts
-from engine.project_file import Project, TrimGroup, project_record, write_project
-from engine.silence import Pause
-from engine.silence_trim import TrimSettings
-from engine.spans import Span
+from engine.audio.silence import Pause
+from engine.edit.project_file import Project, TrimGroup, project_record, write_project
+from engine.edit.silence_trim import TrimSettings
+from engine.edit.spans import Span
+from engine.export.edit_outputs import Edit, word_cuts
 
 WORDS = [{"word": w, "start": s, "end": e, "confidence": 0.9} for w, s, e in [
     ("So", 0.0, 0.4), ("um,", 0.5, 0.9), ("we", 1.0, 1.2), ("start", 1.2, 1.6), ("now.", 3.0, 3.5)]]

@@ -2,9 +2,9 @@
 
 import pytest
 
-from engine.silence import Pause
-from engine.silence_trim import TrimSettings, trim_cuts
-from engine.spans import Span, kept_spans
+from engine.audio.silence import Pause
+from engine.edit.silence_trim import TrimSettings, trim_cuts
+from engine.edit.spans import Span, kept_spans
 
 
 @pytest.mark.parametrize(("pauses", "settings", "duration", "cuts"), [

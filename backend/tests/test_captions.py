@@ -5,8 +5,8 @@ import subprocess
 
 import pytest
 
-from engine.captions import CaptionStyle, Cue, build_cues, write_ass, write_srt, write_vtt
-from engine.errors import EngineError
+from engine.base.errors import EngineError
+from engine.export.captions import CaptionStyle, Cue, build_cues, write_ass, write_srt, write_vtt
 from script_runs import host_command, run_script
 
 SCRIPT = "caption_generator.py"

@@ -5,14 +5,14 @@ from pathlib import Path
 
 import pytest
 
-from engine.background import Replacement
-from engine.chapters import Chapter
-from engine.errors import EngineError
-from engine.export import export
-from engine.export_job import ExportJob, Music, Zoom, reencode_reasons
-from engine.spans import Span
-from engine.tags import Tags
-from engine.timeline import Piece, SpeedRange, output_time, pieces
+from engine.base.errors import EngineError
+from engine.edit.chapters import Chapter
+from engine.edit.spans import Span
+from engine.edit.timeline import Piece, SpeedRange, output_time, pieces
+from engine.export.background import Replacement
+from engine.export.job import ExportJob, Music, Zoom, reencode_reasons
+from engine.export.render import export
+from engine.export.tags import Tags
 from generated_media import ffmpeg, frame_luma, probe_duration
 
 KEEP = (Span(0, 2), Span(3, 6))

@@ -1,8 +1,8 @@
 
 import pytest
 
-from engine.errors import EngineError
-from engine.ffmpeg import probe, run_ffmpeg
+from engine.base.errors import EngineError
+from engine.media.ffmpeg import probe, run_ffmpeg
 
 
 def test_probe_describes_generated_media(tmp_path):

@@ -2,7 +2,7 @@
 
 import pytest
 
-from engine.filler_rules import CUSTOM, HESITATION, REPETITION, detect
+from engine.ai.filler_rules import CUSTOM, HESITATION, REPETITION, detect
 
 
 def _found(text: str, custom: str = "") -> list[tuple[int, str, str]]:

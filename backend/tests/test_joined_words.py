@@ -8,14 +8,14 @@ import subprocess
 import numpy as np
 import pytest
 
-from engine.envelope import FRAME, levels
-from engine.export import export
-from engine.export_job import ExportJob
-from engine.recognition import recogniser
-from engine.spans import Span
-from engine.transcript import Word
-from engine.transcription_run import TranscriptionRun
-from engine.word_edges import refined
+from engine.edit.spans import Span
+from engine.export.job import ExportJob
+from engine.export.render import export
+from engine.speech.envelope import FRAME, levels
+from engine.speech.recognition import recogniser
+from engine.speech.transcript import Word
+from engine.speech.transcription import TranscriptionRun
+from engine.speech.word_edges import refined
 from generated_media import probe_duration, write_wav
 
 RATE = 16000

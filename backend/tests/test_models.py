@@ -5,9 +5,9 @@ from pathlib import Path
 
 import pytest
 
-from engine.bundled_models import place_bundled
-from engine.errors import EngineError
-from engine.models import cached_model, hub_cache, model_folder
+from engine.base.errors import EngineError
+from engine.speech.bundled_models import place_bundled
+from engine.speech.models import cached_model, hub_cache, model_folder
 
 
 @pytest.mark.parametrize(

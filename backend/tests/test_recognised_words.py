@@ -3,11 +3,11 @@
 import numpy as np
 import pytest
 
-from engine.editor_words import editor_words
-from engine.envelope import FRAME, levels
-from engine.transcript import Word, segmented
-from engine.window_joins import inserted, untranscribed, without_twins
-from engine.word_edges import refined
+from engine.speech.editor_words import editor_words
+from engine.speech.envelope import FRAME, levels
+from engine.speech.transcript import Word, segmented
+from engine.speech.window_joins import inserted, untranscribed, without_twins
+from engine.speech.word_edges import refined
 
 RATE = 16000
 

@@ -9,8 +9,8 @@ from pathlib import Path
 
 import pytest
 
-from engine.recognition import recogniser
-from engine.transcription_run import TranscriptionRun
+from engine.speech.recognition import recogniser
+from engine.speech.transcription import TranscriptionRun
 from generated_media import ffmpeg, probe_duration
 
 ROOT = Path(__file__).resolve().parents[2]

@@ -11,11 +11,11 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-from engine.envelope import levels, sound_threshold
-from engine.recognition import recogniser
-from engine.transcript import Word
-from engine.transcription_checkpoints import KEPT_RUNS, Checkpoints, Piece
-from engine.transcription_run import TranscriptionRun
+from engine.speech.checkpoints import KEPT_RUNS, Checkpoints, Piece
+from engine.speech.envelope import levels, sound_threshold
+from engine.speech.recognition import recogniser
+from engine.speech.transcript import Word
+from engine.speech.transcription import TranscriptionRun
 from generated_media import write_wav
 from recorded_speech import DATA, RATE, placed, plain_words, recordings, samples, word_error_rate
 

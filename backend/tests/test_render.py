@@ -16,15 +16,15 @@ from itertools import pairwise
 import numpy as np
 import pytest
 
-from engine.errors import EngineError
-from engine.export import export
-from engine.export_job import ExportJob
-from engine.ffmpeg import decode_audio
-from engine.media import media_info
-from engine.recognition import recogniser
-from engine.spans import Span, kept_spans, merged, normalise, parse_spans, split_points, to_the_end
-from engine.timeline import on_frame
-from engine.transcription_run import TranscriptionRun
+from engine.base.errors import EngineError
+from engine.edit.spans import Span, kept_spans, merged, normalise, parse_spans, split_points, to_the_end
+from engine.edit.timeline import on_frame
+from engine.export.job import ExportJob
+from engine.export.render import export
+from engine.media.ffmpeg import decode_audio
+from engine.media.probe import media_info
+from engine.speech.recognition import recogniser
+from engine.speech.transcription import TranscriptionRun
 from generated_media import ffmpeg, probe_duration
 from script_runs import run_script
 

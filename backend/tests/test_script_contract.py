@@ -14,8 +14,8 @@ SCRIPT = textwrap.dedent(
     """
     import os, sys
     sys.path.insert(0, sys.argv.pop(1))
-    from engine.errors import EngineError
-    from engine.script import main, optional
+    from engine.base.errors import EngineError
+    from engine.base.script import main, optional
 
     def greet(name, title):
         print("library chatter on stdout")

@@ -5,7 +5,7 @@ import textwrap
 
 import pytest
 
-from engine.speakers import Turn, label_transcript, pyannote_available
+from engine.speech.speakers import Turn, label_transcript, pyannote_available
 from generated_media import ffmpeg
 from script_runs import run_script
 

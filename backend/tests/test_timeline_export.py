@@ -5,11 +5,11 @@ from pathlib import Path
 import opentimelineio as otio
 import pytest
 
-from engine.chapters import Chapter
-from engine.errors import EngineError
-from engine.spans import Span
-from engine.timeline import SpeedRange
-from engine.timeline_export import FORMATS, TimelineJob, write_timeline
+from engine.base.errors import EngineError
+from engine.edit.chapters import Chapter
+from engine.edit.spans import Span
+from engine.edit.timeline import SpeedRange
+from engine.export.handoff import FORMATS, TimelineJob, write_timeline
 from generated_media import ffmpeg
 
 FPS = 25

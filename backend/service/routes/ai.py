@@ -7,9 +7,9 @@ from typing import Literal
 from fastapi import APIRouter, HTTPException
 from pydantic import Field
 
-from engine import clips, filler_rules, fillers
-from engine.ai_providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
-from engine.model_answers import MalformedAnswer
+from engine.ai import clips, filler_rules, fillers
+from engine.ai.answers import MalformedAnswer
+from engine.ai.providers import CompletionRequest, ProviderError, ProviderSettings, complete, list_ollama_models
 from service.answer_model import AnswerModel
 from service.request_model import RequestModel
 

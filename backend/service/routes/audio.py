@@ -5,8 +5,8 @@ from fastapi.concurrency import run_in_threadpool
 from fastapi.responses import FileResponse
 from pydantic import Field
 
-from engine.audio_analysis import analyse, load_levels
-from engine.silence import pauses
+from engine.audio.analysis import analyse, load_levels
+from engine.audio.silence import pauses
 from service.answer_model import AnswerModel
 from service.paths import existing_file
 from service.request_model import RequestModel

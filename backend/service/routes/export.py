@@ -8,16 +8,16 @@ from fastapi import APIRouter, Request
 from fastapi.concurrency import run_in_threadpool
 from pydantic import Field, model_validator
 
-from engine.background import Replacement
-from engine.chapters import Chapter
-from engine.export import copy_blockers, export
-from engine.export_job import ExportJob, Music, Zoom
-from engine.ffmpeg import Work, run_as
-from engine.media import media_info
-from engine.spans import Span
-from engine.tags import Tags
-from engine.timeline import SpeedRange
-from engine.timeline_export import TimelineJob, write_timeline
+from engine.edit.chapters import Chapter
+from engine.edit.spans import Span
+from engine.edit.timeline import SpeedRange
+from engine.export.background import Replacement
+from engine.export.handoff import TimelineJob, write_timeline
+from engine.export.job import ExportJob, Music, Zoom
+from engine.export.render import copy_blockers, export
+from engine.export.tags import Tags
+from engine.media.ffmpeg import Work, run_as
+from engine.media.probe import media_info
 from service.answer_model import AnswerModel
 from service.dependencies import ExportProgressDep
 from service.paths import existing_file, output_file

@@ -6,7 +6,7 @@ from typing import Literal
 from fastapi import APIRouter, HTTPException, Query
 from pydantic import Field
 
-from engine.models import MODEL_REPOS
+from engine.speech.models import MODEL_REPOS
 from service.answer_model import AnswerModel
 from service.dependencies import SegmentTranscriberDep, TranscriptionJobsDep
 from service.paths import existing_file

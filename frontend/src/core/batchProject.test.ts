@@ -11,10 +11,10 @@ function batchProject(): string {
   const script = `
 import sys
 from pathlib import Path
-from engine.project_file import Project, TrimGroup, project_record
-from engine.silence import Pause
-from engine.silence_trim import TrimSettings, trim_cuts
-from engine.spans import Span
+from engine.edit.project_file import Project, TrimGroup, project_record
+from engine.audio.silence import Pause
+from engine.edit.silence_trim import TrimSettings, trim_cuts
+from engine.edit.spans import Span
 import json
 words = [{"word": w, "start": i * 1.0, "end": i * 1.0 + 0.6, "confidence": 0.9} for i, w in enumerate(["So", "um,", "we", "start."])]
 settings = TrimSettings(min_silence_ms=300, silence_db=-40, pre_buffer_ms=50, post_buffer_ms=-20)

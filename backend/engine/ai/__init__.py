@@ -1,0 +1,1 @@
+"""Language models at work: the providers, reading their answers, fillers and clip suggestions."""
