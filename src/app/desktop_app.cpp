@@ -13,6 +13,7 @@
 #include "app/page_bridge.h"
 #include "app/window_commands.h"
 #include "app/window_lifecycle.h"
+#include "commands/catalogue.h"
 #include "commands/command_forms.h"
 #include "storage/app_data.h"
 #include "storage/documents.h"

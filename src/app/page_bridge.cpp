@@ -69,6 +69,13 @@ bool from_own_document(const PageBridge& bridge) {
 
 constexpr const char* kForeignPage = "Host calls are answered only for Quillcut's own documents";
 
+// The page policy for the command's row; a command without one is left to the dispatcher to refuse.
+Result<Done> check_page_command(const PageBridge& bridge, const std::string& name, const Json& args) {
+  const Command* command = bridge.dispatcher->find(name);
+  if (command == nullptr) return Done{};
+  return check_page_call(*bridge.scope, *command, args);
+}
+
 void run_command(const PageBridge& bridge, JSCValue* message, const std::shared_ptr<PageReply>& pending) {
   JSCValue* name_value = property(message, "name");
   JSCValue* args_value = property(message, "args");
@@ -85,7 +92,7 @@ void run_command(const PageBridge& bridge, JSCValue* message, const std::shared_
     bridge.dispatcher->dispatch(Args::bytes_payload(*name), reply);
   } else if (auto args = to_json(args_value); !args) {
     pending->answer(error("invalid args for command `" + *name + "`: " + args.error()));
-  } else if (auto allowed = check_page_call(*bridge.scope, *name, args->value_or(Json::object())); !allowed) {
+  } else if (auto allowed = check_page_command(bridge, *name, args->value_or(Json::object())); !allowed) {
     pending->answer(std::move(allowed).take_error());
   } else {
     bridge.dispatcher->dispatch(Args(*name, args->value_or(Json::object())), reply);

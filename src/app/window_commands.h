@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app/window_lifecycle.h"
-#include "commands/commands.h"
+#include "commands/command.h"
 
 namespace quillcut {
 

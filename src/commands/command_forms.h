@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "commands/commands.h"
+#include "commands/command.h"
 
 namespace quillcut {
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/json_text.h"
+#include "commands/catalogue.h"
 #include "commands/dispatcher.h"
 #include "commands/setup.h"
 

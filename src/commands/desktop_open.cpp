@@ -106,11 +106,13 @@ Catalogue desktop_commands(const paths::Surroundings& from) {
       {"show_in_folder", async_command([from](const Args& args) -> Work {
          const fs::path file = take(args.text("path"));
          return [from, file] { return answer(show_in_folder(from, file)); };
-       })},
+       }),
+       Reach::writes_file("path")},
       {"open_with_default_app", async_command([from](const Args& args) -> Work {
          const fs::path file = take(args.text("path"));
          return [from, file] { return answer(open_with_default_app(from, file)); };
-       })},
+       }),
+       Reach::writes_file("path")},
   };
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/result.h"
-#include "commands/commands.h"
+#include "commands/command.h"
 #include "paths/paths.h"
 
 namespace quillcut::desktop_open {

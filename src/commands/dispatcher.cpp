@@ -44,10 +44,15 @@ void run_on_worker(Work work, Dispatcher::Reply reply) {
 
 Dispatcher::Dispatcher(Catalogue catalogue) : catalogue_(std::move(catalogue)) {}
 
+const Command* Dispatcher::find(std::string_view name) const {
+  const auto command =
+      std::find_if(catalogue_.begin(), catalogue_.end(), [&](const Command& c) { return c.name == name; });
+  return command == catalogue_.end() ? nullptr : &*command;
+}
+
 void Dispatcher::dispatch(const Args& args, Reply reply) const {
-  const auto command = std::find_if(catalogue_.begin(), catalogue_.end(),
-                                    [&](const Command& c) { return c.name == args.command(); });
-  if (command == catalogue_.end()) {
+  const Command* command = find(args.command());
+  if (command == nullptr) {
     reply(error("Command " + args.command() + " not found"));
     return;
   }

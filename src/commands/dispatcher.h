@@ -1,10 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <string>
+#include <string_view>
 
 #include "commands/args.h"
-#include "commands/commands.h"
+#include "commands/command.h"
 
 namespace quillcut {
 
@@ -18,6 +18,9 @@ class Dispatcher {
   explicit Dispatcher(Catalogue catalogue);
 
   void dispatch(const Args& args, Reply reply) const;
+
+  // The catalogue's row for `name`, or null when it has none.
+  const Command* find(std::string_view name) const;
 
  private:
   Catalogue catalogue_;

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <string_view>
-
 #include "base/json.h"
 #include "base/result.h"
+#include "commands/command.h"
 #include "commands/file_scope.h"
 
 namespace quillcut {
 
 // What a page may ask of the host beyond the command interface's own checks (issue 19). A page
-// can be made to run script it did not ship, so the commands that write files write only where
-// the user chose in a save dialog during this run or into the program's own folders, and the
-// commands that reach the network reach only the AI providers' own addresses. The command line
-// is the user's own and is not held to this.
-Result<Done> check_page_call(const FileScope& scope, std::string_view command, const Json& args);
+// can be made to run script it did not ship, so a command whose row says it writes a file writes
+// only where the user chose in a save dialog during this run or into the program's own folders,
+// and one whose row says it reaches the network reaches only the AI providers' own addresses. The
+// command line is the user's own and is not held to this.
+Result<Done> check_page_call(const FileScope& scope, const Command& command, const Json& args);
 
 }  // namespace quillcut

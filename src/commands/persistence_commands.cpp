@@ -57,7 +57,9 @@ Catalogue persistence_commands(const paths::Surroundings& from) {
          auto noted = recent_projects::note(from, take(args.text("path")));
          if (!noted) return std::move(noted).take_error();
          return recent_list(noted.value());
-       })},
+       }),
+       // The page may read a recent project again at the next start.
+       Reach::writes_file("path")},
       {"get_projects_directory", inline_command([from](const Args&) { return made_projects_directory(from); })},
       {"encrypt_string", inline_command([from](const Args& args) -> Answer {
          const std::string data = take(args.text("data"));

@@ -30,6 +30,7 @@ struct ScriptCommand {
   std::vector<Argument> arguments;
   // The printed record's answer; throws FieldError when the record lacks it.
   Json (*answer)(const Json& record);
+  Reach reach = {};
 };
 
 // The answers the scripts' records give.
@@ -58,20 +59,23 @@ std::vector<Argument> with(std::vector<Argument> arguments, Argument last) {
 std::vector<ScriptCommand> script_table() {
   const Argument input = arg::text("inputPath");
   const Argument output = arg::text("outputPath");
+  const Reach writes_output = Reach::writes_file("outputPath");
   const Argument keep_segments = arg::json("keepSegments");
+  const Reach reaches_provider = Reach::reaches_network("baseUrl");
   return {
       {"get_video_info", "video_editor.py", "get_video_info", {input}, video_info},
-      {"export_stream_copy", "video_editor.py", "export_stream_copy", {input, output, keep_segments}, output_path},
+      {"export_stream_copy", "video_editor.py", "export_stream_copy", {input, output, keep_segments}, output_path,
+       writes_output},
       {"export_reencode", "video_editor.py", "export_reencode",
-       {input, output, keep_segments, arg::text("resolution"), arg::text("formatHint")}, output_path},
+       {input, output, keep_segments, arg::text("resolution"), arg::text("formatHint")}, output_path, writes_output},
       {"export_reencode_with_subs", "video_editor.py", "export_reencode_with_subs",
        {input, output, keep_segments, arg::text("subtitlePath"), arg::text("resolution"), arg::text("formatHint")},
-       output_path},
-      {"clean_audio", "audio_cleaner.py", "clean_audio", {input, output}, output_path},
+       output_path, writes_output},
+      {"clean_audio", "audio_cleaner.py", "clean_audio", {input, output}, output_path, writes_output},
       {"is_deepfilter_available", "audio_cleaner.py", "is_deepfilter_available", {}, available},
       {"is_background_removal_available", "background_removal.py", "is_available", {}, available},
       {"remove_background_on_export", "background_removal.py", "remove_background_on_export",
-       {input, output, arg::text("replacement"), arg::text("replacementValue")}, output_path},
+       {input, output, arg::text("replacement"), arg::text("replacementValue")}, output_path, writes_output},
       {"diarize_and_label", "diarization.py", "diarize_and_label",
        {arg::transcription("transcriptionResult"), arg::text("audioPath"), arg::text_or_null("hfToken"),
         arg::u32_or_null("numSpeakers"), arg::flag_or("useGpu", true)},
@@ -80,20 +84,22 @@ std::vector<ScriptCommand> script_table() {
       {"generate_vtt", "caption_generator.py", "generate_vtt", caption_arguments(), content},
       {"generate_ass", "caption_generator.py", "generate_ass",
        with(caption_arguments(), arg::caption_style_or_null("style")), content},
-      {"save_captions", "caption_generator.py", "save_captions", {arg::text("content"), output}, output_path},
+      {"save_captions", "caption_generator.py", "save_captions", {arg::text("content"), output}, output_path,
+       writes_output},
       {"ai_complete", "ai_provider.py", "complete",
        {arg::text("prompt"), arg::text("provider"), arg::text_or_null("model"),
         arg::secret("apiKey", ai_provider::kApiKeyVariable), arg::text_or_null("baseUrl"),
         arg::text_or_null("systemPrompt"), arg::number_or("temperature", ai_provider::kDefaultTemperature)},
-       response},
+       response, reaches_provider},
       {"list_ollama_models", "ai_provider.py", "list_ollama_models",
-       {arg::text_or("baseUrl", ai_provider::kDefaultOllamaUrl)}, model_names},
+       {arg::text_or("baseUrl", ai_provider::kDefaultOllamaUrl)}, model_names, reaches_provider},
   };
 }
 
 // Reads every argument on the main thread; the script runs on the worker.
 Command script_command(const Surroundings& from, ScriptCommand row) {
   std::string name = row.name;
+  Reach reach = row.reach;
   return {std::move(name), async_command([from, row = std::move(row)](const Args& args) -> Work {
             ScriptCall call;
             for (const Argument& argument : row.arguments) take(argument(args, call));
@@ -102,7 +108,8 @@ Command script_command(const Surroundings& from, ScriptCommand row) {
               return read_output(run_backend_function(from, script, function, call.arguments, call.environment),
                                  answer);
             };
-          })};
+          }),
+          std::move(reach)};
 }
 
 // Transcription runs the root's own script and reports more when it fails; ensuring a model runs none.

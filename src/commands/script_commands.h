@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/commands.h"
+#include "commands/command.h"
 #include "paths/paths.h"
 
 namespace quillcut {

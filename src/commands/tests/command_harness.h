@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/tests/waiting.h"
-#include "commands/commands.h"
+#include "commands/catalogue.h"
 #include "commands/dispatcher.h"
 #include "paths/tests/fake_project.h"
 

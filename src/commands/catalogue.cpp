@@ -1,4 +1,4 @@
-#include "commands/commands.h"
+#include "commands/catalogue.h"
 
 #include "base/identity.h"
 #include "commands/command_forms.h"
