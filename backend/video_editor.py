@@ -9,7 +9,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from engine.base.errors import EngineError  # noqa: E402 - the engine is found through the path set above
 from engine.base.script import main, optional  # noqa: E402
 from engine.edit.spans import parse_spans  # noqa: E402
-from engine.export.job import ExportJob  # noqa: E402
+from engine.export.formats import DEFAULT_FORMAT  # noqa: E402
+from engine.export.job import export_job  # noqa: E402
 from engine.export.render import export  # noqa: E402
 from engine.export.stream_copy import copy_spans  # noqa: E402
 from engine.media.probe import media_info  # noqa: E402
@@ -38,11 +39,11 @@ def export_reencode_with_subs(
     input_path: str, output_path: str, keep_segments: str, subtitle_path: str, resolution: str, format_hint: str
 ) -> dict:
     subtitles = optional(subtitle_path)
-    job = ExportJob(
-        source=Path(input_path),
-        output=Path(output_path),
-        keep=_spans(keep_segments),
-        format=optional(format_hint) or "mp4",
+    job = export_job(
+        Path(input_path),
+        Path(output_path),
+        _spans(keep_segments),
+        format=optional(format_hint) or DEFAULT_FORMAT,
         resolution=optional(resolution),
         subtitles=Path(subtitles) if subtitles else None,
     )

@@ -8,8 +8,8 @@ from collections.abc import Iterable, Iterator
 from dataclasses import dataclass
 from pathlib import Path, PurePosixPath
 
-MEDIA_EXTENSIONS = frozenset(
-    ".mp4 .m4v .mov .mkv .avi .webm .wav .mp3 .m4a .flac .ogg .opus .aac .wma".split())
+from engine.media.kinds import is_media_file
+
 LIST_EXTENSIONS = frozenset({".txt", ".lst"})
 
 
@@ -33,7 +33,7 @@ def _listed(list_file: Path, skip: Path) -> Iterator[Input]:
 def _expanded(path: Path, skip: Path, listed: bool = False) -> Iterator[Input]:
     if path.is_dir():
         # The output folder may lie inside an input folder: its exports are results, not new inputs.
-        media = (p for p in path.rglob("*") if p.is_file() and p.suffix.lower() in MEDIA_EXTENSIONS)
+        media = (p for p in path.rglob("*") if p.is_file() and is_media_file(p))
         for found in sorted(p for p in media if not p.resolve().is_relative_to(skip)):
             yield Input(found, PurePosixPath(found.relative_to(path).with_suffix("").as_posix()))
     elif path.is_file() and path.suffix.lower() in LIST_EXTENSIONS and not listed:

@@ -5,13 +5,14 @@ import json
 from dataclasses import asdict, dataclass
 
 from engine.edit.silence_trim import TrimSettings
+from engine.export.formats import DEFAULT_FORMAT
 
 
 @dataclass(frozen=True)
 class ExportOptions:
     """The export panel's options."""
 
-    format: str = "mp4"
+    format: str = DEFAULT_FORMAT
     mode: str = "reencode"
     """"fast" (stream copy when nothing is cut) or "reencode"."""
     resolution: str = "1080p"

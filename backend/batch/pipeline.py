@@ -24,7 +24,7 @@ from engine.edit.project_file import EXTENSION, Project, TrimGroup, all_cuts, wr
 from engine.edit.silence_trim import trim_cuts
 from engine.export.captions import write_srt, write_vtt
 from engine.export.edit_outputs import Edit, word_cuts
-from engine.export.job import ExportJob
+from engine.export.job import export_job
 from engine.export.render import export
 from engine.media.outputs import write_text_atomically
 from engine.media.probe import media_info
@@ -116,11 +116,11 @@ def _write(task: FileTask, project: Project, duration: float, work: Path, report
     if options.export:
         chosen = options.export
         report("Exporting", 0.65)
-        job = ExportJob(
-            source=task.source, output=staged["export"], keep=edit.kept, fast=chosen.mode == "fast",
+        job = export_job(
+            task.source, staged["export"], edit.kept, mode=chosen.mode,
             resolution=chosen.resolution, format=chosen.format, enhance=chosen.enhance_audio,
             loudness_target=chosen.loudness_target, captions="burn-in" if chosen.burn_captions else "none",
-            words=tuple(words), deleted=tuple(edit.deleted(words)),
+            words=words, deleted=tuple(edit.deleted(words)),
         )
         export(job, lambda fraction: report("Exporting", 0.65 + 0.3 * fraction))
     return staged

@@ -15,6 +15,7 @@ from service.dependencies import ServiceState
 from service.errors import install_error_handlers
 from service.guard import TOKEN_HEADER, RequestGuard
 from service.routes import ai, audio, export, files, transcription
+from service.schema_enums import publishing_enums
 
 # The editor's documents are served under this origin; no other page may read the service's answers.
 EDITOR_ORIGIN = "quillcut://app"
@@ -67,4 +68,5 @@ def create_app(token: str, state: ServiceState | None = None) -> FastAPI:
 
     for router in (files.router, audio.router, ai.router, transcription.router, export.router):
         app.include_router(router)
+    app.openapi = publishing_enums(app.openapi)
     return app

@@ -26,8 +26,9 @@ export function serviceOpenApi(python = join(PROJECT, ".venv", "bin", "python"))
 
 /** The TypeScript module of the schema's paths, operations and component types. */
 export async function serviceSchemaText(schema = serviceOpenApi()) {
-  // Defaulted members are optional in a request, as the service fills them in.
-  return HEADER + astToString(await openapiTS(schema, { defaultNonNullable: false }));
+  // Defaulted members are optional in a request, as the service fills them in. Each enum's values
+  // are exported as a list too, so the interface reads the engine's names rather than copying them.
+  return HEADER + astToString(await openapiTS(schema, { defaultNonNullable: false, enumValues: true }));
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {

@@ -11,6 +11,7 @@ from pathlib import Path
 from engine.base.errors import EngineError
 from engine.base.extras import importable
 from engine.media.ffmpeg import probe, run_ffmpeg
+from engine.media.kinds import is_audio_file
 from engine.media.outputs import atomic_output, work_folder
 
 # How the background noise is found: the level of each 50 ms window, and the quietest tenth of the
@@ -51,9 +52,6 @@ def measure_noise_floor(input_path: str | Path) -> float | None:
     return noise_floor_db([float(line[len(_LEVEL_KEY) :]) for line in printed.splitlines() if line.startswith(_LEVEL_KEY)])
 
 
-AUDIO_ONLY_EXTENSIONS = {".wav", ".mp3", ".flac", ".m4a", ".ogg", ".oga", ".opus", ".aac", ".wma"}
-
-
 @dataclass(frozen=True)
 class CleanedAudio:
     output_path: str
@@ -85,7 +83,7 @@ def clean_audio(input_path: str | Path, output_path: str | Path, use_deepfilter:
     kinds = {stream.get("codec_type") for stream in described.get("streams", [])}
     if "audio" not in kinds:
         raise EngineError(f"{input_path} has no audio track to clean")
-    keep_picture = "video" in kinds and Path(output_path).suffix.lower() not in AUDIO_ONLY_EXTENSIONS
+    keep_picture = "video" in kinds and not is_audio_file(output_path)
     picture = ["-map", "0:v:0", "-c:v", "copy"] if keep_picture else []
     deepfilter = deepfilter_available() if use_deepfilter is None else use_deepfilter
     with atomic_output(output_path) as temporary, work_folder("quillcut-clean-") as work:

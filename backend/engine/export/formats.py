@@ -29,6 +29,9 @@ FORMATS = {
     "flac": OutputFormat("flac", (), ("-c:a", "flac")),
     "opus": OutputFormat("opus", (), ("-c:a", "libopus", "-b:a", "96k")),
 }
+DEFAULT_FORMAT = "mp4"
+AUDIO_FORMATS = tuple(name for name, chosen in FORMATS.items() if not chosen.video)
+"""The formats that hold sound only."""
 
 # Constant rates LAME is offered at, in kb/s.
 MP3_BITRATES = (128, 192, 256, 320)

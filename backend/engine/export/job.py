@@ -14,6 +14,7 @@ from engine.edit.chapters import Chapter
 from engine.edit.spans import Span
 from engine.edit.timeline import SpeedRange
 from engine.export.background import Replacement
+from engine.export.formats import DEFAULT_FORMAT
 from engine.export.tags import Tags
 
 # A keep list this close to the whole media cuts nothing a viewer could notice.
@@ -64,7 +65,7 @@ class ExportJob:
     fast: bool = False
     """Stream copy, when the edit asks for nothing that needs re-encoding."""
     resolution: str | None = "1080p"
-    format: str = "mp4"
+    format: str = DEFAULT_FORMAT
     enhance: bool = _changes_media(False, "enhanced audio")
     loudness_target: float | None = _changes_media(None, "loudness normalisation", _given)
     """Integrated loudness in LUFS to bring the output to; None leaves the level alone."""
@@ -89,6 +90,15 @@ class ExportJob:
     mp3_bitrate_kbps: int | None = None
     """A constant MP3 rate; None encodes MP3 at a variable rate."""
     tags: Tags = Tags()
+
+
+def export_job(source: Path, output: Path, keep: Sequence[Span], *, mode: str = "reencode", captions: str = "none",
+               words: Sequence[Mapping[str, Any]] = (), **options: Any) -> ExportJob:
+    """The job of an export asked for as the export panel asks: in "fast" or "reencode" `mode`,
+    with `words` to make captions of, which only count when `captions` are asked for; the other
+    options are the job's own fields, given as they are."""
+    return ExportJob(source=source, output=output, keep=tuple(keep), fast=mode == "fast", captions=captions,
+                     words=tuple(words) if captions != "none" else (), **options)
 
 
 def _whole(keep: Sequence[Span], duration: float) -> bool:

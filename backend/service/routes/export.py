@@ -12,8 +12,9 @@ from engine.edit.chapters import Chapter
 from engine.edit.spans import Span
 from engine.edit.timeline import SpeedRange
 from engine.export.background import Replacement
+from engine.export.formats import DEFAULT_FORMAT
 from engine.export.handoff import TimelineJob, write_timeline
-from engine.export.job import ExportJob, Music, Zoom
+from engine.export.job import ExportJob, Music, Zoom, export_job
 from engine.export.render import copy_blockers, export
 from engine.export.tags import Tags
 from engine.media.ffmpeg import Work, run_as
@@ -22,6 +23,7 @@ from service.answer_model import AnswerModel
 from service.dependencies import ExportProgressDep
 from service.paths import existing_file, output_file
 from service.request_model import RequestModel
+from service.schema_enums import ExportFormat
 
 # Seconds between looks at whether the editor still waits for the export.
 DISCONNECT_CHECK = 0.5
@@ -120,7 +122,9 @@ class ExportRequest(EditedMedia):
     deleted_indices: list[int] = []
     mode: Literal["fast", "reencode"] = "reencode"
     resolution: Literal["720p", "1080p", "4k"] = "1080p"
-    format: Literal["mp4", "mov", "webm", "wav", "mp3", "m4a", "flac", "opus"] = "mp4"
+    # Strict validation would take only the enum's own members, never the text a request carries.
+    format: ExportFormat = Field(ExportFormat(DEFAULT_FORMAT), strict=False,
+                                 description="The container or sound format written; AudioExportFormat names the sound-only ones.")
     enhanceAudio: bool = False
     normalize_loudness: bool = False
     normalize_target_lufs: float = Field(-14, ge=-70, le=0)
@@ -147,21 +151,22 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
     output = (output_file(request.output_path, [source, *clips, *(f for f in (music_file, cover) if f)])
               if check_output else Path(request.output_path))
     zoom = request.zoom if request.zoom and request.zoom.enabled else None
-    return ExportJob(
-        source=source,
-        output=output,
-        keep=request.keep(),
+    return export_job(
+        source,
+        output,
+        request.keep(),
+        mode=request.mode,
         mutes=request.mutes(),
         gains=request.gains(),
         speeds=request.speeds(),
         global_gain_db=request.global_gain_db,
-        fast=request.mode == "fast",
+        # The panel offers a size for a re-encode only: a fast export that cannot copy keeps the source's.
         resolution=request.resolution if request.mode == "reencode" else None,
-        format=request.format,
+        format=request.format.value,
         enhance=request.enhanceAudio,
         loudness_target=request.normalize_target_lufs if request.normalize_loudness else None,
         captions=request.captions,
-        words=tuple(w.model_dump() for w in request.words) if request.captions != "none" else (),
+        words=tuple(w.model_dump() for w in request.words),
         deleted=tuple(request.deleted_indices),
         zoom=Zoom(zoom.zoomFactor, zoom.panX, zoom.panY) if zoom else None,
         clips=clips,

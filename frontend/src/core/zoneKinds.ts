@@ -1,3 +1,5 @@
+import type { ServiceModels } from "../platform/serviceClient";
+import { zoneKindValues } from "../platform/serviceSchema";
 import { finite, positive, type Check } from "./fieldChecks";
 import { clampSpeed } from "./zones";
 
@@ -25,8 +27,10 @@ interface ZoneValue {
   exportName: string;
 }
 
+/** The kinds of zone, by the engine's names for them. */
+export type ZoneKind = ServiceModels["ZoneKind"];
+
 interface ZoneKindRow {
-  kind: string;
   /** The document's list of these zones. */
   list: string;
   idPrefix: string;
@@ -43,13 +47,12 @@ interface ZoneKindRow {
 }
 
 /**
- * Every zone kind, in the order lists, sections and toggles show them. A kind is one row: the
- * store, the project file and autosave, the views and the export request all read it, so a new
- * kind is a new row plus the way the views draw it.
+ * Every zone kind's row, keyed by the engine's names, so a kind the engine adds fails the type
+ * check until it has one. A kind is one row: the store, the project file and autosave, the views
+ * and the export request all read it, so a new kind is a new row plus the way the views draw it.
  */
-export const ZONE_KIND_TABLE = [
-  {
-    kind: "cut",
+const ZONE_KIND_ROWS = {
+  cut: {
     list: "cutRanges",
     idPrefix: "cut_",
     label: "Cut",
@@ -59,8 +62,7 @@ export const ZONE_KIND_TABLE = [
     value: null,
     exportList: null,
   },
-  {
-    kind: "mute",
+  mute: {
     list: "muteRanges",
     idPrefix: "mute_",
     label: "Mute",
@@ -70,8 +72,7 @@ export const ZONE_KIND_TABLE = [
     value: null,
     exportList: "mute_ranges",
   },
-  {
-    kind: "gain",
+  gain: {
     list: "gainRanges",
     idPrefix: "gain_",
     label: "Gain",
@@ -82,8 +83,7 @@ export const ZONE_KIND_TABLE = [
     value: { field: "gainDb", clamp: (db: number) => db, check: finite, initial: 3, min: -24, max: 24, step: 0.5, exportName: "gain_db" },
     exportList: "gain_ranges",
   },
-  {
-    kind: "speed",
+  speed: {
     list: "speedRanges",
     idPrefix: "speed_",
     label: "Speed",
@@ -93,10 +93,18 @@ export const ZONE_KIND_TABLE = [
     value: { field: "speed", clamp: clampSpeed, check: positive, initial: 1.25, min: 0.25, max: 4, step: 0.05, exportName: "speed" },
     exportList: "speed_ranges",
   },
-] as const satisfies readonly ZoneKindRow[];
+} as const satisfies Record<ZoneKind, ZoneKindRow>;
 
-type Row = (typeof ZONE_KIND_TABLE)[number];
-export type ZoneKind = Row["kind"];
+type Rows = typeof ZONE_KIND_ROWS;
+type Row = { [K in ZoneKind]: { kind: K } & Rows[K] }[ZoneKind];
+
+/**
+ * Every zone kind's row with its kind, in the engine's order, which is the order lists, sections
+ * and toggles show them. Its type is stated: spreading the row of a kind not yet narrowed loses
+ * which row it is.
+ */
+export const ZONE_KIND_TABLE = zoneKindValues.map((kind) => ({ kind, ...ZONE_KIND_ROWS[kind] })) as readonly Row[];
+
 export type ZoneKindInfo<K extends ZoneKind = ZoneKind> = Extract<Row, { kind: K }>;
 /** The kinds whose zones carry a number. */
 export type ValuedZoneKind = Extract<Row, { value: object }>["kind"];
@@ -112,7 +120,7 @@ export type ZoneRecord<K extends ZoneKind = ZoneKind> = TimeRange & ValueFields<
 export type ZoneLists = { [R in Row as R["list"]]: ZoneRecord<R["kind"]>[] };
 export type ZoneListName = keyof ZoneLists;
 
-export const ZONE_KINDS: readonly ZoneKind[] = ZONE_KIND_TABLE.map((row) => row.kind);
+export const ZONE_KINDS: readonly ZoneKind[] = zoneKindValues;
 
 const BY_KIND = Object.fromEntries(ZONE_KIND_TABLE.map((row) => [row.kind, row])) as { [K in ZoneKind]: ZoneKindInfo<K> };
 

@@ -2,17 +2,10 @@ import { X } from "lucide-react";
 import { lastPathComponent } from "../core/additionalClips";
 import { useEditor } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
+import { isVideoFormat } from "../platform/mediaKinds";
 import { Check, Choice, Slider } from "../ui/controls";
-import {
-  isVideoFormat,
-  type BackgroundReplacement,
-  type Captions,
-  type ExportFormat,
-  type ExportOptions,
-  type LoudnessPreset,
-  type Mp3Rate,
-  type Resolution,
-} from "./exportRequest";
+import { formatChoices } from "./exportFormats";
+import type { BackgroundReplacement, Captions, ExportOptions, LoudnessPreset, Mp3Rate, Resolution } from "./exportRequest";
 
 interface Props {
   options: ExportOptions;
@@ -27,20 +20,6 @@ const RESOLUTIONS = [
   ["1080p", "1080p (Full HD)"],
   ["4k", "4K (Ultra HD)"],
 ] as const satisfies readonly (readonly [Resolution, string])[];
-
-const VIDEO_FORMATS = [
-  ["mp4", "MP4 (H.264)"],
-  ["mov", "MOV (QuickTime)"],
-  ["webm", "WebM (VP9)"],
-] as const satisfies readonly (readonly [ExportFormat, string])[];
-const PODCAST_FORMATS = [
-  ["mp3", "MP3 (podcast audio)"],
-  ["m4a", "M4A (AAC audio)"],
-  ["flac", "FLAC (lossless audio)"],
-  ["opus", "Opus (compact audio)"],
-] as const satisfies readonly (readonly [ExportFormat, string])[];
-const VIDEO_MEDIA_FORMATS = [...VIDEO_FORMATS, ...PODCAST_FORMATS] as const;
-const AUDIO_MEDIA_FORMATS = [...VIDEO_FORMATS, ["wav", "WAV (Uncompressed)"], ...PODCAST_FORMATS] as const;
 
 const MP3_RATES = [
   ["vbr", "Variable rate (best for size and quality)"],
@@ -134,7 +113,7 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
         label="Format"
         title="Output container format — MP4 is most compatible"
         value={options.format}
-        options={audio ? AUDIO_MEDIA_FORMATS : VIDEO_MEDIA_FORMATS}
+        options={formatChoices(audio)}
         onChange={(format) => change({ format })}
       />
       {options.format === "mp3" && (

@@ -1,10 +1,11 @@
 import { useState } from "react";
 import type { PanelProps } from "../ui/panels";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { isAudioMedia } from "../platform/mediaKinds";
 import { PanelTitle } from "../ui/controls";
 import { FailureNote } from "../ui/FailureNote";
 import type { Notice } from "../ui/messages";
-import { defaultExportOptions, isAudioMedia, type ExportOptions } from "./exportRequest";
+import { defaultExportOptions, type ExportOptions } from "./exportRequest";
 import { runVideoExport, type ExportedFile } from "./exportRun";
 import { ExportFinished } from "./ExportFinished";
 import { fastModeText } from "./exportSummary";

@@ -6,6 +6,8 @@ import { defaultExportOptions, exportRequestBody, exportSaveDialog, type ExportO
 describe("defaults and proposed paths", () => {
   it.each([
     ["/m/voice.MP3", "reencode", "wav", "podcast"],
+    ["/m/voice.opus", "reencode", "wav", "podcast"],
+    ["/m/voice.OGA", "reencode", "wav", "podcast"],
     ["/m/interview.mov", "fast", "mp4", "streaming"],
     ["/m/no-extension", "fast", "mp4", "streaming"],
   ])("media %s opens in %s mode with format %s and the %s loudness", (path, mode, format, loudnessPreset) => {

@@ -2,13 +2,12 @@ import type { EditorState, KeepSegment } from "../core/documentModel";
 import { sortedByTime } from "../core/markers";
 import { ZONE_KIND_TABLE, zoneValue, type ZoneListName } from "../core/zoneKinds";
 import type { DialogFilter } from "../platform/hostTransport";
+import { isAudioMedia, isVideoFormat, type ExportFormat } from "../platform/mediaKinds";
 import type { ServiceModels } from "../platform/serviceClient";
+import { formatFilterName } from "./exportFormats";
 
 export type ExportMode = "fast" | "reencode";
 export type Resolution = "720p" | "1080p" | "4k";
-export type VideoFormat = "mp4" | "mov" | "webm";
-export type AudioFormat = "wav" | "mp3" | "m4a" | "flac" | "opus";
-export type ExportFormat = VideoFormat | AudioFormat;
 /** A variable MP3 rate, or a constant one in kb/s. */
 export type Mp3Rate = "vbr" | 128 | 192 | 256 | 320;
 /** The loudness people publish at: podcasts at −16 LUFS (−19 for mono), streaming at −14, broadcast at −23. */
@@ -42,15 +41,6 @@ export interface ExportOptions {
   backgroundReplacementValue: string;
 }
 
-const AUDIO_EXTENSIONS = new Set(["wav", "mp3", "flac", "m4a", "ogg", "aac", "wma"]);
-
-/** Media counts as audio by the extension after its last dot. */
-export function isAudioMedia(path: string | null): boolean {
-  if (!path) return false;
-  const dot = path.lastIndexOf(".");
-  return dot >= 0 && AUDIO_EXTENSIONS.has(path.slice(dot + 1).toLowerCase());
-}
-
 /** The options a freshly opened panel starts with for this media. */
 export function defaultExportOptions(mediaPath: string | null): ExportOptions {
   const audio = isAudioMedia(mediaPath);
@@ -79,21 +69,8 @@ export function siblingPath(path: string, suffix: string, extension: string): st
   return `${dot >= 0 ? path.slice(0, dot) : path}${suffix}.${extension}`;
 }
 
-const FORMAT_FILTER_NAMES: Record<ExportFormat, string> = {
-  mp4: "MP4",
-  mov: "MOV",
-  webm: "WebM",
-  wav: "WAV Audio",
-  mp3: "MP3 Audio",
-  m4a: "M4A Audio",
-  flac: "FLAC Audio",
-  opus: "Opus Audio",
-};
-
 /** Integrated loudness, in LUFS, of each preset for stereo output; the service lowers the podcast level for mono. */
 const PRESET_LUFS: Record<LoudnessPreset, number> = { podcast: -16, streaming: -14, broadcast: -23 };
-
-export const isVideoFormat = (format: ExportFormat): format is VideoFormat => ["mp4", "mov", "webm"].includes(format);
 
 /** Every export's save dialog is one kind: it starts in the folder the last export went to, whatever the format. */
 export const EXPORT_DIALOG = "export";
@@ -108,7 +85,7 @@ export interface ExportDialog {
 export function exportSaveDialog(mediaPath: string, format: ExportFormat): ExportDialog {
   return {
     defaultPath: siblingPath(mediaPath, "_edited", isVideoFormat(format) ? "mp4" : format),
-    filters: [{ name: FORMAT_FILTER_NAMES[format], extensions: [format] }],
+    filters: [{ name: formatFilterName(format), extensions: [format] }],
     kind: EXPORT_DIALOG,
   };
 }

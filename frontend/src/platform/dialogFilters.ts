@@ -1,12 +1,19 @@
 import type { DialogFilter } from "./hostTransport";
+import { AUDIO_EXTENSIONS, VIDEO_EXTENSIONS, VIDEO_FORMATS } from "./mediaKinds";
+
+const ALL_FILES: DialogFilter = { name: "All Files", extensions: ["*"] };
 
 export const MEDIA_FILTERS: DialogFilter[] = [
-  { name: "Audio and Video Files", extensions: ["mp4", "avi", "mov", "mkv", "webm", "m4a", "wav", "mp3", "flac"] },
-  { name: "All Files", extensions: ["*"] },
+  { name: "Audio and Video Files", extensions: [...VIDEO_EXTENSIONS, ...AUDIO_EXTENSIONS] },
+  ALL_FILES,
 ];
 
+export const AUDIO_FILTERS: DialogFilter[] = [{ name: "Audio Files", extensions: [...AUDIO_EXTENSIONS] }, ALL_FILES];
+
+export const VIDEO_FILTERS: DialogFilter[] = [{ name: "Video Files", extensions: [...VIDEO_EXTENSIONS] }, ALL_FILES];
+
 export const SAVE_FILTERS: DialogFilter[] = [
-  { name: "Video Files", extensions: ["mp4", "mov", "webm"] },
+  { name: "Video Files", extensions: [...VIDEO_FORMATS] },
   { name: "Project Files", extensions: ["ruro"] },
 ];
 

@@ -282,6 +282,18 @@ export interface paths {
 export type webhooks = Record<string, never>;
 export interface components {
     schemas: {
+        /**
+         * AudioExportFormat
+         * @description The export formats that hold sound only, without a picture.
+         * @enum {string}
+         */
+        AudioExportFormat: "wav" | "mp3" | "m4a" | "flac" | "opus";
+        /**
+         * AudioExtension
+         * @description Endings, without the dot, of media files that hold sound only.
+         * @enum {string}
+         */
+        AudioExtension: "wav" | "mp3" | "flac" | "m4a" | "ogg" | "oga" | "opus" | "aac" | "wma";
         /** CaptionWord */
         CaptionWord: {
             /** Word */
@@ -340,6 +352,12 @@ export interface components {
             /** Clips */
             clips: components["schemas"]["ClipSuggestion"][];
         };
+        /**
+         * ExportFormat
+         * @description The formats an export is written in.
+         * @enum {string}
+         */
+        ExportFormat: "mp4" | "mov" | "webm" | "wav" | "mp3" | "m4a" | "flac" | "opus";
         /** ExportMethod */
         ExportMethod: {
             /** Stream Copy */
@@ -422,11 +440,10 @@ export interface components {
              */
             resolution?: "720p" | "1080p" | "4k";
             /**
-             * Format
+             * @description The container or sound format written; AudioExportFormat names the sound-only ones.
              * @default mp4
-             * @enum {string}
              */
-            format?: "mp4" | "mov" | "webm" | "wav" | "mp3" | "m4a" | "flac" | "opus";
+            format?: components["schemas"]["ExportFormat"];
             /**
              * Enhanceaudio
              * @default false
@@ -818,11 +835,23 @@ export interface components {
             /** Context */
             ctx?: Record<string, never>;
         };
+        /**
+         * VideoExtension
+         * @description Endings, without the dot, of media files that hold a picture.
+         * @enum {string}
+         */
+        VideoExtension: "mp4" | "m4v" | "mov" | "mkv" | "avi" | "webm";
         /** WrittenTimeline */
         WrittenTimeline: {
             /** Output Path */
             output_path: string;
         };
+        /**
+         * ZoneKind
+         * @description The kinds of zone an edit marks: a cut leaves its span out, a mute silences it, a gain changes its level and a speed plays it faster or slower.
+         * @enum {string}
+         */
+        ZoneKind: "cut" | "mute" | "gain" | "speed";
         /** ZoomSetting */
         ZoomSetting: {
             /**
@@ -1304,3 +1333,26 @@ export interface operations {
         };
     };
 }
+type FlattenedDeepRequired<T> = {
+    [K in keyof T]-?: FlattenedDeepRequired<T[K] extends unknown[] | undefined | null ? Extract<T[K], unknown[]>[number] : T[K]>;
+};
+type ReadonlyArray<T> = [
+    Exclude<T, undefined>
+] extends [
+    unknown[]
+] ? Readonly<Exclude<T, undefined>> : Readonly<Exclude<T, undefined>[]>;
+export const audioExportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExportFormat"]> = ["wav", "mp3", "m4a", "flac", "opus"];
+export const audioExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExtension"]> = ["wav", "mp3", "flac", "m4a", "ogg", "oga", "opus", "aac", "wma"];
+export const clipRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ClipRequest"]["provider"]> = ["ollama", "openai", "claude"];
+export const exportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportFormat"]> = ["mp4", "mov", "webm", "wav", "mp3", "m4a", "flac", "opus"];
+export const exportRequestModeValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mode"]> = ["fast", "reencode"];
+export const exportRequestResolutionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["resolution"]> = ["720p", "1080p", "4k"];
+export const exportRequestLoudness_presetAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["loudness_preset"]> = ["podcast", "streaming", "broadcast", "custom"];
+export const exportRequestMp3_bitrate_kbpsAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mp3_bitrate_kbps"]> = [128, 192, 256, 320];
+export const exportRequestCaptionsValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["captions"]> = ["none", "burn-in", "sidecar"];
+export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["ollama", "openai", "claude"];
+export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
+export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
+export const timelineRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TimelineRequest"]["format"]> = ["otio", "xmeml", "fcpxml", "edl"];
+export const videoExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["VideoExtension"]> = ["mp4", "m4v", "mov", "mkv", "avi", "webm"];
+export const zoneKindValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ZoneKind"]> = ["cut", "mute", "gain", "speed"];

@@ -6,7 +6,8 @@ describe("the file a drop opens", () => {
   it.each([
     [["/notes.txt", "/talk.MP4", "/show.ruro"], "/show.ruro"],
     [["/notes.txt", "/talk.MP4"], "/talk.MP4"],
-    [["/a.b/notes", "/recording.opus"], "/a.b/notes"],
+    [["/notes.txt", "/recording.opus"], "/recording.opus"],
+    [["/a.b/notes", "/sheet.ods"], "/a.b/notes"],
     [[], null],
   ])("%j opens %j", (paths, opened) => expect(droppedFileToOpen(paths)).toBe(opened));
 });

@@ -1,12 +1,8 @@
 import { ArrowDown, ArrowUp, Film, X } from "lucide-react";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { VIDEO_FILTERS } from "../platform/dialogFilters";
 import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
-
-const VIDEO_FILTERS = [
-  { name: "Video Files", extensions: ["mp4", "mkv", "mov", "avi", "webm"] },
-  { name: "All Files", extensions: ["*"] },
-];
 
 /** The clips the export joins after the edited media, in order. */
 export function AppendClipsPanel({ host }: Pick<PanelProps, "host">) {

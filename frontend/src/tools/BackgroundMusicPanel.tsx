@@ -2,13 +2,9 @@ import { EighthNotes, X } from "lucide-react";
 import { lastPathComponent } from "../core/additionalClips";
 import { newBackgroundMusic } from "../core/documentModel";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { AUDIO_FILTERS } from "../platform/dialogFilters";
 import type { PanelProps } from "../ui/panels";
 import { Check, PanelTitle, Slider } from "../ui/controls";
-
-const AUDIO_FILTERS = [
-  { name: "Audio Files", extensions: ["mp3", "wav", "m4a", "flac", "ogg", "aac", "wma"] },
-  { name: "All Files", extensions: ["*"] },
-];
 
 /** One music file under the edit, with its level and ducking under speech. */
 export function BackgroundMusicPanel({ host }: Pick<PanelProps, "host">) {
