@@ -1,6 +1,7 @@
 import { Clock, Pause, Play } from "lucide-react";
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { watchPlayhead } from "../core/playhead";
 import { formatClock, progressClickTime, steppedPosition } from "./clock";
 import { FrameHold } from "./frameHold";
 import { isMediaMissing } from "./mediaAvailability";
@@ -61,21 +62,18 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
     }
   }, [duration, store, engine]);
 
-  // The bar and clock read the element every frame and are written directly, so they move
-  // smoothly without going through the store or redrawing the view.
-  useEffect(() => {
-    let frame = 0;
-    const tick = () => {
-      const position = media.current?.currentTime ?? 0;
-      const share = `${(duration > 0 ? Math.min(1, position / duration) : 0) * 100}%`;
-      if (fill.current) fill.current.style.width = share;
-      if (knob.current) knob.current.style.left = share;
-      if (clock.current) clock.current.textContent = `${formatClock(position)} / ${formatClock(duration)}`;
-      frame = requestAnimationFrame(tick);
-    };
-    frame = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(frame);
-  }, [videoUrl, duration, media]);
+  // The bar and clock follow the playhead and are written directly, so they move smoothly without
+  // going through React, and are left alone while nothing plays.
+  useEffect(
+    () =>
+      watchPlayhead(store, (position) => {
+        const share = `${(duration > 0 ? Math.min(1, position / duration) : 0) * 100}%`;
+        if (fill.current) fill.current.style.width = share;
+        if (knob.current) knob.current.style.left = share;
+        if (clock.current) clock.current.textContent = `${formatClock(position)} / ${formatClock(duration)}`;
+      }),
+    [videoUrl, duration, store],
+  );
 
   // A project whose media has moved says so instead of showing a player that cannot play.
   useEffect(() => {

@@ -21,11 +21,11 @@ describe("the transcribing display", () => {
     expect(cancel).toHaveBeenCalled();
   });
 
-  it("pulses without a width while nothing is measured yet", () => {
+  it("shows an empty bar while nothing is measured yet", () => {
     const store = createEditorStore({ settings: { getItem: () => null, setItem: () => {} } as unknown as Storage });
     const runner = new TranscriptionRunner(store, { host: { ensureModel: vi.fn(), transcribe: vi.fn() }, alert: vi.fn() });
     view = render(<TranscribingDisplay status="" progress={0} runner={runner} />);
-    expect(view.container.querySelector<HTMLElement>('[role="progressbar"] span')!.style.width).toBe("");
+    expect(view.container.querySelector<HTMLElement>('[role="progressbar"] span')!.style.width).toBe("0%");
     expect(view.container.textContent).toContain("Please wait...");
   });
 });

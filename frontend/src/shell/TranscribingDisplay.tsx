@@ -12,13 +12,13 @@ export function TranscribingDisplay({ status, progress, runner }: { status: stri
     <div className="transcribing" role="status">
       <div className="transcribing-bars" aria-hidden="true">
         {BAR_HEIGHTS.map((height, i) => (
-          <span key={i} style={{ height: `${height}%`, animationDelay: `${75 * i}ms` }} />
+          <span key={i} style={{ height: `${height}%` }} />
         ))}
       </div>
       <div className="transcribing-title">Processing audio</div>
       <div className="muted transcribing-status">{status || "Please wait..."}</div>
       <div className="transcribing-track" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={progress}>
-        <span className={progress > 0 ? "measured" : undefined} style={progress > 0 ? { width: `${progress}%` } : undefined} />
+        <span style={{ width: `${progress}%` }} />
       </div>
       <button type="button" className="transcribing-cancel" title="Stop transcribing and keep the document as it was" onClick={() => void runner.cancel()}>
         Cancel

@@ -5,7 +5,7 @@ import { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { render, type Rendered } from "../testing/render";
-import { stubResizeObserver } from "../testing/resizeObserver";
+import { stubLayout } from "../testing/layout";
 import { MarkersPanel } from "../timeline/MarkersPanel";
 import { ZoneEditorPanel } from "../timeline/ZoneEditorPanel";
 import { AppendClipsPanel } from "../tools/AppendClipsPanel";
@@ -16,7 +16,7 @@ import type { EditorStore } from "../core/editorStore";
 import { parseProjectText, projectRecord, projectText } from "../core/projectFile";
 import { storeWithEverything, storeWithMedia } from "../core/testFixtures";
 
-beforeAll(stubResizeObserver);
+beforeAll(stubLayout);
 
 let view: Rendered | undefined;
 afterEach(() => {

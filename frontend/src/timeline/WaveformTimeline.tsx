@@ -5,6 +5,7 @@ import { useShallow } from "zustand/react/shallow";
 import { newZoneValue, ZONE_KINDS, zoneListsByKind, type ZoneKind, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { watchPlayhead } from "../core/playhead";
 import { DetailsToggle } from "../ui/DetailsToggle";
 import { drawTimeline } from "./timelineDrawing";
 import { applyWheel, type View } from "./timelineGeometry";
@@ -115,13 +116,10 @@ export function WaveformTimeline(props: Props) {
     });
   });
 
-  // The playhead: one line a frame on its own surface, keeping itself in view.
+  // The playhead: one line on its own surface, drawn when it moves, keeping itself in view.
   useEffect(() => {
-    let frame = 0;
-    const tick = () => {
-      frame = requestAnimationFrame(tick);
+    const draw = (position: number) => {
       const canvas = overlay.current;
-      const element = media.current;
       const base = main.current;
       if (!canvas || !base) return;
       if (canvas.width !== base.width || canvas.height !== base.height) {
@@ -132,8 +130,8 @@ export function WaveformTimeline(props: Props) {
       if (!ctx) return;
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.clearRect(0, 0, canvas.width, canvas.height);
-      if (!(waveformDuration > 0) || !element || pixelsPerSecond === 0) return;
-      const p = sourceToDisplayTime(element.currentTime, timeline.segments, waveformDuration);
+      if (!(waveformDuration > 0) || pixelsPerSecond === 0) return;
+      const p = sourceToDisplayTime(position, timeline.segments, waveformDuration);
       const span = size.width / pixelsPerSecond;
       let x = (p - scroll) * pixelsPerSecond;
       if (x < 0 || x > size.width) {
@@ -146,9 +144,8 @@ export function WaveformTimeline(props: Props) {
       ctx.fillStyle = "#6366f1";
       ctx.fillRect(x - 1, 0, 2, size.height);
     };
-    frame = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(frame);
-  }, [media, waveformDuration, timeline, pixelsPerSecond, scroll, size, total]);
+    return watchPlayhead(store, draw);
+  }, [store, waveformDuration, timeline, pixelsPerSecond, scroll, size, total]);
 
   // The wheel: zoom about the pointer with Ctrl or Meta, otherwise scroll.
   useEffect(() => {

@@ -1,16 +1,16 @@
 import { act } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { createEditorStore, type EditorStore } from "../core/editorStore";
 import type { Word } from "../core/transcript";
 import { PlaybackContext } from "../playback/playbackContext";
 import { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import { render, type Rendered } from "../testing/render";
-import { stubResizeObserver } from "../testing/resizeObserver";
+import { stubLayout } from "../testing/layout";
 import { TranscriptView } from "./TranscriptView";
 import type { ZoneKind } from "../core/documentModel";
 
-beforeAll(stubResizeObserver);
+beforeAll(stubLayout);
 
 const texts = "the quick brown fox jumps over the lazy dog and so the cat sat on a mat today".split(" ");
 const words: Word[] = texts.map((word, i) => ({ word, start: i, end: i + 0.8, confidence: i === 4 ? 0.45 : 0.9 }));
@@ -157,7 +157,6 @@ describe("text", () => {
     });
     const counter = () => view.container.querySelector(".search-counter")!.textContent;
     expect(counter()).toBe("1/3");
-    Element.prototype.scrollTo ??= vi.fn();
     act(() => {
       field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", shiftKey: true, bubbles: true }));
     });

@@ -7,6 +7,7 @@ import { newZoneValue, ZONE_KIND_TABLE, zoneListsOf, type ZoneKind, type ZoneLis
 import type { IndexedSegment } from "../core/transcript";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { watchPlayhead } from "../core/playhead";
 import { isFormControl } from "../ui/formControl";
 import { useKeyScope } from "../ui/keyScope";
 import { failureNotice, messages } from "../ui/messages";
@@ -28,8 +29,6 @@ interface Props {
   /** The numbers new gain and speed zones get. */
   modeValues: ZoneModeValues;
 }
-
-const FOLLOW_POLL_MS = 250;
 
 /** The zones of each kind that overlap a segment, so each drawn word scans only those. */
 function zonesNear(segment: IndexedSegment, zones: ZoneLists): ZoneLists {
@@ -82,15 +81,11 @@ export function TranscriptView({ mode, modeValues }: Props) {
     { whileTyping: true },
   );
 
-  // Following playback: four looks a second at the media position.
+  // Following playback: the word under the playhead, looked up only when the playhead moves.
   useEffect(() => {
     if (words.length === 0) return;
-    const timer = window.setInterval(() => {
-      const element = media.current;
-      if (element) setCurrentWord(store.getWordAtTime(element.currentTime));
-    }, FOLLOW_POLL_MS);
-    return () => window.clearInterval(timer);
-  }, [words.length, media, store]);
+    return watchPlayhead(store, (position) => setCurrentWord(store.getWordAtTime(position)));
+  }, [words.length, store]);
 
   useEffect(() => {
     list.follow(currentWord);
