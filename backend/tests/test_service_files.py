@@ -6,6 +6,8 @@ from urllib.parse import quote, urlsplit
 
 import pytest
 
+from engine.media.kinds import AUDIO_EXTENSIONS, VIDEO_EXTENSIONS
+from service.routes.files import CONTENT_TYPES
 from service_http import call, get
 from test_support.service_token import TOKEN
 from test_support.waiting import wait_for
@@ -58,6 +60,11 @@ def test_content_types_of_video_and_audio(service_url, tmp_path, suffix, content
     path = tmp_path / f"clip{suffix}"
     path.write_bytes(b"x")
     assert get(service_url, "/file", path=str(path)).headers["content-type"] == content_type
+
+
+def test_every_media_ending_the_editor_opens_is_served_with_its_content_type():
+    untyped = [ending for ending in (*AUDIO_EXTENSIONS, *VIDEO_EXTENSIONS) if f".{ending}" not in CONTENT_TYPES]
+    assert untyped == []
 
 
 @pytest.mark.parametrize(("path", "status", "words"), [

@@ -27,6 +27,7 @@ CONTENT_TYPES = {
     ".aac": "audio/aac",
     ".flac": "audio/flac",
     ".ogg": "audio/ogg",
+    ".oga": "audio/ogg",
     ".opus": "audio/ogg",
     ".wma": "audio/x-ms-wma",
 }
