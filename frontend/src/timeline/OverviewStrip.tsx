@@ -36,7 +36,7 @@ interface Props {
  */
 export function OverviewStrip(props: Props) {
   const { waveform, mapping, view, zones, visible, markIn, markOut, markers } = props;
-  const [box, size] = useElementSize<HTMLDivElement>(true);
+  const [box, size] = useElementSize<HTMLDivElement>();
   const picture = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
   const latest = useRef(props);

@@ -57,7 +57,7 @@ export function WaveformTimeline(props: Props) {
   // Read once: no control writes the setting while the timeline lives.
   const [showThumbnails] = useState(() => window.localStorage.getItem(SHOW_THUMBNAILS_KEY) === "true");
   const showsSurfaces = Boolean(videoUrl) && failure === null && waveform !== null;
-  const [surfaces, size] = useElementSize<HTMLDivElement>(showsSurfaces);
+  const [surfaces, size] = useElementSize<HTMLDivElement>();
   const main = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
 

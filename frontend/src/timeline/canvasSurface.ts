@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useState } from "react";
 
 /**
  * The canvas's 2-D context drawing in logical pixels onto a backing store of the screen's density,
@@ -20,16 +20,17 @@ export function logicalContext(canvas: HTMLCanvasElement | null, width: number, 
   return ctx;
 }
 
-/** An element's size in logical pixels, followed while it is shown. */
-export function useElementSize<E extends HTMLElement>(shown: boolean): [RefObject<E | null>, { width: number; height: number }] {
-  const element = useRef<E>(null);
+/**
+ * An element's size in logical pixels, followed for as long as it is shown: the ref goes on the
+ * element, and whichever element it is put on is the one observed.
+ */
+export function useElementSize<E extends HTMLElement>(): [(element: E | null) => (() => void) | undefined, { width: number; height: number }] {
   const [size, setSize] = useState({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    const target = element.current;
-    if (!target) return;
-    const observer = new ResizeObserver(() => setSize({ width: target.clientWidth, height: target.clientHeight }));
-    observer.observe(target);
+  const observe = useCallback((element: E | null) => {
+    if (!element) return undefined;
+    const observer = new ResizeObserver(() => setSize({ width: element.clientWidth, height: element.clientHeight }));
+    observer.observe(element);
     return () => observer.disconnect();
-  }, [shown]);
-  return [element, size];
+  }, []);
+  return [observe, size];
 }
