@@ -61,6 +61,19 @@ def press(app: Session, *keys: str) -> None:
     app.command("DELETE", "/actions")
 
 
+def drag(app: Session, start: tuple[float, float], end: tuple[float, float]) -> None:
+    """Presses the left button at `start` and releases it at `end` (page coordinates) with the pointer,
+    through WebDriver's input actions; the same point twice is a click."""
+    point = lambda x, y: {"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"}  # noqa: E731
+    mouse = [point(*start), {"type": "pointerDown", "button": 0}]
+    if end != start:
+        mouse += [point((start[0] + end[0]) / 2, (start[1] + end[1]) / 2), point(*end)]
+    mouse.append({"type": "pointerUp", "button": 0})
+    app.command("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                                                  "actions": mouse}]})
+    app.command("DELETE", "/actions")
+
+
 def _xdotool(*args: str) -> str:
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
 

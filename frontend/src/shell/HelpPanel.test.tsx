@@ -32,6 +32,7 @@ function mountHelp() {
     toggleExport: () => {},
     quit: () => {},
     search: () => {},
+    zoomToSelection: () => {},
     toggleCheatsheet,
   });
   uninstall = new KeyRouter(window).add({ layer: "global", onKey: dispatcher.onKey });

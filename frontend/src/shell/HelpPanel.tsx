@@ -115,8 +115,16 @@ export function HelpPanel() {
         <Bullet>
           <Key>Ctrl+Scroll</Key> to zoom in/out, scroll to pan horizontally
         </Bullet>
+        <Bullet>
+          The overview on top always shows the whole media, its frame what the strip below shows: click it to jump there
+          (the playhead moves too), drag it to move the strip without moving the playhead
+        </Bullet>
+        <Bullet>
+          <strong>Zoom to selection</strong> (<Key>Z</Key>) fills the strip with the marked range, or else the selected words
+        </Bullet>
+        <Bullet>Drag the timeline's top edge to make it taller or shorter; the height is kept for next time</Bullet>
         <Bullet>Toggle individual zone types on/off with the colored buttons above the waveform</Bullet>
-        <Bullet>"Show adjusted timeline" compresses cut regions to preview the output</Bullet>
+        <Bullet>"Show adjusted timeline" shows the output as the export plays it: cuts closed up, speed zones at their speed</Bullet>
       </Section>
 
       <Section icon={<Pencil size={16} />} title="Transcript Editing">

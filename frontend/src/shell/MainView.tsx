@@ -222,7 +222,8 @@ export function MainView({ host }: { host: HostBridge }) {
               </div>
             </section>
           </div>
-          <section className="timeline-strip" aria-label="Timeline">
+          <ResizeHandle between="row" onDrag={panes.dragTimeline} onKey={panes.nudgeTimeline} />
+          <section className="timeline-strip" aria-label="Timeline" style={{ height: panes.timelineHeight }}>
             <WaveformTimeline mode={zoneMode} modeValues={modeValues} />
           </section>
         </div>

@@ -31,6 +31,7 @@ const ROWS: Row[] = [
   ["export", "Export", "file", "Ctrl+E", "Ctrl+E"],
   ["quit", "Quit", "file", "Ctrl+Q", "Ctrl+Q"],
   ["search", "Find in Transcript", "edit", "Ctrl+F", "Ctrl+F"],
+  ["zoom-selection", "Zoom Timeline to Selection", "view", "Z", "Z"],
   ["help", "Shortcut Help", "view", "?", "?"],
 ];
 

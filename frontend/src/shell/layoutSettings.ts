@@ -2,8 +2,14 @@ export const SPLIT_RATIO_KEY = "quillcut:splitRatio";
 export const SIDEBAR_WIDTH_KEY = "quillcut:sidebarWidth";
 export const DEFAULT_SPLIT_RATIO = 0.5;
 export const DEFAULT_SIDEBAR_WIDTH = 320;
+export const TIMELINE_HEIGHT_KEY = "quillcut:timelineHeight";
 export const SPLIT_LIMITS = [0.15, 0.85] as const;
 export const SIDEBAR_LIMITS = [180, 600] as const;
+export const DEFAULT_TIMELINE_HEIGHT = 240;
+/** The timeline's least height shows its header, the overview and a detail strip to work in. */
+export const MIN_TIMELINE_HEIGHT = 150;
+/** What the media and transcript keep above the timeline however far it is dragged up. */
+export const UPPER_AREA_ROOM = 240;
 
 /** A stored layout number; missing, zero or non-numeric values give the default, unclamped otherwise. */
 export function readStoredNumber(storage: Pick<Storage, "getItem">, key: string, fallback: number): number {

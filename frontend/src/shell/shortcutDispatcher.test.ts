@@ -40,6 +40,7 @@ function setup(options: { storage?: Storage; media?: boolean } = {}) {
     toggleExport: vi.fn(),
     quit: vi.fn(),
     search: vi.fn(),
+    zoomToSelection: vi.fn(),
     toggleCheatsheet: vi.fn(),
   };
   // Through the window's router, which keeps text fields' typing to them.
@@ -67,10 +68,12 @@ describe("shortcut dispatch", () => {
     expect(key("o", { ctrlKey: true })).toBe(true);
     expect(key("q", { ctrlKey: true })).toBe(true);
     expect(key("?", { shiftKey: true })).toBe(true);
+    expect(key("z")).toBe(true);
     expect(key("y")).toBe(false);
     expect(targets.save).toHaveBeenCalledTimes(1);
     expect(targets.toggleExport).toHaveBeenCalledTimes(1);
     expect(targets.search).toHaveBeenCalledTimes(1);
+    expect(targets.zoomToSelection).toHaveBeenCalledTimes(1);
     expect(targets.openFile).toHaveBeenCalledTimes(1);
     expect(targets.quit).toHaveBeenCalledTimes(1);
     expect(targets.toggleCheatsheet).toHaveBeenCalledWith(preset("standard"));

@@ -24,6 +24,8 @@ export interface ShortcutTargets {
   /** Closes the window, asking first about unsaved changes. */
   quit(): void;
   search(): void;
+  /** Zooms the timeline's detail strip to the marked range or the selected words. */
+  zoomToSelection(): void;
   toggleCheatsheet(list: Keybinding[]): void;
 }
 
@@ -97,6 +99,7 @@ export class ShortcutDispatcher {
     export: () => this.targets.toggleExport(),
     quit: () => this.targets.quit(),
     search: () => this.targets.search(),
+    "zoom-selection": () => this.targets.zoomToSelection(),
     help: (list) => this.targets.toggleCheatsheet(list),
   };
 

@@ -21,6 +21,11 @@ function openTranscriptSearch(): void {
   requestAnimationFrame(() => window.document.querySelector<HTMLInputElement>(".transcript-view .search-field")?.focus());
 }
 
+/** As a click on the timeline's Zoom to selection control; nothing while it is not there or has nothing to zoom to. */
+function zoomTimelineToSelection(): void {
+  window.document.querySelector<HTMLButtonElement>(".timeline-zoom-selection:not(:disabled)")?.click();
+}
+
 /**
  * Puts the shortcut dispatcher in the global key scope for the main view's lifetime (one
  * shuttle rate for all of it) and holds the cheat sheet it toggles.
@@ -43,6 +48,7 @@ export function useShortcuts(store: EditorStore, playback: Playback, actions: Ma
         toggleExport: () => latest.current.toggleExport(),
         quit: () => latest.current.quit(),
         search: openTranscriptSearch,
+        zoomToSelection: zoomTimelineToSelection,
         toggleCheatsheet: (list) => setCheatsheet((shown) => (shown ? null : list)),
       }),
   );

@@ -3,28 +3,36 @@ import {
   clampTo,
   DEFAULT_SIDEBAR_WIDTH,
   DEFAULT_SPLIT_RATIO,
+  DEFAULT_TIMELINE_HEIGHT,
+  MIN_TIMELINE_HEIGHT,
   readStoredNumber,
   SIDEBAR_LIMITS,
   SIDEBAR_WIDTH_KEY,
   SPLIT_LIMITS,
   SPLIT_RATIO_KEY,
+  TIMELINE_HEIGHT_KEY,
+  UPPER_AREA_ROOM,
 } from "./layoutSettings";
 
 type ArrowKey = "ArrowLeft" | "ArrowRight" | "ArrowUp" | "ArrowDown";
 
 /**
- * The media pane's share of the upper area and the side panel's width. A drag applies and
- * stores the new size; arrow keys on a focused handle change it for this run only.
+ * The media pane's share of the upper area, the side panel's width and the timeline's height.
+ * A drag applies and stores the new size; arrow keys on a focused handle change it for this run only.
  */
 export function usePaneSizes(storage: Storage) {
   const [splitRatio, setSplitRatio] = useState(() => readStoredNumber(storage, SPLIT_RATIO_KEY, DEFAULT_SPLIT_RATIO));
   const [sidebarWidth, setSidebarWidth] = useState(() => readStoredNumber(storage, SIDEBAR_WIDTH_KEY, DEFAULT_SIDEBAR_WIDTH));
+  const [timelineHeight, setTimelineHeight] = useState(() =>
+    Math.max(MIN_TIMELINE_HEIGHT, readStoredNumber(storage, TIMELINE_HEIGHT_KEY, DEFAULT_TIMELINE_HEIGHT)),
+  );
   const upper = useRef<HTMLDivElement>(null);
   const mainArea = useRef<HTMLDivElement>(null);
 
   return {
     splitRatio,
     sidebarWidth,
+    timelineHeight,
     /** The upper area, which the split divides. */
     upper,
     /** The whole area below the header, whose right edge the side panel keeps to. */
@@ -42,6 +50,16 @@ export function usePaneSizes(storage: Storage) {
       const width = clampTo(box.right - clientX, SIDEBAR_LIMITS);
       setSidebarWidth(width);
       storage.setItem(SIDEBAR_WIDTH_KEY, String(width));
+    },
+    dragTimeline(clientY: number) {
+      const box = mainArea.current?.getBoundingClientRect();
+      if (!box) return;
+      const height = clampTo(box.bottom - clientY, [MIN_TIMELINE_HEIGHT, Math.max(MIN_TIMELINE_HEIGHT, box.height - UPPER_AREA_ROOM)]);
+      setTimelineHeight(height);
+      storage.setItem(TIMELINE_HEIGHT_KEY, String(height));
+    },
+    nudgeTimeline(key: ArrowKey) {
+      if (key === "ArrowUp" || key === "ArrowDown") setTimelineHeight((h) => Math.max(MIN_TIMELINE_HEIGHT, h + (key === "ArrowUp" ? 16 : -16)));
     },
     nudgeSplit(key: ArrowKey) {
       if (key === "ArrowLeft" || key === "ArrowRight")

@@ -1,3 +1,4 @@
+import { ZoomIn } from "lucide-react";
 import { ZONE_KIND_TABLE, newZoneValue, zoneKind, type ValuedZoneKind, type ZoneKind, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 
 interface Props {
@@ -9,6 +10,8 @@ interface Props {
   onAdjusted(on: boolean): void;
   visible: Record<ZoneKind, boolean>;
   onToggle(kind: ZoneKind): void;
+  canZoomToSelection: boolean;
+  onZoomToSelection(): void;
 }
 
 const TOGGLE_TOOLTIPS: Record<ZoneKind, string> = {
@@ -17,6 +20,9 @@ const TOGGLE_TOOLTIPS: Record<ZoneKind, string> = {
   gain: "Toggle gain zones on the timeline — amber overlays show volume adjustments",
   speed: "Toggle speed zones on the timeline — emerald overlays show speed changes",
 };
+
+const ZOOM_TO_SELECTION_HELP =
+  "Zoom the lower strip to the marked range, or to the selected words when nothing is marked (Z)";
 
 /** How the mode badge shows the number new zones of a valued kind get. */
 const MODE_VALUE: Record<ValuedZoneKind, (value: number) => string> = {
@@ -31,7 +37,8 @@ function modeBadge(mode: ZoneKind, values: ZoneModeValues): string {
 }
 
 /** The timeline's header line: the drawing mode and marks on the left, what it shows on the right. */
-export function TimelineHeader({ mode, modeValues, markIn, markOut, adjusted, onAdjusted, visible, onToggle }: Props) {
+export function TimelineHeader(props: Props) {
+  const { mode, modeValues, markIn, markOut, adjusted, onAdjusted, visible, onToggle } = props;
   return (
     <div className="timeline-header">
       <span className="timeline-caption">Timeline</span>
@@ -39,7 +46,17 @@ export function TimelineHeader({ mode, modeValues, markIn, markOut, adjusted, on
       {markIn !== null && <span className="badge badge-mark">I {markIn.toFixed(2)}s</span>}
       {markOut !== null && <span className="badge badge-mark">O {markOut.toFixed(2)}s</span>}
       <span className="timeline-controls">
-        <label title="Compress cut regions to preview the output timeline without gaps">
+        <button
+          type="button"
+          className="zone-toggle timeline-zoom-selection"
+          title={ZOOM_TO_SELECTION_HELP}
+          disabled={!props.canZoomToSelection}
+          onClick={props.onZoomToSelection}
+        >
+          <ZoomIn size={11} aria-hidden="true" /> Zoom to selection
+        </button>
+        <span className="toolbar-separator" />
+        <label title="Show the timeline as the export plays it: cuts closed up and speed zones at their speed, exactly as long as the output">
           <input type="checkbox" checked={adjusted} onChange={(e) => onAdjusted(e.target.checked)} /> Show adjusted
           timeline
         </label>

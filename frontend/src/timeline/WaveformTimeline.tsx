@@ -1,20 +1,27 @@
 import { LoaderCircle, TriangleExclamationPoint } from "lucide-react";
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { buildAdjustedTimeline, displayToSourceTime, sourceToDisplayTime } from "../core/adjustedTimeline";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
+import { buildOutputTimeline } from "../core/outputTimeline";
 import { newZoneValue, ZONE_KINDS, zoneListsByKind, type ZoneKind, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { watchPlayhead } from "../core/playhead";
 import { DetailsToggle } from "../ui/DetailsToggle";
-import { drawTimeline } from "./timelineDrawing";
-import { applyWheel, type View } from "./timelineGeometry";
+import { logicalContext, useElementSize } from "./canvasSurface";
+import { OverviewStrip } from "./OverviewStrip";
+import { detailScene } from "./stripScenes";
+import { drawPlayhead, drawTimeline } from "./timelineDrawing";
+import { applyWheel, clampScroll } from "./timelineGeometry";
+import { timelineMapping } from "./timelineMapping";
 import { TimelineHeader } from "./TimelineHeader";
 import { SHOW_THUMBNAILS_KEY } from "./thumbnails";
 import { ThumbnailStrip } from "./ThumbnailStrip";
 import { useTimelineInteraction } from "./useTimelineInteraction";
 import { useWaveform } from "./useWaveform";
+import { following, zoomedTo, type ViewWindow } from "./viewWindow";
+import { indexByKind } from "./visibleZones";
 import { levelsDuration } from "./wav";
+import { zoomTarget } from "./zoomTarget";
 import "./timeline.css";
 
 interface Props {
@@ -24,48 +31,55 @@ interface Props {
 }
 
 const ALL_VISIBLE = Object.fromEntries(ZONE_KINDS.map((kind) => [kind, true])) as Record<ZoneKind, boolean>;
+const NO_EDITS = { cutRanges: [], speedRanges: [] };
 
-/** The waveform strip: zones, marks, markers and the playhead over the media's audio; an editing surface too. */
+/**
+ * The waveform timeline: an overview of the whole media above a detail strip that zooms, with
+ * zones, marks, markers and the playhead over the media's audio; the detail strip is an editing surface too.
+ */
 export function WaveformTimeline(props: Props) {
   const store = useEditorStore();
   const { media } = usePlayback();
   const videoUrl = useEditor((s) => s.videoUrl);
   const storeDuration = useEditor((s) => s.duration);
   const cutRanges = useEditor((s) => s.cutRanges);
+  const speedRanges = useEditor((s) => s.speedRanges);
   const zones = useEditor(useShallow(zoneListsByKind));
   const markers = useEditor((s) => s.timelineMarkers);
   const markIn = useEditor((s) => s.markInTime);
   const markOut = useEditor((s) => s.markOutTime);
+  const canZoomToSelection = useEditor((s) => (s.markInTime !== null && s.markOutTime !== null) || s.selectedWordIndices.length > 0);
 
   const { waveform, failure, retry } = useWaveform(store);
-  const [zoom, setZoom] = useState(1);
-  const [scroll, setScroll] = useState(0);
+  const [detail, setDetail] = useState({ zoom: 1, scroll: 0 });
   const [adjusted, setAdjusted] = useState(false);
   const [visible, setVisible] = useState(ALL_VISIBLE);
-  const [size, setSize] = useState({ width: 0, height: 0 });
   // Read once: no control writes the setting while the timeline lives.
   const [showThumbnails] = useState(() => window.localStorage.getItem(SHOW_THUMBNAILS_KEY) === "true");
-  const surfaces = useRef<HTMLDivElement>(null);
+  const showsSurfaces = Boolean(videoUrl) && failure === null && waveform !== null;
+  const [surfaces, size] = useElementSize<HTMLDivElement>();
   const main = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
 
-
   const waveformDuration = waveform ? levelsDuration(waveform) : 0;
   const sourceDuration = storeDuration > 0 ? storeDuration : waveformDuration;
-  const timeline = useMemo(
-    () => buildAdjustedTimeline(sourceDuration, adjusted ? cutRanges : []),
-    [sourceDuration, adjusted, cutRanges],
-  );
-  const total = timeline.displayDuration > 0 ? timeline.displayDuration : waveformDuration;
-  const view: View = { width: size.width, zoom, scroll, total };
-  const pixelsPerSecond = total > 0 && size.width > 0 ? (size.width * zoom) / total : 0;
-  const toX = (t: number) => (sourceToDisplayTime(t, timeline.segments, waveformDuration) - scroll) * pixelsPerSecond;
-  const displayToSource = (d: number) => displayToSourceTime(d, timeline.segments, total, waveformDuration);
+  const mapping = useMemo(() => {
+    const edits = adjusted ? { cutRanges, speedRanges } : NO_EDITS;
+    return timelineMapping(buildOutputTimeline({ duration: sourceDuration, ...edits }), waveformDuration);
+  }, [sourceDuration, waveformDuration, adjusted, cutRanges, speedRanges]);
+  const { total } = mapping;
+  const view: ViewWindow = useMemo(() => clampScroll({ ...detail, total }), [detail, total]);
+  const pixelsPerSecond = total > 0 && size.width > 0 ? (size.width * view.zoom) / total : 0;
+  const toX = (t: number) => (mapping.toDisplay(t) - view.scroll) * pixelsPerSecond;
+  const zoneIndexes = useMemo(() => indexByKind(zones), [zones]);
+  const seek = (t: number) => {
+    store.setCurrentTime(t);
+    if (media.current) media.current.currentTime = t;
+  };
 
   const interaction = useTimelineInteraction(store, {
     scene: { zones, visible, toX, height: size.height },
-    timeAtX: (x) =>
-      waveform && pixelsPerSecond > 0 ? displayToSource(Math.min(Math.max(scroll + x / pixelsPerSecond, 0), total)) : 0,
+    timeAtX: (x) => (waveform && pixelsPerSecond > 0 ? mapping.toSource(Math.min(Math.max(view.scroll + x / pixelsPerSecond, 0), total)) : 0),
     pointer: (event) => {
       const bounds = overlay.current!.getBoundingClientRect();
       return { x: event.clientX - bounds.left, y: event.clientY - bounds.top };
@@ -73,79 +87,37 @@ export function WaveformTimeline(props: Props) {
     ready: waveform !== null,
     mode: props.mode,
     valueFor: (kind) => newZoneValue(kind, props.modeValues),
-    seek: (t) => {
-      store.setCurrentTime(t);
-      if (media.current) media.current.currentTime = t;
-    },
+    seek,
   });
 
-  const showsSurfaces = Boolean(videoUrl) && failure === null && waveform !== null;
-  useLayoutEffect(() => {
-    const element = surfaces.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => setSize({ width: element.clientWidth, height: element.clientHeight }));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [showsSurfaces]);
-
-  // The main surface: redrawn on every change it shows, never by playback alone.
+  // The detail strip: redrawn on every change it shows, never by playback alone, at a cost of what its window holds.
   useEffect(() => {
-    const canvas = main.current;
-    if (!canvas || !waveform || size.width === 0 || pixelsPerSecond === 0) return;
-    const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.round(size.width * ratio);
-    canvas.height = Math.round(size.height * ratio);
-    const ctx = canvas.getContext("2d");
-    if (!ctx) return;
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    drawTimeline(ctx, {
-      width: size.width,
-      height: size.height,
-      scroll,
-      pixelsPerSecond,
-      toX,
-      displayToSource,
-      waveform,
-      zones,
-      visible,
-      selected: interaction.selected,
-      drawing: interaction.drawing,
-      markIn,
-      markOut,
-      markers,
-    });
+    const ctx = logicalContext(main.current, size.width, size.height);
+    if (!ctx || !waveform || pixelsPerSecond === 0) return;
+    const content = { waveform, zoneIndexes, visible, markIn, markOut, markers };
+    drawTimeline(ctx, detailScene(content, mapping, size, view, { selected: interaction.selected, drawing: interaction.drawing }));
   });
 
-  // The playhead: one line on its own surface, drawn when it moves, keeping itself in view.
+  // The playhead, one line on its own surface. When it moves out of the window (playing on, or a
+  // seek elsewhere) the window follows it; a window moved away from a resting playhead stays put.
+  const playheadLayer = useRef((_position: number, _follow: boolean) => {});
   useEffect(() => {
-    const draw = (position: number) => {
-      const canvas = overlay.current;
-      const base = main.current;
-      if (!canvas || !base) return;
-      if (canvas.width !== base.width || canvas.height !== base.height) {
-        canvas.width = base.width;
-        canvas.height = base.height;
-      }
-      const ctx = canvas.getContext("2d");
-      if (!ctx) return;
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.clearRect(0, 0, canvas.width, canvas.height);
-      if (!(waveformDuration > 0) || pixelsPerSecond === 0) return;
-      const p = sourceToDisplayTime(position, timeline.segments, waveformDuration);
-      const span = size.width / pixelsPerSecond;
-      let x = (p - scroll) * pixelsPerSecond;
-      if (x < 0 || x > size.width) {
-        const next = Math.min(Math.max(p - span / 2, 0), Math.max(0, total - span));
-        if (next !== scroll) setScroll(next);
-        x = (p - next) * pixelsPerSecond;
-      }
-      const ratio = canvas.width / Math.max(size.width, 1);
-      ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-      ctx.fillStyle = "#6366f1";
-      ctx.fillRect(x - 1, 0, 2, size.height);
+    playheadLayer.current = (position, follow) => {
+      const ctx = logicalContext(overlay.current, size.width, size.height);
+      if (!ctx || pixelsPerSecond === 0) return;
+      const p = mapping.toDisplay(position);
+      const followed = follow ? following(view, p) : view;
+      if (followed !== view) setDetail({ zoom: followed.zoom, scroll: followed.scroll });
+      drawPlayhead(ctx, (p - followed.scroll) * pixelsPerSecond, size.height);
     };
-    return watchPlayhead(store, draw);
-  }, [store, waveformDuration, timeline, pixelsPerSecond, scroll, size, total]);
+    playheadLayer.current(store.getState().currentTime, false);
+  });
+  useEffect(() => {
+    let subscribing = true;
+    const unsubscribe = watchPlayhead(store, (position) => playheadLayer.current(position, !subscribing));
+    subscribing = false;
+    return unsubscribe;
+  }, [store]);
 
   // The wheel: zoom about the pointer with Ctrl or Meta, otherwise scroll.
   useEffect(() => {
@@ -155,16 +127,26 @@ export function WaveformTimeline(props: Props) {
       event.preventDefault();
       if (!waveform || pixelsPerSecond === 0) return;
       const x = event.clientX - canvas.getBoundingClientRect().left;
-      const next = applyWheel(view, { x, deltaX: event.deltaX, deltaY: event.deltaY, zoomModifier: event.ctrlKey || event.metaKey });
-      setZoom(next.zoom);
-      setScroll(next.scroll);
+      const next = applyWheel(
+        { ...view, width: size.width },
+        { x, deltaX: event.deltaX, deltaY: event.deltaY, zoomModifier: event.ctrlKey || event.metaKey },
+      );
+      setDetail({ zoom: next.zoom, scroll: next.scroll });
     };
     canvas.addEventListener("wheel", onWheel, { passive: false });
     return () => canvas.removeEventListener("wheel", onWheel);
   });
 
+  const zoomToSelection = () => {
+    const span = zoomTarget(store.getState());
+    if (!span || !(total > 0)) return;
+    const next = zoomedTo(view, mapping.toDisplay(span.start), mapping.toDisplay(span.end));
+    setDetail({ zoom: next.zoom, scroll: next.scroll });
+  };
+
   if (!videoUrl) return <div className="timeline-empty muted">Load a video to see the waveform</div>;
 
+  const nothingKept = adjusted && sourceDuration > 0 && !(total > 0);
   return (
     <div className="timeline">
       <TimelineHeader
@@ -179,6 +161,8 @@ export function WaveformTimeline(props: Props) {
           setVisible({ ...visible, [kind]: !visible[kind] });
           interaction.hide(kind);
         }}
+        canZoomToSelection={canZoomToSelection && showsSurfaces && !nothingKept}
+        onZoomToSelection={zoomToSelection}
       />
       {failure !== null ? (
         <div className="timeline-failure">
@@ -199,9 +183,24 @@ export function WaveformTimeline(props: Props) {
           </span>{" "}
           Loading waveform...
         </div>
+      ) : nothingKept ? (
+        <div className="timeline-loading muted">Everything is cut, so the output is empty. Turn off “Show adjusted timeline” to see the source.</div>
       ) : (
         <>
           {showThumbnails && <ThumbnailStrip total={total} videoUrl={videoUrl} />}
+          <OverviewStrip
+            store={store}
+            waveform={waveform}
+            mapping={mapping}
+            view={view}
+            onView={(next) => setDetail({ zoom: next.zoom, scroll: next.scroll })}
+            zones={zones}
+            visible={visible}
+            markIn={markIn}
+            markOut={markOut}
+            markers={markers}
+            seek={seek}
+          />
           <div className="timeline-surfaces" ref={surfaces}>
             <canvas ref={main} className="timeline-canvas" style={{ width: size.width, height: size.height }} />
             <canvas

@@ -1,13 +1,23 @@
 import type { TimelineMarker, ZoneKind } from "../core/documentModel";
 import { ZONE_KINDS, zoneKind } from "../core/zoneKinds";
-import { chooseRulerSpacing, formatShortTime, RULER_HEIGHT, BAND_TOP, tickTimes, type ZoneBounds } from "./timelineGeometry";
+import {
+  atLeastOnePixel,
+  BAND_TOP,
+  chooseRulerSpacing,
+  formatShortTime,
+  labelDecimals,
+  RULER_HEIGHT,
+  tickTimes,
+  type ZoneBounds,
+} from "./timelineGeometry";
 import type { SoundLevels } from "../core/wordCut";
 import { columnPeak } from "./wav";
 
-export interface TimelineScene {
+/** What both strips show: the overview all of it, the detail strip its window. */
+export interface StripScene {
   width: number;
   height: number;
-  /** Display seconds at the left edge, pixels per display second, visible display span. */
+  /** Display seconds at the left edge, and pixels per display second. */
   scroll: number;
   pixelsPerSecond: number;
   /** x of a source time. */
@@ -15,13 +25,23 @@ export interface TimelineScene {
   /** Source time at a display time. */
   displayToSource(d: number): number;
   waveform: SoundLevels;
+  /** The zones to draw: the detail strip passes only those in its window. */
   zones: Record<ZoneKind, readonly (ZoneBounds & { speed?: number })[]>;
   visible: Record<ZoneKind, boolean>;
-  selected: { type: ZoneKind; id: string } | null;
-  drawing: { kind: ZoneKind; start: number; end: number } | null;
   markIn: number | null;
   markOut: number | null;
   markers: readonly TimelineMarker[];
+}
+
+export interface TimelineScene extends StripScene {
+  selected: { type: ZoneKind; id: string } | null;
+  drawing: { kind: ZoneKind; start: number; end: number } | null;
+}
+
+/** The stretch of height zones and the waveform take. */
+interface Band {
+  top: number;
+  bottom: number;
 }
 
 /** How strongly each kind's zones tint the strip, as they are and when selected; the colour is the kind's own. */
@@ -71,26 +91,30 @@ function drawRuler(ctx: CanvasRenderingContext2D, s: TimelineScene) {
     line(ctx, x + 0.5, RULER_HEIGHT, x + 0.5, 0, "#4a4f6a");
     if (x >= 2 && x < s.width - 2) {
       ctx.fillStyle = "#6b7280";
-      ctx.fillText(formatShortTime(t), x + 3, 2);
+      ctx.fillText(formatShortTime(t, labelDecimals(major)), x + 3, 2);
     }
   }
 }
 
-function drawZones(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: number) {
-  const bandHeight = s.height - BAND_TOP;
+/** The zones over the band; with a selection (the detail strip) its handles, and speed factors where they fit. */
+function drawZones(ctx: CanvasRenderingContext2D, s: StripScene, band: Band, selected: TimelineScene["selected"] | undefined) {
+  const bandHeight = band.bottom - band.top;
+  const centre = band.top + bandHeight / 2;
   for (const kind of ZONE_KINDS) {
     if (!s.visible[kind]) continue;
     const colour = zoneKind(kind).colour;
     for (const zone of s.zones[kind]) {
       const xs = s.toX(zone.start);
       const xe = s.toX(zone.end);
-      const isSelected = s.selected?.type === kind && s.selected.id === zone.id;
+      const isSelected = selected?.type === kind && selected.id === zone.id;
+      const shown = atLeastOnePixel(xs, xe);
       ctx.fillStyle = tint(kind, isSelected ? ZONE_TINT[kind].selected : ZONE_TINT[kind].fill);
-      ctx.fillRect(xs, BAND_TOP, xe - xs, bandHeight);
+      ctx.fillRect(shown.x, band.top, shown.width, bandHeight);
+      if (selected === undefined) continue;
       if (kind === "cut" || isSelected) {
         ctx.strokeStyle = kind === "cut" && !isSelected ? tint(kind, 0.9) : colour;
         ctx.lineWidth = kind === "cut" ? (isSelected ? 2.8 : 1.8) : 2;
-        ctx.strokeRect(xs, BAND_TOP, xe - xs, bandHeight);
+        ctx.strokeRect(shown.x, band.top, shown.width, bandHeight);
       }
       if (isSelected) {
         ctx.fillStyle = colour;
@@ -112,12 +136,13 @@ function drawZones(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: numb
   }
 }
 
-function drawMarks(ctx: CanvasRenderingContext2D, s: TimelineScene) {
+/** The mark range over the band, and the mark lines over the whole height; letters only where asked. */
+function drawMarks(ctx: CanvasRenderingContext2D, s: StripScene, band: Band, letters: boolean) {
   if (s.markIn !== null && s.markOut !== null) {
     const a = s.toX(Math.min(s.markIn, s.markOut));
     const b = s.toX(Math.max(s.markIn, s.markOut));
     ctx.fillStyle = "rgba(250, 204, 21, 0.14)";
-    ctx.fillRect(a, BAND_TOP, b - a, s.height - BAND_TOP);
+    ctx.fillRect(a, band.top, b - a, band.bottom - band.top);
   }
   ctx.font = "9px sans-serif";
   ctx.textAlign = "left";
@@ -130,12 +155,13 @@ function drawMarks(ctx: CanvasRenderingContext2D, s: TimelineScene) {
     const x = s.toX(time);
     if (x < -4 || x > s.width + 4) continue;
     line(ctx, x, 0, x, s.height, "#facc15", 1.5);
+    if (!letters) continue;
     ctx.fillStyle = "#facc15";
     ctx.fillText(letter, Math.min(s.width - 12, Math.max(2, x + 2)), 2);
   }
 }
 
-function drawMarkers(ctx: CanvasRenderingContext2D, s: TimelineScene) {
+function drawMarkers(ctx: CanvasRenderingContext2D, s: StripScene) {
   const sorted = [...s.markers].sort((a, b) => a.time - b.time);
   sorted.forEach((marker, i) => {
     const x = s.toX(marker.time);
@@ -161,9 +187,10 @@ function drawMarkers(ctx: CanvasRenderingContext2D, s: TimelineScene) {
   });
 }
 
-function drawWaveform(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: number) {
+function drawWaveform(ctx: CanvasRenderingContext2D, s: StripScene, band: Band) {
   const { samples, sampleRate } = s.waveform;
-  const amplitude = (0.9 * (s.height - BAND_TOP)) / 2;
+  const centre = (band.top + band.bottom) / 2;
+  const amplitude = (0.9 * (band.bottom - band.top)) / 2;
   ctx.strokeStyle = "#4a4d5e";
   ctx.lineWidth = 1;
   ctx.beginPath();
@@ -179,12 +206,12 @@ function drawWaveform(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: n
   ctx.stroke();
 }
 
-/** Everything of the timeline but the playhead, in its fixed order. */
+/** Everything of the detail strip but the playhead, in its fixed order. */
 export function drawTimeline(ctx: CanvasRenderingContext2D, s: TimelineScene): void {
-  const centre = BAND_TOP + (s.height - BAND_TOP) / 2;
+  const band = { top: BAND_TOP, bottom: s.height };
   ctx.clearRect(0, 0, s.width, s.height);
   drawRuler(ctx, s);
-  drawZones(ctx, s, centre);
+  drawZones(ctx, s, band, s.selected);
   if (s.drawing) {
     const a = s.toX(Math.min(s.drawing.start, s.drawing.end));
     const b = s.toX(Math.max(s.drawing.start, s.drawing.end));
@@ -194,7 +221,34 @@ export function drawTimeline(ctx: CanvasRenderingContext2D, s: TimelineScene): v
     ctx.lineWidth = 2;
     ctx.strokeRect(a, BAND_TOP, b - a, s.height - BAND_TOP);
   }
-  drawMarks(ctx, s);
+  drawMarks(ctx, s, band, true);
   drawMarkers(ctx, s);
-  drawWaveform(ctx, s, centre);
+  drawWaveform(ctx, s, band);
+}
+
+/** The whole media at a glance: zones, marks, marker lines and the waveform, without labels. */
+export function drawOverview(ctx: CanvasRenderingContext2D, s: StripScene): void {
+  const band = { top: 0, bottom: s.height };
+  ctx.clearRect(0, 0, s.width, s.height);
+  ctx.fillStyle = "#13141f";
+  ctx.fillRect(0, 0, s.width, s.height);
+  drawZones(ctx, s, band, undefined);
+  drawMarks(ctx, s, band, false);
+  for (const marker of s.markers) line(ctx, s.toX(marker.time), 0, s.toX(marker.time), s.height, marker.color);
+  drawWaveform(ctx, s, band);
+}
+
+/** The playhead's line. */
+export function drawPlayhead(ctx: CanvasRenderingContext2D, x: number, height: number, width = 2): void {
+  ctx.fillStyle = "#6366f1";
+  ctx.fillRect(x - width / 2, 0, width, height);
+}
+
+/** The frame marking the detail strip's window on the overview. */
+export function drawFrame(ctx: CanvasRenderingContext2D, frame: { x: number; width: number }, height: number): void {
+  ctx.fillStyle = "rgba(129, 140, 248, 0.16)";
+  ctx.fillRect(frame.x, 0, frame.width, height);
+  ctx.strokeStyle = "#818cf8";
+  ctx.lineWidth = 1;
+  ctx.strokeRect(frame.x + 0.5, 0.5, Math.max(frame.width - 1, 0), height - 1);
 }

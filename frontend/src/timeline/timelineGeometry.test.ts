@@ -1,9 +1,11 @@
 import { describe, expect, it } from "vitest";
 import {
   applyWheel,
+  atLeastOnePixel,
   chooseRulerSpacing,
   formatShortTime,
   hitTest,
+  labelDecimals,
   resizeZone,
   tickTimes,
   type HitScene,
@@ -29,6 +31,12 @@ describe("ruler", () => {
     expect(formatShortTime(t)).toBe(label);
   });
 
+  it("labels ticks closer than a tenth apart with two decimals, so neighbours differ", () => {
+    const { major } = chooseRulerSpacing(2000);
+    expect(tickTimes(4.5, 0.12, major).map((t) => formatShortTime(t, labelDecimals(major)))).toEqual(["4.50s", "4.55s", "4.60s", "4.65s"]);
+    expect(formatShortTime(3600 + 75.05, 2)).toBe("61:15.05");
+  });
+
   it("steps ticks without floating-point drift", () => {
     expect(tickTimes(0, 0.3, 0.1)).toEqual([0, 0.1, 0.2, 0.3, 0.4]);
   });
@@ -46,6 +54,12 @@ describe("wheel", () => {
     expect(applyWheel({ ...view, zoom: 90 }, { x: 0, deltaX: 0, deltaY: -1, zoomModifier: true }).zoom).toBe(100);
   });
 
+  it("zooms on long media until the strip shows two seconds", () => {
+    let hour = { width: 1000, zoom: 1, scroll: 0, total: 3600 };
+    for (let i = 0; i < 60; i++) hour = applyWheel(hour, { x: 500, deltaX: 0, deltaY: -1, zoomModifier: true });
+    expect(hour.zoom).toBe(1800);
+  });
+
   it.each([
     ["left at offset 0 stays at 0", { ...view, zoom: 4 }, -100, 0],
     ["at zoom 1 everything fits", view, 300, 0],
@@ -53,6 +67,18 @@ describe("wheel", () => {
     ["never past the end", { ...view, zoom: 4, scroll: 74 }, 1000, 75],
   ])("scroll %s", (_name, start, deltaY, scroll) => {
     expect(applyWheel(start, { x: 0, deltaX: 0, deltaY, zoomModifier: false }).scroll).toBeCloseTo(scroll);
+  });
+});
+
+describe("a zone as drawn", () => {
+  it.each([
+    ["as wide as it is", 10, 30, { x: 10, width: 20 }],
+    ["a sliver is one pixel wide, centred on it", 10, 10.2, { x: 9.6, width: 1 }],
+    ["a zone of no width still shows", 10, 10, { x: 9.5, width: 1 }],
+  ])("%s", (_case, xs, xe, drawn) => {
+    const shown = atLeastOnePixel(xs, xe);
+    expect(shown.x).toBeCloseTo(drawn.x, 9);
+    expect(shown.width).toBeCloseTo(drawn.width, 9);
   });
 });
 

@@ -9,7 +9,10 @@ export const SHAPE_TOLERANCE = 8;
 export const MIN_RESIZED_ZONE = 0.05;
 export const MIN_NEW_ZONE = 0.01;
 export const MIN_ZOOM = 1;
+/** The deepest zoom for short media; longer media may go on until the strip shows MIN_VISIBLE_SPAN. */
 export const MAX_ZOOM = 100;
+/** Seconds the detail strip shows at its deepest zoom on long media: a few words. */
+export const MIN_VISIBLE_SPAN = 2;
 export const ZOOM_STEP = 1.25;
 
 const RULER_SPACINGS = [0.05, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600];
@@ -23,17 +26,23 @@ export function chooseRulerSpacing(pixelsPerSecond: number): { major: number; mi
   return { major, minor };
 }
 
-/** A ruler label: "1:15.3" from a minute on, "5.0s" below. */
-export function formatShortTime(t: number): string {
+/**
+ * A ruler label: "1:15.3" from a minute on, "5.0s" below; with `decimals` 2 (for ticks closer
+ * than a tenth of a second, which one decimal would label alike) "1:15.35" and "5.05s".
+ */
+export function formatShortTime(t: number, decimals: 1 | 2 = 1): string {
   const minutes = Math.floor(t / 60);
   const seconds = t - minutes * 60;
   if (minutes > 0) {
     const whole = Math.floor(seconds);
-    const tenth = Math.floor((seconds - whole) * 10 + 1e-9);
-    return `${minutes}:${String(whole).padStart(2, "0")}.${tenth}`;
+    const fraction = Math.floor((seconds - whole) * 10 ** decimals + 1e-6);
+    return `${minutes}:${String(whole).padStart(2, "0")}.${String(fraction).padStart(decimals, "0")}`;
   }
-  return `${seconds.toFixed(1)}s`;
+  return `${seconds.toFixed(decimals)}s`;
 }
+
+/** The decimals a ruler's labels need at a major spacing, so no two read alike. */
+export const labelDecimals = (major: number): 1 | 2 => (major < 0.1 ? 2 : 1);
 
 /** The ticks of one spacing in the visible span, in display seconds, stepped without drift. */
 export function tickTimes(scroll: number, visibleSpan: number, spacing: number): number[] {
@@ -57,10 +66,15 @@ export interface View {
 
 export const pixelsPerSecond = (view: View) => (view.width * view.zoom) / view.total;
 
+/** Display seconds the view shows, whatever its width. */
+export const visibleSpan = (view: Pick<View, "zoom" | "total">) => view.total / view.zoom;
+
+/** How far in the view may zoom: 100 times, or on long media until it shows a few seconds. */
+export const maxZoom = (total: number) => Math.max(MAX_ZOOM, total / MIN_VISIBLE_SPAN);
+
 /** Clamps the scroll offset so the view never runs past either end. */
-export function clampScroll(view: View): View {
-  const span = view.width / pixelsPerSecond(view);
-  return { ...view, scroll: clamp(view.scroll, 0, Math.max(0, view.total - span)) };
+export function clampScroll<V extends Pick<View, "zoom" | "scroll" | "total">>(view: V): V {
+  return { ...view, scroll: clamp(view.scroll, 0, Math.max(0, view.total - visibleSpan(view))) };
 }
 
 /** The wheel: zoom about the pointer with Ctrl or Meta, else scroll by the delta. */
@@ -71,11 +85,17 @@ export function applyWheel(
   if (wheel.zoomModifier) {
     const under = view.scroll + wheel.x / pixelsPerSecond(view);
     const factor = wheel.deltaY < 0 ? ZOOM_STEP : 1 / ZOOM_STEP;
-    const zoomed = { ...view, zoom: clamp(view.zoom * factor, MIN_ZOOM, MAX_ZOOM) };
+    const zoomed = { ...view, zoom: clamp(view.zoom * factor, MIN_ZOOM, maxZoom(view.total)) };
     return clampScroll({ ...zoomed, scroll: under - wheel.x / pixelsPerSecond(zoomed) });
   }
   const delta = wheel.deltaY !== 0 ? wheel.deltaY : wheel.deltaX;
   return clampScroll({ ...view, scroll: view.scroll + (delta / pixelsPerSecond(view)) * 1.5 });
+}
+
+/** A span from xs to xe as drawn: never narrower than a pixel, so even the briefest zone shows. */
+export function atLeastOnePixel(xs: number, xe: number): { x: number; width: number } {
+  const width = xe - xs;
+  return width >= 1 ? { x: xs, width } : { x: (xs + xe) / 2 - 0.5, width: 1 };
 }
 
 export interface ZoneBounds {

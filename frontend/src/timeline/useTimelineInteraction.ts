@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import type { ZoneKind } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
 import { useKeyScope } from "../ui/keyScope";
+import { useWindowDrag } from "../ui/windowDrag";
 import { askToDeleteZone } from "./deleteQuestions";
 import { hitTest, type HitScene } from "./timelineGeometry";
 import {
@@ -41,8 +42,7 @@ export function useTimelineInteraction(store: EditorStore, surface: TimelineSurf
   useEffect(() => {
     latest.current = surface;
   });
-  const stopDrag = useRef<(() => void) | null>(null);
-  useEffect(() => () => stopDrag.current?.(), []);
+  const startDrag = useWindowDrag();
 
   const run = (effect: TimelineEffect) => {
     if (effect.type === "seek") latest.current.seek(effect.time);
@@ -76,27 +76,17 @@ export function useTimelineInteraction(store: EditorStore, surface: TimelineSurf
   const onPress = (event: React.MouseEvent) => {
     event.preventDefault();
     if (!surface.ready) return;
-    // A release the window never heard (outside it) must not leave the last drag listening.
-    stopDrag.current?.();
     const at = surface.pointer(event);
     const hit = hitTest({ ...surface.scene, selected }, at.x, at.y, "press");
     const zone = hit ? surface.scene.zones[hit.type].find((z) => z.id === hit.id) ?? null : null;
     dispatch({ type: "press", hit, bounds: zone, time: surface.timeAtX(at.x), mode: surface.mode });
-    const move = (e: MouseEvent) => {
-      const { pointer, timeAtX } = latest.current;
-      dispatch({ type: "move", time: timeAtX(pointer(e).x), duration: store.getState().duration });
-    };
-    const up = () => {
-      stopDrag.current?.();
-      dispatch({ type: "release", mode: latest.current.mode });
-    };
-    stopDrag.current = () => {
-      window.removeEventListener("mousemove", move);
-      window.removeEventListener("mouseup", up);
-      stopDrag.current = null;
-    };
-    window.addEventListener("mousemove", move);
-    window.addEventListener("mouseup", up);
+    startDrag(
+      (e) => {
+        const { pointer, timeAtX } = latest.current;
+        dispatch({ type: "move", time: timeAtX(pointer(e).x), duration: store.getState().duration });
+      },
+      () => dispatch({ type: "release", mode: latest.current.mode }),
+    );
   };
 
   const onHover = (event: React.MouseEvent) => {
