@@ -1,7 +1,7 @@
 """Edits of long media in the real editor window: 30,000 words with 2,000 cuts against a two-minute show.
 
 Each step is timed in the page from the user's act until the frame after the one that shows its
-result, less two idle frames (the frame pacing every step includes): Delete of a selection until its
+result, less two idle frames timed just before (the frame pacing every step includes): Delete of a selection until its
 tint and the timeline's cut are drawn, undo and redo until the tint is gone and back, a seek (a
 Ctrl+click on a word) until the current word and the playhead are drawn, a page down and an end-to-end
 jump of the transcript until the view is filled with words, and a zoom step of the timeline until it
@@ -34,6 +34,7 @@ STEPS = ["delete", "undo", "redo", "seek", "page down", "end to end", "zoom"]
 
 MEASURE = """
 const [kind, done] = arguments;
+const RUNS = 7;
 const q = window.quillcut;
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
 // Every drawing of a timeline surface starts by clearing it: the page notes when each was last drawn.
@@ -52,7 +53,7 @@ const area = document.querySelector('.word-area');
 const word = (index) => area.querySelector(`.word[data-index="${index}"]`);
 const looks = (index, look) => word(index)?.classList.contains(`look-${look}`) ?? false;
 // The act, then frames until one begins with its result in place, then the next, which follows its painting.
-const timed = async (act, shown) => {
+const until = async (act, shown) => {
   const t0 = performance.now();
   act();
   for (let i = 0; i === 0 || !shown(t0); i++) {
@@ -62,7 +63,19 @@ const timed = async (act, shown) => {
   await frame();
   return performance.now() - t0;
 };
-const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const settle = async () => { for (let i = 0; i < 3; i++) await frame(); };
+// Each step beside the two idle frames just before it, so a busy moment of the machine weighs on both.
+const timed = async (act, shown) => {
+  await settle();
+  const idle = await until(() => {}, () => true);
+  return {idle, whole: await until(act, shown)};
+};
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const summary = (runs) => ({
+  whole: median(runs.map((r) => r.whole)),
+  idle: median(runs.map((r) => r.idle)),
+  net: median(runs.map((r) => Math.max(0, r.whole - r.idle))),
+});
 const key = (init) => document.body.dispatchEvent(new KeyboardEvent('keydown', {bubbles: true, cancelable: true, ...init}));
 // Words wholly in view, without a tint, with two such words after them.
 const plainWordsInView = () => {
@@ -82,75 +95,54 @@ const filled = () => {
   const bottom = Math.max(...segments.map((s) => s.offsetTop + s.offsetHeight));
   return top <= area.scrollTop && bottom >= Math.min(area.scrollTop + area.clientHeight, area.scrollHeight);
 };
-const settle = async () => { for (let i = 0; i < 3; i++) await frame(); };
 
 (async () => {
-  if (kind === 'idle') {
-    const runs = [];
-    for (let i = 0; i < 9; i++) runs.push(await timed(() => {}, () => true));
-    return {idle: median(runs)};
-  }
   // Delete, undo and redo on the same words: five cuts, each undone and then redone.
   if (kind === 'edits') {
     area.scrollTop = area.scrollHeight / 2;
     await settle();
-    const starts = plainWordsInView().filter((_, i) => i % 4 === 0).slice(0, 5);
-    if (starts.length < 5) throw new Error(`only ${starts.length} plain words in view`);
+    const starts = plainWordsInView().filter((_, i) => i % 4 === 0).slice(0, RUNS);
+    if (starts.length < RUNS) throw new Error(`only ${starts.length} plain words in view`);
     const runs = {delete: [], undo: [], redo: []};
     for (const first of starts) {
       q.store.setSelectedWordIndices([first, first + 1, first + 2]);
-      await settle();
       runs.delete.push(await timed(() => key({key: 'Delete'}), (t0) => looks(first, 'cut') && drawnSince(main, t0)));
     }
     for (const first of [...starts].reverse()) {
-      await settle();
       runs.undo.push(await timed(() => key({key: 'z', ctrlKey: true}), (t0) => !looks(first, 'cut') && drawnSince(main, t0)));
     }
     for (const first of starts) {
-      await settle();
       const redo = () => key({key: 'Z', ctrlKey: true, shiftKey: true});
       runs.redo.push(await timed(redo, (t0) => looks(first, 'cut') && drawnSince(main, t0)));
     }
     q.store.setSelectedWordIndices([]);
-    return {delete: median(runs.delete), undo: median(runs.undo), redo: median(runs.redo)};
+    return {delete: summary(runs.delete), undo: summary(runs.undo), redo: summary(runs.redo)};
   }
   if (kind === 'seek') {
     await settle();
-    const targets = plainWordsInView().filter((_, i) => i % 3 === 0).slice(0, 5);
+    const targets = plainWordsInView().filter((_, i) => i % 3 === 0).slice(0, RUNS);
     const runs = [];
     for (const index of targets) {
-      await settle();
       const press = () => word(index).dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true, ctrlKey: true}));
       runs.push(await timed(press, (t0) => looks(index, 'current') && drawnSince(overlay, t0)));
       area.dispatchEvent(new MouseEvent('mouseup', {bubbles: true}));
     }
-    return {seek: median(runs)};
+    return {seek: summary(runs)};
   }
   if (kind === 'scroll') {
     const pages = [];
     const jumps = [];
     area.scrollTop = area.scrollHeight / 4;
-    for (let i = 0; i < 5; i++) {
-      await settle();
-      pages.push(await timed(() => { area.scrollTop += area.clientHeight; }, filled));
-    }
-    for (let i = 0; i < 3; i++) {
-      await settle();
-      jumps.push(await timed(() => { area.scrollTop = area.scrollHeight; }, filled));
-      await settle();
-      jumps.push(await timed(() => { area.scrollTop = 0; }, filled));
-    }
-    return {'page down': median(pages), 'end to end': median(jumps)};
+    for (let i = 0; i < RUNS; i++) pages.push(await timed(() => { area.scrollTop += area.clientHeight; }, filled));
+    for (let i = 0; i < RUNS; i++) jumps.push(await timed(() => { area.scrollTop = i % 2 ? 0 : area.scrollHeight; }, filled));
+    return {'page down': summary(pages), 'end to end': summary(jumps)};
   }
   if (kind === 'zoom') {
     const wheel = (deltaY) =>
       overlay.dispatchEvent(new WheelEvent('wheel', {deltaY, ctrlKey: true, clientX: 300, bubbles: true, cancelable: true}));
     const runs = [];
-    for (const deltaY of [-100, -100, -100, 100, 100, 100]) {
-      await settle();
-      runs.push(await timed(() => wheel(deltaY), (t0) => drawnSince(main, t0)));
-    }
-    return {zoom: median(runs)};
+    for (let i = 0; i < RUNS; i++) runs.push(await timed(() => wheel(i < RUNS / 2 ? -100 : 100), (t0) => drawnSince(main, t0)));
+    return {zoom: summary(runs)};
   }
 })().then(done, (e) => done(String(e)));
 """
@@ -201,18 +193,18 @@ def media(minutes: int) -> Path:
     return target
 
 
-def measure(session: Session, path: Path, count: int) -> dict[str, float]:
+def measure(session: Session, path: Path, count: int) -> dict[str, dict[str, float]]:
     result = transcript(count)
     opened = session.execute_async(OPEN, str(path), json.dumps(result), cuts(result["words"]))
     if not isinstance(opened, int):
         raise RuntimeError(f"The benchmark could not open its project: {opened}")
-    figures: dict[str, float] = {}
-    for kind in ["idle", "edits", "seek", "scroll", "zoom"]:
+    figures: dict[str, dict[str, float]] = {}
+    for kind in ["edits", "seek", "scroll", "zoom"]:
         answer = session.execute_async(MEASURE, kind)
         if not isinstance(answer, dict):
             raise RuntimeError(f"The benchmark's {kind} step failed: {answer}")
         figures.update(answer)
-    print(f"  ({count} words, {opened} cuts) {json.dumps({k: round(v, 1) for k, v in figures.items()})}", file=sys.stderr)
+    print(f"  ({count} words, {opened} cuts) {json.dumps(figures)}", file=sys.stderr)
     return figures
 
 
@@ -223,14 +215,13 @@ def main() -> None:
         short = measure(session, short_media, short_words)
         long = measure(session, long_media, LONG_WORDS)
     print(f"editor window: {LONG_WORDS:,} words with {len(cuts(transcript(LONG_WORDS)['words'])):,} cuts against "
-          f"{SHORT_MINUTES} min ({short_words} words), median ms")
-    print(f"  two idle frames (the pacing taken off each net figure): {long['idle']:.1f} ms vs {short['idle']:.1f} ms")
+          f"{SHORT_MINUTES} min ({short_words} words), median ms; net of the two idle frames measured before each run")
     for step in STEPS:
-        long_net = max(0.0, long[step] - long["idle"])
-        short_net = max(0.0, short[step] - short["idle"])
+        ours, baseline = long[step], short[step]
         # The ratio is of the whole steps: a net figure of a step that fits its frame is about nothing.
-        print(f"  {step}: {long_net:.1f} ms net, {long_net / FRAME_MS:.2f} of a 16 ms frame (2 min: {short_net:.1f} ms);"
-              f" whole step {long[step]:.1f} ms vs {short[step]:.1f} ms, ratio {long[step] / short[step]:.2f}x")
+        print(f"  {step}: {ours['net']:.1f} ms net, {ours['net'] / FRAME_MS:.2f} of a 16 ms frame (2 min: {baseline['net']:.1f} ms);"
+              f" whole step {ours['whole']:.1f} ms vs {baseline['whole']:.1f} ms, ratio {ours['whole'] / baseline['whole']:.2f}x"
+              f" (idle frames {ours['idle']:.1f} vs {baseline['idle']:.1f} ms)")
 
 if __name__ == "__main__":
     main()
