@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildAdjustedTimeline, displayToSourceTime, mergeCutRanges, sourceToDisplayTime } from "./adjustedTimeline";
+import { buildAdjustedTimeline, displayToSourceTime, mergeCutRanges, mergeSpans, sourceToDisplayTime } from "./adjustedTimeline";
 import { seededRandom } from "./testFixtures";
 
 const span = (start: number, end: number) => ({ start, end });
@@ -13,6 +13,18 @@ describe("merging cut ranges", () => {
     ["ranges outside the media or empty are dropped", [span(11, 12), span(3, 3), span(Number.NaN, 2)], 10, []],
   ])("%s", (_case, cuts, total, expected) => {
     expect(mergeCutRanges(cuts, total)).toEqual(expected);
+  });
+});
+
+describe("merging spans a gap apart", () => {
+  it.each([
+    ["spans closer than the gap merge, in any order", [span(5, 6), span(1, 2), span(2.5, 3)], 0.5, [span(1, 3), span(5, 6)]],
+    ["spans exactly the gap apart merge", [span(1, 2), span(3, 4)], 1, [span(1, 4)]],
+    ["spans further apart stay apart", [span(1, 2), span(3.5, 4)], 1, [span(1, 2), span(3.5, 4)]],
+  ])("%s", (_case, spans, gap, expected) => {
+    const given = spans.map((s) => ({ ...s }));
+    expect(mergeSpans(given, gap)).toEqual(expected);
+    expect(given).toEqual(spans);
   });
 });
 

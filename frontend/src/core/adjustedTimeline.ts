@@ -28,13 +28,17 @@ export interface AdjustedTimeline {
 export function mergeCutRanges(cuts: readonly Pick<TimeRange, "start" | "end">[], total: number): Span[] {
   const clamped = cuts
     .map((cut) => ({ start: clamp(cut.start, 0, total), end: clamp(cut.end, 0, total) }))
-    .filter((span) => span.end > span.start)
-    .sort((a, b) => a.start - b.start);
+    .filter((span) => span.end > span.start);
+  return mergeSpans(clamped, 0);
+}
+
+/** The spans sorted and merged where they overlap or lie at most `gap` apart; the spans given are not changed. */
+export function mergeSpans(spans: readonly Span[], gap: number): Span[] {
   const merged: Span[] = [];
-  for (const span of clamped) {
+  for (const span of [...spans].sort((a, b) => a.start - b.start)) {
     const last = merged[merged.length - 1];
-    if (last && span.start <= last.end) last.end = Math.max(last.end, span.end);
-    else merged.push({ ...span });
+    if (last && span.start <= last.end + gap) last.end = Math.max(last.end, span.end);
+    else merged.push({ start: span.start, end: span.end });
   }
   return merged;
 }

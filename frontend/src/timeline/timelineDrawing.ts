@@ -2,6 +2,7 @@ import type { TimelineMarker, ZoneKind } from "../core/documentModel";
 import { ZONE_KINDS, zoneKind } from "../core/zoneKinds";
 import { chooseRulerSpacing, formatShortTime, RULER_HEIGHT, BAND_TOP, tickTimes, type ZoneBounds } from "./timelineGeometry";
 import type { SoundLevels } from "../core/wordCut";
+import { mergeSpans } from "../core/adjustedTimeline";
 import { columnPeak } from "./wav";
 
 export interface TimelineScene {
@@ -76,23 +77,35 @@ function drawRuler(ctx: CanvasRenderingContext2D, s: TimelineScene) {
   }
 }
 
+/** How far outside the strip a zone may lie and still show: its handles reach a few pixels beyond its edges. */
+const ZONE_MARGIN_PX = 8;
+
 function drawZones(ctx: CanvasRenderingContext2D, s: TimelineScene, centre: number) {
   const bandHeight = s.height - BAND_TOP;
   for (const kind of ZONE_KINDS) {
     if (!s.visible[kind]) continue;
     const colour = zoneKind(kind).colour;
-    for (const zone of s.zones[kind]) {
-      const xs = s.toX(zone.start);
-      const xe = s.toX(zone.end);
-      const isSelected = s.selected?.type === kind && s.selected.id === zone.id;
-      ctx.fillStyle = tint(kind, isSelected ? ZONE_TINT[kind].selected : ZONE_TINT[kind].fill);
-      ctx.fillRect(xs, BAND_TOP, xe - xs, bandHeight);
-      if (kind === "cut" || isSelected) {
-        ctx.strokeStyle = kind === "cut" && !isSelected ? tint(kind, 0.9) : colour;
-        ctx.lineWidth = kind === "cut" ? (isSelected ? 2.8 : 1.8) : 2;
+    const shown = s.zones[kind]
+      .map((zone) => ({ zone, start: s.toX(zone.start), end: s.toX(zone.end) }))
+      .filter(({ start, end }) => end >= -ZONE_MARGIN_PX && start <= s.width + ZONE_MARGIN_PX);
+    const isSelected = (zone: { id: string }) => s.selected?.type === kind && s.selected.id === zone.id;
+    // A long show has thousands of zones a pixel or less apart: the unselected ones are drawn as the
+    // bands they make on screen, each filled and outlined once.
+    const bands = mergeSpans(shown.filter(({ zone }) => !isSelected(zone)), 1);
+    ctx.fillStyle = tint(kind, ZONE_TINT[kind].fill);
+    for (const band of bands) ctx.fillRect(band.start, BAND_TOP, band.end - band.start, bandHeight);
+    if (kind === "cut") {
+      ctx.strokeStyle = tint(kind, 0.9);
+      ctx.lineWidth = 1.8;
+      for (const band of bands) ctx.strokeRect(band.start, BAND_TOP, band.end - band.start, bandHeight);
+    }
+    for (const { zone, start: xs, end: xe } of shown) {
+      if (isSelected(zone)) {
+        ctx.fillStyle = tint(kind, ZONE_TINT[kind].selected);
+        ctx.fillRect(xs, BAND_TOP, xe - xs, bandHeight);
+        ctx.strokeStyle = colour;
+        ctx.lineWidth = kind === "cut" ? 2.8 : 2;
         ctx.strokeRect(xs, BAND_TOP, xe - xs, bandHeight);
-      }
-      if (isSelected) {
         ctx.fillStyle = colour;
         for (const x of [xs, xe]) {
           ctx.beginPath();
