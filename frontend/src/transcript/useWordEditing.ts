@@ -4,7 +4,7 @@ import type { EditorStore } from "../core/editorStore";
 import type { PlayerMedia } from "../playback/playerMedia";
 import { softAssert } from "../core/softAssert";
 import { useLatest } from "../ui/useLatest";
-import { IDLE_WORDS, stepWords, type WordEffect, type WordEvent } from "./wordEditing";
+import { IDLE_WORDS, stepWords, type WordEditing, type WordEffect, type WordEvent } from "./wordEditing";
 import { addZoneOverWords } from "./wordZones";
 
 interface Options {
@@ -26,7 +26,7 @@ export function useWordEditing(store: EditorStore, options: Options) {
   return { zoneDrag: options.mode ? state.zoneDrag : null, editing: state.editing, ...handlers };
 }
 
-function wordHandlers(store: EditorStore, latest: { readonly current: Options }, show: (state: typeof IDLE_WORDS) => void) {
+function wordHandlers(store: EditorStore, latest: { readonly current: Options }, show: (state: WordEditing) => void) {
   let current = IDLE_WORDS;
   const run = (effect: WordEffect) => {
     const { words } = store.getState();
