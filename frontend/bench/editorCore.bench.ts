@@ -1,5 +1,5 @@
 import { bench, describe } from "vitest";
-import { buildAdjustedTimeline } from "../src/core/adjustedTimeline";
+import { buildOutputTimeline } from "../src/core/outputTimeline";
 import { documentSnapshot, liveSnapshotReader } from "../src/core/documentSnapshot";
 import type { CutRange } from "../src/core/documentModel";
 import { createEditorStore } from "../src/core/editorStore";
@@ -77,9 +77,9 @@ describe("deletedWordIndices", () => {
   bench(SCAN, () => void scanDeletedWords(large.words, large.cuts), { iterations: 5, time: 0 });
 });
 
-describe("buildAdjustedTimeline", () => {
-  bench(LARGE, () => void buildAdjustedTimeline(large.duration, large.cuts));
-  bench(SMALL, () => void buildAdjustedTimeline(small.duration, small.cuts));
+describe("buildOutputTimeline", () => {
+  bench(LARGE, () => void buildOutputTimeline({ duration: large.duration, cutRanges: large.cuts, speedRanges: [] }));
+  bench(SMALL, () => void buildOutputTimeline({ duration: small.duration, cutRanges: small.cuts, speedRanges: [] }));
 });
 
 describe("one cut plus undo", () => {

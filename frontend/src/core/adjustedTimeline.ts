@@ -1,8 +1,6 @@
 import type { TimeRange } from "./documentModel";
 import { clamp } from "./zones";
 
-/** How long a collapsed cut shows on the adjusted timeline; shorter cuts keep their length. */
-export const COLLAPSED_CUT_SECONDS = 0.08;
 // Guards the linear maps against a zero-length segment.
 const MIN_SPAN = 0.000001;
 
@@ -28,34 +26,19 @@ export interface AdjustedTimeline {
 export function mergeCutRanges(cuts: readonly Pick<TimeRange, "start" | "end">[], total: number): Span[] {
   const clamped = cuts
     .map((cut) => ({ start: clamp(cut.start, 0, total), end: clamp(cut.end, 0, total) }))
-    .filter((span) => span.end > span.start)
-    .sort((a, b) => a.start - b.start);
-  const merged: Span[] = [];
-  for (const span of clamped) {
-    const last = merged[merged.length - 1];
-    if (last && span.start <= last.end) last.end = Math.max(last.end, span.end);
-    else merged.push({ ...span });
-  }
-  return merged;
+    .filter((span) => span.end > span.start);
+  return mergeSpans(clamped, 0);
 }
 
-/** The source from 0 to total as keep and cut segments, every cut collapsed to a sliver. */
-export function buildAdjustedTimeline(total: number, cuts: readonly Pick<TimeRange, "start" | "end">[]): AdjustedTimeline {
-  if (!(total > 0)) return { segments: [], displayDuration: 0 };
-  const segments: TimelineSegment[] = [];
-  let source = 0;
-  let display = 0;
-  const emit = (kind: TimelineSegment["kind"], sourceEnd: number, displayLength: number) => {
-    segments.push({ kind, sourceStart: source, sourceEnd, displayStart: display, displayEnd: display + displayLength });
-    source = sourceEnd;
-    display += displayLength;
-  };
-  for (const cut of mergeCutRanges(cuts, total)) {
-    if (cut.start > source) emit("keep", cut.start, cut.start - source);
-    emit("cut", cut.end, Math.min(cut.end - cut.start, COLLAPSED_CUT_SECONDS));
+/** The spans sorted and merged where they overlap or lie at most `gap` apart; the spans given are not changed. */
+export function mergeSpans(spans: readonly Span[], gap: number): Span[] {
+  const merged: Span[] = [];
+  for (const span of [...spans].sort((a, b) => a.start - b.start)) {
+    const last = merged[merged.length - 1];
+    if (last && span.start <= last.end + gap) last.end = Math.max(last.end, span.end);
+    else merged.push({ start: span.start, end: span.end });
   }
-  if (source < total) emit("keep", total, total - source);
-  return { segments, displayDuration: display };
+  return merged;
 }
 
 /** Index of the first segment whose `end` (by the accessor) is ≥ value, else the last. */

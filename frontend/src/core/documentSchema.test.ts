@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { autosavePayload, readRecovery, recoverAutosave } from "./autosave";
-import { DOCUMENT_SCHEMA, INITIAL_FIELDS } from "./documentSchema";
-import { documentSnapshot } from "./documentSnapshot";
+import { DOCUMENT_SCHEMA, INITIAL_FIELDS, storedForm, UNSAVED_FIELDS } from "./documentSchema";
+import { documentSnapshot, liveSnapshotReader } from "./documentSnapshot";
 import type { EditorStore } from "./editorStore";
 import { mediaUrl } from "./mediaAddress";
 import { parseProjectText, projectText } from "./projectFile";
@@ -73,6 +73,20 @@ describe("the document schema", () => {
       expect(store.getState()[name]).toEqual(descriptor(name).undo ? before[name] : changed[name]);
     },
   );
+
+  it("snapshots the stored form of every unsaved field, also after edits that keep most entries", () => {
+    const store = everything();
+    const read = liveSnapshotReader();
+    const whole = () => JSON.stringify(Object.fromEntries(UNSAVED_FIELDS.map((name) => [name, storedForm(name, store.getState()[name])])));
+    const step = () => ({ live: read(store.getState()), fresh: documentSnapshot(store.getState()), whole: whole() });
+    const steps = [step()];
+    store.updateWordText(1, "here");
+    steps.push(step());
+    store.updateZoneBounds("cut", store.getState().cutRanges[0]!.id, 0.5, 1.2);
+    steps.push(step());
+    for (const { live, fresh, whole } of steps) expect([live, fresh]).toEqual([whole, whole]);
+    expect(new Set(steps.map((s) => s.whole)).size).toBe(3);
+  });
 
   it.each(FIELDS.filter((name) => !["videoUrl", "markInTime", "markOutTime"].includes(name)))(
     "refuses a project whose %s has the wrong type, naming the field",

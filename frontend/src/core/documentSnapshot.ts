@@ -2,13 +2,40 @@ import { storedForm, UNSAVED_FIELDS, type UnsavedFields } from "./documentSchema
 
 type SnapshotField = (typeof UNSAVED_FIELDS)[number];
 
-function fieldText(document: UnsavedFields, field: SnapshotField): string {
-  return JSON.stringify(storedForm(field, document[field])) ?? "null";
+/**
+ * The texts of list entries, by field. Records are immutable, so an entry's text is kept with it:
+ * an edit re-serialises the entries it made, not the thousands of words and cuts it kept. A list's
+ * stored form is taken entry by entry, as the schema's stored forms are element-wise.
+ */
+const entryTexts = new Map<SnapshotField, WeakMap<object, string>>(UNSAVED_FIELDS.map((field) => [field, new WeakMap()]));
+
+function entryText(field: SnapshotField, entry: unknown): string {
+  const texts = entryTexts.get(field)!;
+  const known = typeof entry === "object" && entry !== null ? texts.get(entry) : undefined;
+  if (known !== undefined) return known;
+  const text = JSON.stringify(storedForm(field, [entry])).slice(1, -1);
+  if (typeof entry === "object" && entry !== null) texts.set(entry, text);
+  return text;
 }
 
-/** The JSON text of an object with the snapshot's members, from their texts in member order. */
+function fieldText(document: UnsavedFields, field: SnapshotField): string {
+  const value = document[field];
+  if (Array.isArray(value)) return `[${value.map((entry) => entryText(field, entry)).join(",")}]`;
+  return JSON.stringify(storedForm(field, value)) ?? "null";
+}
+
+/**
+ * The JSON text of an object with the snapshot's members, from their texts in member order. It is
+ * added up piece by piece rather than joined: the engines then keep the pieces by reference instead
+ * of copying megabytes of words for every edit, and a snapshot of another length compares unequal
+ * at once.
+ */
 function joined(texts: readonly string[]): string {
-  return `{${UNSAVED_FIELDS.map((field, i) => `"${field}":${texts[i]}`).join(",")}}`;
+  let text = "{";
+  UNSAVED_FIELDS.forEach((field, i) => {
+    text += `${i > 0 ? "," : ""}"${field}":` + texts[i];
+  });
+  return text + "}";
 }
 
 /**

@@ -72,15 +72,21 @@ function cutsChange(before: EditorDocument, after: EditorDocument): string | nul
 
 /**
  * How many more words the cuts take whole after the step than before (fewer: negative). Only words
- * under a cut one side has and the other lacks can change, so only those are weighed: the label of
- * an undo costs next to nothing on long media.
+ * under a cut one side has and the other lacks can change, and only cuts reaching those words can
+ * cover them, so only those are weighed: the label of an undo costs next to nothing on long media.
  */
 function deletedWordsGained(before: EditorDocument, after: EditorDocument): number {
   const beforeCuts = new Set(before.cutRanges);
   const afterCuts = new Set(after.cutRanges);
   const changed = [...after.cutRanges.filter((cut) => !beforeCuts.has(cut)), ...before.cutRanges.filter((cut) => !afterCuts.has(cut))];
   const touched = wordsUnder(after.words, mergeCutRanges(changed, Infinity));
-  const deleted = (doc: EditorDocument) => deletedWordIndices(touched, mergeCutRanges(doc.cutRanges, Infinity)).length;
+  if (touched.length === 0) return 0;
+  const from = touched.reduce((earliest, word) => Math.min(earliest, word.start), Infinity);
+  const to = touched.reduce((latest, word) => Math.max(latest, word.end), -Infinity);
+  const deleted = (doc: EditorDocument) => {
+    const reaching = doc.cutRanges.filter((cut) => cut.start <= to && cut.end >= from);
+    return deletedWordIndices(touched, mergeCutRanges(reaching, Infinity)).length;
+  };
   return deleted(after) - deleted(before);
 }
 

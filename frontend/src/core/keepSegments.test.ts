@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { TimeRange } from "./documentModel";
 import { mergeCutRanges } from "./adjustedTimeline";
-import { cutCover, deletedWordIndices, getWordAtTime, keptSpans } from "./keepSegments";
+import { cutCover, deletedWordIndices, getWordAtTime, keptSpans, singleCutTest } from "./keepSegments";
 import { seededRandom, storeWithMedia, word } from "./testFixtures";
 import type { Word } from "./transcript";
 
@@ -62,6 +62,18 @@ describe("kept time", () => {
   });
 });
 
+describe("held by one cut", () => {
+  it.each([
+    ["exactly a cut's span", [cut(1, 2)], true],
+    ["two touching cuts together but neither alone", [cut(0.5, 1.5), cut(1.5, 2.5)], false],
+    ["a later-starting cut that ends further", [cut(0, 1.5), cut(0.9, 3), cut(1.2, 1.4)], true],
+    ["a cut starting just after the word", [cut(1.01, 3)], false],
+    ["a cut without a number", [{ id: "cut_x", start: Number.NaN, end: 3 }], false],
+  ])("a word 1–2 s: %s", (_case, cuts, held) => {
+    expect(singleCutTest(cuts)({ start: 1, end: 2 })).toBe(held);
+  });
+});
+
 describe("word at a time", () => {
   it.each([
     [1, 0],
@@ -110,6 +122,8 @@ describe("on random transcripts", () => {
       const t = tenths(k);
       const deleted = deletedWordIndices(words, cuts);
       expect(deleted).toEqual(scanDeleted(words, cuts));
+      const inCut = singleCutTest(cuts);
+      expect(words.flatMap((w, i) => (inCut(w) ? [i] : []))).toEqual([...deleted].sort((a, b) => a - b));
       const keep = keptSpans(cuts, t);
       for (const i of deleted) {
         expect(keep.some((s) => words[i].start < s.end && words[i].end > s.start)).toBe(false);

@@ -25,6 +25,18 @@ function lowerBound(sorted: Float64Array, value: number): number {
   return lo;
 }
 
+/** First index at which `sorted[index] > value`; 0 for NaN. */
+function upperBound(sorted: Float64Array, value: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (sorted[mid] <= value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 /**
  * For every word, the list index of the first cut range that holds it whole
  * (word start ≥ cut start and word end ≤ cut end), or −1.
@@ -69,6 +81,23 @@ export function firstContainingCut(words: readonly Word[], cuts: readonly Span[]
     if (lowest !== NONE) first[w] = lowest;
   }
   return first;
+}
+
+/**
+ * A test of whether some one cut holds a span whole (span start ≥ cut start, span end ≤ cut end),
+ * in logarithmic time. The cuts that start at or before the span's start hold it exactly when the
+ * furthest end among them reaches its end, so the cuts are sorted by start once with the furthest
+ * end so far beside them.
+ */
+export function singleCutTest(cuts: readonly Span[]): (span: Span) => boolean {
+  const sorted = cuts.filter((cut) => !Number.isNaN(cut.start) && !Number.isNaN(cut.end)).sort((a, b) => a.start - b.start);
+  const starts = Float64Array.from(sorted, (cut) => cut.start);
+  const furthest = new Float64Array(sorted.length);
+  sorted.forEach((cut, i) => (furthest[i] = i > 0 ? Math.max(cut.end, furthest[i - 1]) : cut.end));
+  return (span) => {
+    const before = upperBound(starts, span.start);
+    return before > 0 && furthest[before - 1] >= span.end;
+  };
 }
 
 /**

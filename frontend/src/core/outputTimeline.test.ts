@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { displayToSourceTime, sourceToDisplayTime } from "./adjustedTimeline";
 import { outputLength, outputPiecesOf } from "./outputTime";
 import { buildOutputTimeline } from "./outputTimeline";
+import { seededRandom } from "./testFixtures";
 
 const cut = (start: number, end: number) => ({ id: `cut_${start}`, start, end });
 const speed = (start: number, end: number, value: number) => ({ id: `speed_${start}`, start, end, speed: value });
@@ -36,6 +37,32 @@ describe("the output timeline", () => {
     expect(sourceToDisplayTime(source, segments, 10)).toBeCloseTo(display, 9);
     // Back from the output, a moment in a cut comes out at the cut's start: the last kept moment before the joint.
     expect(displayToSourceTime(display, segments, displayDuration, 10)).toBeCloseTo(source === 2.5 ? 2 : source, 9);
+  });
+
+  it("clamps without segments", () => {
+    expect([sourceToDisplayTime(-1, [], 10), displayToSourceTime(12, [], 0, 10)]).toEqual([0, 10]);
+  });
+
+  it("maps every kept moment there and back to itself", () => {
+    const random = seededRandom(11);
+    for (let round = 0; round < 100; round++) {
+      const duration = 1 + random() * 600;
+      const spans = (n: number, longest: number) =>
+        Array.from({ length: n }, (_, i) => {
+          const start = random() * duration;
+          return { id: `z${i}`, start, end: start + random() * longest };
+        });
+      const state = {
+        duration,
+        cutRanges: spans(Math.floor(random() * 30), random() < 0.3 ? 0.1 : 20),
+        speedRanges: spans(Math.floor(random() * 3), 30).map((z) => ({ ...z, speed: 0.5 + random() * 2 })),
+      };
+      const { segments, displayDuration } = buildOutputTimeline(state);
+      for (const piece of outputPiecesOf(state)) {
+        const t = piece.start + random() * (piece.end - piece.start);
+        expect(displayToSourceTime(sourceToDisplayTime(t, segments, duration), segments, displayDuration, duration)).toBeCloseTo(t, 6);
+      }
+    }
   });
 
   it("is empty without media", () => {

@@ -11,6 +11,7 @@ import {
   type ZoneBounds,
 } from "./timelineGeometry";
 import type { SoundLevels } from "../core/wordCut";
+import { mergeSpans } from "../core/adjustedTimeline";
 import { columnPeak } from "./wav";
 
 /** What both strips show: the overview all of it, the detail strip its window. */
@@ -96,6 +97,9 @@ function drawRuler(ctx: CanvasRenderingContext2D, s: TimelineScene) {
   }
 }
 
+/** How far outside the strip a zone may lie and still show: its handles reach a few pixels beyond its edges. */
+const ZONE_MARGIN_PX = 8;
+
 /** The zones over the band; with a selection (the detail strip) its handles, and speed factors where they fit. */
 function drawZones(ctx: CanvasRenderingContext2D, s: StripScene, band: Band, selected: TimelineScene["selected"] | undefined) {
   const bandHeight = band.bottom - band.top;
@@ -103,20 +107,35 @@ function drawZones(ctx: CanvasRenderingContext2D, s: StripScene, band: Band, sel
   for (const kind of ZONE_KINDS) {
     if (!s.visible[kind]) continue;
     const colour = zoneKind(kind).colour;
-    for (const zone of s.zones[kind]) {
-      const xs = s.toX(zone.start);
-      const xe = s.toX(zone.end);
-      const isSelected = selected?.type === kind && selected.id === zone.id;
-      const shown = atLeastOnePixel(xs, xe);
-      ctx.fillStyle = tint(kind, isSelected ? ZONE_TINT[kind].selected : ZONE_TINT[kind].fill);
-      ctx.fillRect(shown.x, band.top, shown.width, bandHeight);
-      if (selected === undefined) continue;
-      if (kind === "cut" || isSelected) {
-        ctx.strokeStyle = kind === "cut" && !isSelected ? tint(kind, 0.9) : colour;
-        ctx.lineWidth = kind === "cut" ? (isSelected ? 2.8 : 1.8) : 2;
-        ctx.strokeRect(shown.x, band.top, shown.width, bandHeight);
-      }
-      if (isSelected) {
+    const isSelected = (zone: { id: string }) => selected?.type === kind && selected.id === zone.id;
+    const shown = s.zones[kind]
+      .map((zone) => ({ zone, start: s.toX(zone.start), end: s.toX(zone.end) }))
+      .filter(({ start, end }) => end >= -ZONE_MARGIN_PX && start <= s.width + ZONE_MARGIN_PX);
+    // A long show has thousands of zones a pixel or less apart: the unselected ones are drawn as the
+    // bands they make on screen, each at least a pixel wide, filled and outlined once.
+    const bands = mergeSpans(
+      shown
+        .filter(({ zone }) => !isSelected(zone))
+        .map(({ start, end }) => atLeastOnePixel(start, end))
+        .map(({ x, width }) => ({ start: x, end: x + width })),
+      1,
+    );
+    ctx.fillStyle = tint(kind, ZONE_TINT[kind].fill);
+    for (const { start, end } of bands) ctx.fillRect(start, band.top, end - start, bandHeight);
+    if (selected === undefined) continue;
+    if (kind === "cut") {
+      ctx.strokeStyle = tint(kind, 0.9);
+      ctx.lineWidth = 1.8;
+      for (const { start, end } of bands) ctx.strokeRect(start, band.top, end - start, bandHeight);
+    }
+    for (const { zone, start: xs, end: xe } of shown) {
+      if (isSelected(zone)) {
+        const picked = atLeastOnePixel(xs, xe);
+        ctx.fillStyle = tint(kind, ZONE_TINT[kind].selected);
+        ctx.fillRect(picked.x, band.top, picked.width, bandHeight);
+        ctx.strokeStyle = colour;
+        ctx.lineWidth = kind === "cut" ? 2.8 : 2;
+        ctx.strokeRect(picked.x, band.top, picked.width, bandHeight);
         ctx.fillStyle = colour;
         for (const x of [xs, xe]) {
           ctx.beginPath();

@@ -1,13 +1,15 @@
 import { RotateCcw } from "lucide-react";
-import type { TimeRange, ZoneKind } from "../core/documentModel";
+import { Fragment, memo, useLayoutEffect, useRef } from "react";
 import type { IndexedSegment } from "../core/transcript";
 import type { WordLook } from "./wordStates";
 
+/** How one word is drawn. */
 export interface WordView {
   look: WordLook | null;
   lowConfidence: boolean;
   tooltip: string;
-  zones: Partial<Record<ZoneKind, TimeRange>>;
+  /** The word lies in a zone, which a restore button can take away. */
+  inZone: boolean;
 }
 
 export interface WordHandlers {
@@ -16,67 +18,96 @@ export interface WordHandlers {
   onLeave(): void;
   onDoubleClick(index: number): void;
   onRestore(index: number): void;
-}
-
-interface Props extends WordHandlers {
-  segment: IndexedSegment;
-  top: number;
-  describe(index: number): WordView;
-  hovered: number | null;
-  editing: { index: number; text: string } | null;
   onEditText(text: string): void;
   onEditCommit(): void;
-  measure(element: HTMLElement | null): void;
+}
+
+interface Props {
+  segment: IndexedSegment;
+  top: number;
+  /** Each of the segment's words, in order. */
+  views: readonly WordView[];
+  /** The hovered word when it is one of this segment's. */
+  hovered: number | null;
+  /** The word being corrected when it is one of this segment's. */
+  editing: { index: number; text: string } | null;
+  handlers: WordHandlers;
+  /** Told the segment's element after every drawing, to keep its height. */
+  onDrawn(segment: IndexedSegment, element: HTMLElement): void;
+}
+
+const sameView = (a: WordView, b: WordView) =>
+  a.look === b.look && a.lowConfidence === b.lowConfidence && a.inZone === b.inZone && a.tooltip === b.tooltip;
+
+/**
+ * A long transcript shows dozens of segments at once and an edit changes one or two, so a segment
+ * is drawn again only when something it shows changed.
+ */
+function unchanged(before: Props, after: Props): boolean {
+  return (
+    before.segment === after.segment &&
+    before.top === after.top &&
+    before.hovered === after.hovered &&
+    before.editing === after.editing &&
+    before.handlers === after.handlers &&
+    before.onDrawn === after.onDrawn &&
+    before.views.length === after.views.length &&
+    before.views.every((view, i) => sameView(view, after.views[i]!))
+  );
 }
 
 /** One segment of the transcript: its speaker and its words as flowing text. */
-export function SegmentItem(props: Props) {
-  const { segment, describe, hovered, editing } = props;
+export const SegmentItem = memo(function SegmentItem(props: Props) {
+  const { segment, views, hovered, editing, handlers } = props;
+  const element = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (element.current) props.onDrawn(segment, element.current);
+  });
   return (
-    <div className="segment" style={{ top: props.top }} data-segment={segment.id} ref={props.measure}>
+    <div className="segment" style={{ top: props.top }} data-segment={segment.id} ref={element}>
       {segment.speaker && <div className="speaker">{segment.speaker}</div>}
       <p className="segment-words">
         {segment.words.map((word, local) => {
           const index = segment.globalStartIndex + local;
           if (editing?.index === index) {
             return (
-              <span key={index}>
+              <Fragment key={index}>
                 <input
                   className="word-editor"
                   style={{ width: Math.max(8 * word.word.length, 48) }}
                   value={editing.text}
                   autoFocus
                   onFocus={(event) => event.target.select()}
-                  onChange={(event) => props.onEditText(event.target.value)}
-                  onBlur={props.onEditCommit}
+                  onChange={(event) => handlers.onEditText(event.target.value)}
+                  onBlur={handlers.onEditCommit}
                 />{" "}
-              </span>
+              </Fragment>
             );
           }
-          const view = describe(index);
-          const inZone = Object.keys(view.zones).length > 0;
+          const view = views[local]!;
+          // Each word is one element: the list draws hundreds of them on every jump.
           return (
-            <span key={index}>
+            <Fragment key={index}>
               <span
                 className={`word${view.look ? ` look-${view.look}` : ""}${view.lowConfidence ? " low-confidence" : ""}`}
                 data-index={index}
                 title={view.tooltip}
-                onMouseDown={(event) => props.onPress(index, event)}
-                onMouseEnter={() => props.onEnter(index)}
-                onMouseLeave={props.onLeave}
-                onDoubleClick={() => props.onDoubleClick(index)}
+                onMouseDown={(event) => handlers.onPress(index, event)}
+                onMouseEnter={() => handlers.onEnter(index)}
+                onMouseLeave={handlers.onLeave}
+                onDoubleClick={() => handlers.onDoubleClick(index)}
               >
-                {hovered === index && inZone && (
-                  <button type="button" className="restore-button" onMouseDown={() => props.onRestore(index)}>
+                {hovered === index && view.inZone && (
+                  <button type="button" className="restore-button" onMouseDown={() => handlers.onRestore(index)}>
                     <RotateCcw size={12} aria-hidden="true" /> Restore
                   </button>
                 )}
                 {word.word}
               </span>{" "}
-            </span>
+            </Fragment>
           );
         })}
       </p>
     </div>
   );
-}
+}, unchanged);

@@ -163,3 +163,22 @@ describe("text", () => {
     expect(counter()).toBe("3/3");
   });
 });
+
+describe("a long transcript", () => {
+  it("draws the words a jump lands on while the scroll event is handled, before the frame is painted", () => {
+    const many = Array.from({ length: 2800 }, (_, i): Word => ({ word: `w${i}`, start: i, end: i + 0.8, confidence: 0.9 }));
+    const segments = Array.from({ length: 200 }, (_, k) => {
+      const own = many.slice(k * 14, k * 14 + 14);
+      return { id: k, start: own[0]!.start, end: own[13]!.end, text: own.map((w) => w.word).join(" "), words: own };
+    });
+    store.setDuration(3000);
+    store.setTranscription({ words: many, segments, language: "en" });
+    mount();
+    expect(word(2790)).toBeNull();
+    // jsdom lays nothing out: the end of the list is where its height says.
+    const end = Number.parseFloat(view.container.querySelector<HTMLElement>(".word-area-content")!.style.height);
+    Object.defineProperty(area(), "scrollTop", { configurable: true, value: end - 100 });
+    area().dispatchEvent(new Event("scroll", { bubbles: true }));
+    expect(word(2790)).not.toBeNull();
+  });
+});

@@ -4,16 +4,16 @@ import type { TimeRange } from "../core/documentModel";
 import { cutCover } from "../core/keepSegments";
 import { softAssert } from "../core/softAssert";
 import { newZoneValue, ZONE_KIND_TABLE, zoneListsOf, type ZoneKind, type ZoneLists, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
-import type { IndexedSegment } from "../core/transcript";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { watchPlayhead } from "../core/playhead";
 import { isFormControl } from "../ui/formControl";
 import { useKeyScope } from "../ui/keyScope";
+import { useLatest } from "../ui/useLatest";
 import { failureNotice, messages } from "../ui/messages";
 import { reTranscribeSelection } from "./reTranscribe";
 import { SearchBar } from "./SearchBar";
-import { SegmentItem, type WordView } from "./SegmentItem";
+import { SegmentItem, type WordHandlers, type WordView } from "./SegmentItem";
 import { SelectionToolbar } from "./SelectionToolbar";
 import { transcriptKeyCommand, type TranscriptKeyCommand } from "./transcriptSearch";
 import { useSegmentLayout } from "./useSegmentLayout";
@@ -30,10 +30,9 @@ interface Props {
   modeValues: ZoneModeValues;
 }
 
-/** The zones of each kind that overlap a segment, so each drawn word scans only those. */
-function zonesNear(segment: IndexedSegment, zones: ZoneLists): ZoneLists {
-  const near = <T extends TimeRange>(list: readonly T[]) =>
-    list.filter((z) => z.end >= segment.start && z.start <= segment.end);
+/** The zones of each kind that overlap a stretch of time, so each drawn word scans only those. */
+function zonesNear(stretch: { start: number; end: number }, zones: ZoneLists): ZoneLists {
+  const near = <T extends TimeRange>(list: readonly T[]) => list.filter((z) => z.end >= stretch.start && z.start <= stretch.end);
   return Object.fromEntries(ZONE_KIND_TABLE.map(({ list }) => [list, near(zones[list])])) as ZoneLists;
 }
 
@@ -103,7 +102,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
     const inZone = Object.keys(wordZones).length > 0;
     const lowConfidence = isLowConfidence(word, threshold, inZone);
     return {
-      zones: wordZones,
+      inZone,
       lowConfidence,
       tooltip: wordTooltip(word, lowConfidence),
       look: wordLook({
@@ -153,8 +152,23 @@ export function TranscriptView({ mode, modeValues }: Props) {
       store.removeZone(kind, zone.id);
     }
   };
+  const restore = useLatest(onRestore);
+  // The same functions on every drawing, so that segments whose words look the same are not drawn again.
+  const [handlers] = useState<WordHandlers>(() => ({
+    ...pointer.word,
+    onRestore: (index) => restore.current(index),
+    onEditText: pointer.onEditText,
+    onEditCommit: pointer.commitEdit,
+  }));
 
   const [first, last] = list.visible;
+  const shown = segments.slice(first, last);
+  // Thousands of cuts but a few dozen segments in reach: the zones are sifted once for all of them.
+  const reach = shown.reduce(
+    (span, segment) => ({ start: Math.min(span.start, segment.start), end: Math.max(span.end, segment.end) }),
+    { start: Infinity, end: -Infinity },
+  );
+  const inReach = zonesNear(reach, zones);
   return (
     <div className="transcript-view">
       <div className="transcript-header">
@@ -189,21 +203,23 @@ export function TranscriptView({ mode, modeValues }: Props) {
         onClick={pointer.onAreaClick}
       >
         <div className="word-area-content" style={{ height: list.layout.totalHeight }}>
-          {segments.slice(first, last).map((segment, offset) => (
-            <SegmentItem
-              key={`${segment.id}-${segment.globalStartIndex}`}
-              segment={segment}
-              top={list.layout.top(first + offset)}
-              describe={describeIn(zonesNear(segment, zones))}
-              hovered={hovered}
-              editing={pointer.editing}
-              onEditText={pointer.onEditText}
-              onEditCommit={pointer.commitEdit}
-              measure={list.measure(segment)}
-              onRestore={onRestore}
-              {...pointer.word}
-            />
-          ))}
+          {shown.map((segment, offset) => {
+            const describe = describeIn(zonesNear(segment, inReach));
+            const holds = (index: number | null | undefined) =>
+              index != null && index >= segment.globalStartIndex && index < segment.globalStartIndex + segment.words.length;
+            return (
+              <SegmentItem
+                key={`${segment.id}-${segment.globalStartIndex}`}
+                segment={segment}
+                top={list.layout.top(first + offset)}
+                views={segment.words.map((_, local) => describe(segment.globalStartIndex + local))}
+                hovered={holds(hovered) ? hovered : null}
+                editing={holds(pointer.editing?.index) ? pointer.editing : null}
+                handlers={handlers}
+                onDrawn={list.measure}
+              />
+            );
+          })}
         </div>
       </div>
     </div>

@@ -1,4 +1,5 @@
 import type { TimeRange } from "../core/documentModel";
+import { singleCutTest } from "../core/keepSegments";
 import type { Word } from "../core/transcript";
 import type { SoundLevels } from "../core/wordCut";
 
@@ -51,13 +52,14 @@ function peakUnder(levels: SoundLevels, word: Word): number {
   return top;
 }
 
-/** The words likely to be wrong, in transcript order, each with its reasons; deleted and reviewed words are left out. */
-export function reviewQueue(words: readonly Word[], options: ReviewOptions): ReviewItem[] {
+/**
+ * Every word likely to be wrong, in transcript order, each with its reasons, reviewed and deleted
+ * ones too: what depends on the words and the sound alone, so an edit of the cuts keeps it.
+ */
+export function doubtfulWords(words: readonly Word[], options: Pick<ReviewOptions, "threshold" | "levels">): ReviewItem[] {
   const quiet = options.levels ? Math.max(QUIET_FLOOR, loudest(options.levels) * QUIET_SHARE) : 0;
   const items: ReviewItem[] = [];
   words.forEach((word, index) => {
-    if (options.reviewed.has(reviewKey(word))) return;
-    if (options.cutRanges.some((cut) => word.start >= cut.start && word.end <= cut.end)) return;
     const reasons: ReviewReason[] = [];
     if (word.confidence > 0 && word.confidence < options.threshold) reasons.push("low confidence");
     if (options.levels && word.end > word.start && peakUnder(options.levels, word) < quiet) reasons.push("no sound");
@@ -69,6 +71,18 @@ export function reviewQueue(words: readonly Word[], options: ReviewOptions): Rev
     if (reasons.length) items.push({ index, word, reasons });
   });
   return items;
+}
+
+/** The doubtful words still open: neither reviewed nor held whole by a cut. */
+export function openDoubts(items: readonly ReviewItem[], options: Pick<ReviewOptions, "reviewed" | "cutRanges">): ReviewItem[] {
+  const inCut = singleCutTest(options.cutRanges);
+  const reviewed = (item: ReviewItem) => options.reviewed.size > 0 && options.reviewed.has(reviewKey(item.word));
+  return items.filter((item) => !reviewed(item) && !inCut(item.word));
+}
+
+/** The words likely to be wrong, in transcript order, each with its reasons; deleted and reviewed words are left out. */
+export function reviewQueue(words: readonly Word[], options: ReviewOptions): ReviewItem[] {
+  return openDoubts(doubtfulWords(words, options), options);
 }
 
 /** The words accepted or corrected in review while the editor runs; a change notifies the views. */

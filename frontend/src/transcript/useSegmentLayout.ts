@@ -1,4 +1,5 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import type { IndexedSegment } from "../core/transcript";
 import { estimateSegmentHeight, SegmentLayout, segmentOfWord } from "./segmentLayout";
 
@@ -21,6 +22,7 @@ export function useSegmentLayout(segments: readonly IndexedSegment[]) {
     if (!element) return;
     const observer = new ResizeObserver(() => {
       setViewHeight(element.clientHeight);
+      setScrollTop(element.scrollTop);
       setWidth((old) => {
         if (old !== element.clientWidth) setMeasured(new WeakMap());
         return element.clientWidth;
@@ -44,12 +46,13 @@ export function useSegmentLayout(segments: readonly IndexedSegment[]) {
   );
 
   const measure = useCallback(
-    (segment: IndexedSegment) => (element: HTMLElement | null) => {
-      if (!element) return;
+    (segment: IndexedSegment, element: HTMLElement) => {
       const height = element.offsetHeight;
       if (height > 0 && measured.get(segment) !== height) {
         measured.set(segment, height);
         setMeasureTick((tick) => tick + 1);
+        // Scrolls within the segments in reach are not followed, and the new heights move the reach.
+        setScrollTop(area.current?.scrollTop ?? 0);
       }
     },
     [measured],
@@ -58,12 +61,22 @@ export function useSegmentLayout(segments: readonly IndexedSegment[]) {
   const scrollToCentre = (top: number, bottom: number) =>
     area.current?.scrollTo({ top: layout.centredScrollTop(top, bottom, viewHeight), behavior: "smooth" });
 
+  const visible = layout.visibleRange(scrollTop, viewHeight, OVERSCAN_PX);
   return {
     area,
     layout,
-    visible: layout.visibleRange(scrollTop, viewHeight, OVERSCAN_PX),
+    visible,
     measure,
-    onScroll: (event: React.UIEvent<HTMLElement>) => setScrollTop(event.currentTarget.scrollTop),
+    /**
+     * A scroll draws again only when other segments come into reach, and then at once: the
+     * browser paints the frame the scroll lands in right after this event, which would
+     * otherwise show an empty stretch of the list.
+     */
+    onScroll(event: React.UIEvent<HTMLElement>) {
+      const top = event.currentTarget.scrollTop;
+      const [first, last] = layout.visibleRange(top, viewHeight, OVERSCAN_PX);
+      if (first !== visible[0] || last !== visible[1]) flushSync(() => setScrollTop(top));
+    },
     /** Centres the segment holding a word unless it is wholly in view already. */
     follow(wordIndex: number) {
       const index = segmentOfWord(segments, wordIndex);

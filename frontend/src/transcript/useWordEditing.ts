@@ -1,9 +1,10 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import type { ZoneKind } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
 import type { PlayerMedia } from "../playback/playerMedia";
 import { softAssert } from "../core/softAssert";
-import { IDLE_WORDS, stepWords, type WordEffect, type WordEvent } from "./wordEditing";
+import { useLatest } from "../ui/useLatest";
+import { IDLE_WORDS, stepWords, type WordEditing, type WordEffect, type WordEvent } from "./wordEditing";
 import { addZoneOverWords } from "./wordZones";
 
 interface Options {
@@ -13,13 +14,23 @@ interface Options {
   valueFor(kind: ZoneKind): number | undefined;
 }
 
-/** Feeds the word area's pointer events and the inline correction to their state machine and carries out its effects. */
-export function useWordEditing(store: EditorStore, { media, mode, valueFor }: Options) {
+/**
+ * Feeds the word area's pointer events and the inline correction to their state machine and carries out its effects.
+ * The handlers stay the same functions for the view's life and read the options of the latest render, so the
+ * segments they are handed to redraw only when what they show changes.
+ */
+export function useWordEditing(store: EditorStore, options: Options) {
   const [state, setState] = useState(IDLE_WORDS);
-  const current = useRef(IDLE_WORDS);
+  const latest = useLatest(options);
+  const [handlers] = useState(() => wordHandlers(store, latest, setState));
+  return { zoneDrag: options.mode ? state.zoneDrag : null, editing: state.editing, ...handlers };
+}
 
+function wordHandlers(store: EditorStore, latest: { readonly current: Options }, show: (state: WordEditing) => void) {
+  let current = IDLE_WORDS;
   const run = (effect: WordEffect) => {
     const { words } = store.getState();
+    const { media, valueFor } = latest.current;
     if (effect.type === "seek") {
       if (media.current) media.current.currentTime = words[effect.index]!.start;
     } else if (effect.type === "select") store.setSelectedWordIndices(effect.indices);
@@ -33,34 +44,33 @@ export function useWordEditing(store: EditorStore, { media, mode, valueFor }: Op
     }
   };
   const dispatch = (event: WordEvent) => {
-    const next = stepWords(current.current, event);
-    if (next.state !== current.current) {
-      current.current = next.state;
-      setState(next.state);
+    const next = stepWords(current, event);
+    if (next.state !== current) {
+      current = next.state;
+      show(next.state);
     }
     next.effects.forEach(run);
   };
   const words = () => store.getState().words;
+  const mode = () => latest.current.mode;
 
   return {
-    zoneDrag: mode ? state.zoneDrag : null,
-    editing: state.editing,
     word: {
       onPress(index: number, event: React.MouseEvent) {
         // No text selection and no focus change: the press is the editor's.
         event.preventDefault();
         const selection = store.getState().selectedWordIndices;
-        dispatch({ type: "press", index, ctrl: event.ctrlKey, shift: event.shiftKey, mode, selection });
+        dispatch({ type: "press", index, ctrl: event.ctrlKey, shift: event.shiftKey, mode: mode(), selection });
       },
       onEnter: (index: number) => dispatch({ type: "enter", index }),
       onLeave: () => dispatch({ type: "leave" }),
-      onDoubleClick: (index: number) => dispatch({ type: "doubleClick", index, mode, text: words()[index]!.word }),
+      onDoubleClick: (index: number) => dispatch({ type: "doubleClick", index, mode: mode(), text: words()[index]!.word }),
     },
-    onAreaRelease: () => dispatch({ type: "areaRelease", mode }),
+    onAreaRelease: () => dispatch({ type: "areaRelease", mode: mode() }),
     onAreaClick: (event: React.MouseEvent) =>
       dispatch({ type: "areaClick", onWord: (event.target as HTMLElement).closest(".word") !== null }),
     onEditText: (text: string) => dispatch({ type: "editText", text }),
-    commitEdit: () => dispatch({ type: "commit", original: words()[current.current.editing?.index ?? -1]?.word }),
+    commitEdit: () => dispatch({ type: "commit", original: words()[current.editing?.index ?? -1]?.word }),
     cancelEdit: () => dispatch({ type: "cancel" }),
   };
 }
