@@ -79,6 +79,10 @@ class Checkpoints:
             os.fsync(file.fileno())
         self._prune()
 
+    def discard(self, key: str) -> None:
+        """Forgets what a run finished, so that the next run starts from the beginning."""
+        self._file(key).unlink(missing_ok=True)
+
     def _prune(self) -> None:
         runs = sorted(((mtime, path) for path in self.folder.glob("*.jsonl") if (mtime := _modified(path)) is not None),
                       reverse=True)

@@ -18,7 +18,7 @@ from engine.media.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.speech import chunking, envelope
 from engine.speech.checkpoints import Checkpoints, Piece, run_key
 from engine.speech.editor_words import editor_words
-from engine.speech.recognition import SAMPLE_RATE, Recogniser
+from engine.speech.recognition import SAMPLE_RATE, Decoding, Recogniser
 from engine.speech.transcript import Transcript, Word, segmented
 from engine.speech.window_joins import inserted, untranscribed, without_twins
 from engine.speech.word_edges import refined
@@ -142,8 +142,7 @@ class TranscriptionRun:
     def _key(self, media: Path, language: str | None, span: tuple[float, float] | None) -> str | None:
         if not self.checkpoints:
             return None
-        return run_key(media, {"model": self.recogniser.model_name, "language": language, "span": span,
-                               "decoding": repr(self.recogniser.decoding), "engine": ENGINE_VERSION})
+        return checkpoint_key(media, self.recogniser.model_name, language, span, self.recogniser.decoding)
 
     def _recognised(self, batch: list[tuple[int, numpy.ndarray]], language: str | None,
                     offset: float) -> tuple[list[list[Word]], str | None]:
@@ -165,6 +164,22 @@ class TranscriptionRun:
                 pieces[i] = refined(words, levels[i], local[i][0])
         shift = offset + first / SAMPLE_RATE
         return [[_shifted(w, shift) for w in piece] for piece in pieces], language
+
+
+def checkpoint_key(media: Path, model_name: str, language: str | None = None, span: tuple[float, float] | None = None,
+                   decoding: Decoding | None = None) -> str:
+    """The name of the checkpoints of a run; the defaults are those of a whole transcription of the file."""
+    return run_key(media, {"model": model_name, "language": language, "span": span, "decoding": repr(decoding or Decoding()),
+                           "engine": ENGINE_VERSION})
+
+
+def finished_share(checkpoints: Checkpoints, media: Path, model_name: str) -> float:
+    """How much of a whole transcription of the file with the model its checkpoints hold, 0 to 1."""
+    pieces = checkpoints.finished(checkpoint_key(media.absolute(), model_name))
+    if not pieces:
+        return 0.0
+    length = float(probe(media.absolute()).get("format", {}).get("duration") or 0.0)
+    return min(1.0, pieces[-1].end / SAMPLE_RATE / length) if length > 0 else 0.0
 
 
 def _shifted(word: Word, seconds: float) -> Word:
