@@ -182,6 +182,21 @@ describe("a transcription run as a service job", () => {
     expect(store.getState().words).toEqual([]);
   });
 
+  it("opening a file with an interrupted run while another transcribes ends that one and offers this one", async () => {
+    const { jobs } = service([report({ progress: 20 })], [], 40);
+    let opened: Promise<void> | undefined;
+    const { r } = jobRunner(jobs, () => {
+      if (opened) return;
+      store.loadVideo("/media/b.wav");
+      opened = r.open("/media/b.wav", "base");
+    });
+    await r.run("/media/a.wav", "base");
+    await opened;
+    expect(jobs.cancel).toHaveBeenCalledWith(7);
+    expect(store.getState().isTranscribing).toBe(false);
+    expect(r.stoppedRun()).toMatchObject({ kind: "interrupted", path: "/media/b.wav" });
+  });
+
   it("a stopped run belongs to its media: other media open shows none", async () => {
     const { jobs } = service([report({ progress: 20 })], [], 40);
     const { r } = jobRunner(jobs);

@@ -216,6 +216,9 @@ export class TranscriptionRunner {
     const progress = await service.checkpoint(path, model).catch(() => 0);
     if (!current()) return "offered";
     if (progress <= 0 || progress >= 100) return "nothing";
+    // A run of other media this one replaced may have left the busy state on.
+    this.active = null;
+    if (this.store.getState().isTranscribing) this.store.setTranscribing(false);
     this.changed([], { kind: "interrupted", path, model, progress });
     return "offered";
   }
