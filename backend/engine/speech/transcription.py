@@ -26,6 +26,8 @@ from engine.speech.word_edges import refined
 _BLOCK = SAMPLE_RATE * 4
 UNHEARD_CONFIDENCE = 0.5
 """A word with no sound under it is kept only when the recogniser is at least this sure of it."""
+_UNFINISHED = 0.999
+"""The most a run that has not ended is said to have finished."""
 ENGINE_VERSION = 3
 """Changes whenever a run's words would come out differently, so that older checkpoints are not reused."""
 
@@ -112,16 +114,17 @@ class TranscriptionRun:
         if done:
             language = language or done[0].language
         began = time.monotonic()
-        resumed = done[-1].end if done else 0
+        resumed = reached = done[-1].end if done else 0
         words = [w for piece in done for w in piece.words]
         self.on_progress(Progress(min(duration, resumed / SAMPLE_RATE), duration, tuple(words), 0.0))
         batch: list[tuple[int, numpy.ndarray]] = []
 
         def finish_batch() -> None:
-            nonlocal language
+            nonlocal language, reached
             found, language = self._recognised(batch, language, start)
             for (first, samples), piece_words in zip(batch, found, strict=True):
                 piece = Piece(first + len(samples), language, tuple(piece_words))
+                reached = piece.end
                 if self.checkpoints and key:
                     self.checkpoints.add(key, piece)
                 words.extend(piece.words)
@@ -136,6 +139,9 @@ class TranscriptionRun:
                 finish_batch()
         if batch:
             finish_batch()
+        if self.checkpoints and key and not (done and done[-1].last):
+            # The file's length as its container tells it can differ from its sound's: the end is marked.
+            self.checkpoints.add(key, Piece(reached, language or "", (), last=True))
         final = tuple(without_twins(words))
         return Transcript(final, segmented(final), language or "")
 
@@ -176,10 +182,10 @@ def checkpoint_key(media: Path, model_name: str, language: str | None = None, sp
 def finished_share(checkpoints: Checkpoints, media: Path, model_name: str) -> float:
     """How much of a whole transcription of the file with the model its checkpoints hold, 0 to 1."""
     pieces = checkpoints.finished(checkpoint_key(media.absolute(), model_name))
-    if not pieces:
-        return 0.0
+    if not pieces or pieces[-1].last:
+        return 1.0 if pieces else 0.0
     length = float(probe(media.absolute()).get("format", {}).get("duration") or 0.0)
-    return min(1.0, pieces[-1].end / SAMPLE_RATE / length) if length > 0 else 0.0
+    return min(_UNFINISHED, pieces[-1].end / SAMPLE_RATE / length) if length > 0 else 0.0
 
 
 def _shifted(word: Word, seconds: float) -> Word:
