@@ -1,14 +1,12 @@
 """Opening a recording: the transcription shows its real progress, Cancel stops it in the service too and
-leaves the document as it was, and opening the recording again gives the whole transcript. Doubtful words
-are gathered for review and walked with the keys."""
+leaves the document as it was, and resuming gives the whole transcript. Doubtful words are gathered for
+review and walked with the keys."""
 
-import subprocess
-
-import numpy as np
 import pytest
 
-from generated_media import probe_duration, speech_with_pauses, write_wav
-from recorded_speech import DATA, RATE, recordings, samples
+from generated_media import probe_duration, speech_with_pauses
+from reading import SPOKEN, reading_file, spoken_text, workers
+from recorded_speech import DATA
 from ui import answer_file_dialog, click_text, press, state, wait_for
 
 pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
@@ -16,17 +14,7 @@ pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-test
 
 @pytest.fixture(scope="module")
 def reading(tmp_path_factory):
-    """Two runs of read sentences, 16 s each, parted by a long pause: the file is decoded in two
-    pieces, so the transcription reports progress before it ends."""
-    said = {path.stem[-4:]: path for path, _ in recordings()}
-
-    def run_of(*names: str) -> list[np.ndarray]:
-        short = np.zeros(int(0.3 * RATE), dtype=np.float32)
-        return [part for name in names for part in (samples(said[name]), short)][:-1]
-
-    pause = np.zeros(int(1.5 * RATE), dtype=np.float32)
-    audio = np.concatenate([*run_of("0870", "0880", "0890"), pause, *run_of("0920", "0930", "005", "002")])
-    return write_wav(tmp_path_factory.mktemp("reading") / "reading.wav", audio * 32767, RATE)
+    return reading_file(tmp_path_factory.mktemp("reading") / "reading.wav")
 
 
 def shown_progress(app) -> tuple[float, str] | None:
@@ -37,7 +25,7 @@ def shown_progress(app) -> tuple[float, str] | None:
     )
 
 
-def test_progress_cancel_and_a_whole_transcript_on_opening_again(app, backend_service, reading):
+def test_progress_cancel_and_a_whole_transcript_on_resuming(app, backend_service, reading):
     click_text(app, "button", "Open File")
     answer_file_dialog("Open File", str(reading))
     progress, status = wait_for(lambda: (shown := shown_progress(app)) and shown[0] > 0 and shown, timeout=300,
@@ -48,22 +36,17 @@ def test_progress_cancel_and_a_whole_transcript_on_opening_again(app, backend_se
     click_text(app, "button", "Cancel")
     wait_for(lambda: not state(app, "isTranscribing")["isTranscribing"], what="the cancel to end the transcription")
     # The job's own process goes too, not only the page's view of it.
-    wait_for(lambda: not subprocess.run(["pgrep", "-f", str(reading)], capture_output=True).stdout,
-             what="the service's transcription of the recording to end")
+    wait_for(lambda: not workers(reading), what="the service's transcription of the recording to end")
     assert state(app, "words", "transcriptionModel") == {"words": [], "transcriptionModel": None}
-    assert app.execute("return document.querySelector('.transcript-pane').textContent").endswith("No transcript yet")
+    pane = app.execute("return document.querySelector('.transcript-pane').textContent")
+    assert "Transcription cancelled" in pane and "Stopped at " in pane
 
-    click_text(app, "button", "File")
-    click_text(app, ".file-menu button", "Open File")
-    # The media opened without a transcript counts as a change to the new project.
-    click_text(app, "button", "Don't Save")
-    answer_file_dialog("Open File", str(reading))
-    wait_for(lambda: state(app, "isTranscribing")["isTranscribing"], what="the second run")
+    # Resuming continues from the last finished piece and gives the whole transcript.
+    click_text(app, "button", "Resume")
     done = wait_for(lambda: (s := state(app, "isTranscribing", "words")) and not s["isTranscribing"] and s["words"], timeout=300,
                     what="the whole transcript")
-    spoken = " ".join(w["word"] for w in done).lower()
-    for expected in ("dashwood", "ill-disposed", "cold-hearted", "respectable", "himself", "spades"):
-        assert expected in spoken
+    for expected in SPOKEN:
+        assert expected in spoken_text(done)
     assert state(app, "transcriptionModel")["transcriptionModel"] == "base"
 
 

@@ -3,6 +3,10 @@
 Each job is its own transcribe.py process, the same program the host runs, so Cancel ends the work
 at once (what the process finished stays in its checkpoints, and the next run continues from there)
 and no job can hold the service's memory. Its progress lines are read as they come.
+
+There is at most one running job per file and model: asking for another answers the running one,
+so a page that was reloaded, or that opens the file again, follows that job instead of starting a
+second process on the same work.
 """
 
 import itertools
@@ -16,6 +20,9 @@ import time
 from pathlib import Path
 from typing import Any
 
+from engine.speech.checkpoints import Checkpoints, default_folder
+from engine.speech.transcription import checkpoint_key, finished_share
+
 SCRIPT = Path(__file__).resolve().parents[2] / "transcribe.py"
 KEPT_JOBS = 8
 """Finished jobs kept for their callers to read; older ones are forgotten."""
@@ -24,6 +31,7 @@ _STOP_WAIT = 1.5
 
 class TranscriptionJob:
     def __init__(self, media: Path, model: str, language: str | None):
+        self.media, self.model = media, model
         self.began = time.monotonic()
         self.stage = "loading"
         self.words: list[dict[str, Any]] = []
@@ -86,11 +94,19 @@ class TranscriptionJob:
         gained = self.fraction() - at
         return round((time.monotonic() - since) * (1 - self.fraction()) / gained, 1) if gained > 0 else None
 
+    def _progress(self) -> float:
+        return round(self.fraction() * 100 if self.stage != "done" else 100.0, 1)
+
+    def summary(self) -> dict[str, Any]:
+        """What a list of jobs tells of this one."""
+        with self._lock:
+            return {"file_path": str(self.media), "model": self.model, "stage": self.stage, "progress": self._progress()}
+
     def report(self, after: int) -> dict[str, Any]:
         with self._lock:
             return {
                 "stage": self.stage,
-                "progress": round(self.fraction() * 100 if self.stage != "done" else 100.0, 1),
+                "progress": self._progress(),
                 "elapsed": round(time.monotonic() - self.began, 1),
                 "remaining": 0.0 if self.stage == "done" else self._remaining(),
                 "word_count": len(self.words),
@@ -116,27 +132,58 @@ class TranscriptionJob:
         return self.stage in ("done", "failed", "cancelled")
 
 
-class TranscriptionJobs:
-    """The jobs of this service, by id."""
+def _same_file(media: Path) -> str:
+    return os.path.realpath(media)
 
-    def __init__(self) -> None:
+
+class TranscriptionJobs:
+    """The jobs of this service, by id, and the checkpoints their runs leave."""
+
+    def __init__(self, checkpoints: Checkpoints | None = None) -> None:
         self._ids = itertools.count(1)
         self._jobs: dict[int, TranscriptionJob] = {}
         self._lock = threading.Lock()
+        self.checkpoints = checkpoints or Checkpoints(default_folder())
 
-    def start(self, media: Path, model: str, language: str | None) -> int:
-        job = TranscriptionJob(media, model, language)
+    def start(self, media: Path, model: str, language: str | None) -> tuple[int, bool]:
+        """The id of the job transcribing the file with the model, and whether it was already running."""
         with self._lock:
-            job_id = next(self._ids)
+            running = self._running(media, model)
+            if running is not None:
+                return running, True
+            # Started under the lock, so that two requests at once cannot both start a process.
+            job_id, job = next(self._ids), TranscriptionJob(media, model, language)
             self._jobs[job_id] = job
             finished = [i for i, j in self._jobs.items() if j.finished]
             for old in finished[: max(0, len(finished) - KEPT_JOBS)]:
                 del self._jobs[old]
-        return job_id
+        return job_id, False
+
+    def _running(self, media: Path, model: str) -> int | None:
+        file = _same_file(media)
+        return next((i for i, j in self._jobs.items() if not j.finished and j.model == model and _same_file(j.media) == file), None)
 
     def get(self, job_id: int) -> TranscriptionJob | None:
         with self._lock:
             return self._jobs.get(job_id)
+
+    def listed(self) -> list[tuple[int, TranscriptionJob]]:
+        """Every job the service still knows, oldest first."""
+        with self._lock:
+            return list(self._jobs.items())
+
+    def finished_share(self, media: Path, model: str) -> float:
+        """How much of the file a transcription with the model has finished and kept, 0 to 1."""
+        return finished_share(self.checkpoints, media, model)
+
+    def discard(self, media: Path, model: str) -> None:
+        """Stops a running transcription of the file with the model and forgets what it finished."""
+        with self._lock:
+            running = self._running(media, model)
+            job = self._jobs[running] if running is not None else None
+        if job is not None:
+            job.cancel()
+        self.checkpoints.discard(checkpoint_key(media.absolute(), model))
 
     def cancel_all(self) -> None:
         """Stops every running job; what each finished stays in its checkpoints."""

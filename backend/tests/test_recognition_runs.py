@@ -15,7 +15,7 @@ from engine.speech.checkpoints import KEPT_RUNS, Checkpoints, Piece
 from engine.speech.envelope import levels, sound_threshold
 from engine.speech.recognition import recogniser
 from engine.speech.transcript import Word
-from engine.speech.transcription import TranscriptionRun
+from engine.speech.transcription import TranscriptionRun, checkpoint_key, finished_share
 from generated_media import write_wav
 from recorded_speech import DATA, RATE, placed, plain_words, recordings, samples, word_error_rate
 
@@ -167,3 +167,21 @@ def test_pruning_runs_tolerates_a_run_removed_by_another_process(tmp_path, monke
     monkeypatch.setattr(Path, "glob", lambda self, pattern: [*listed(self, pattern), self / "gone.jsonl"])
     store.add("latest", Piece(1, "en", ()))
     assert len(list(listed(tmp_path, "*.jsonl"))) == KEPT_RUNS and store.finished("latest")
+
+
+@pytest.mark.parametrize(("pieces", "share"), [
+    ([], 0.0),
+    ([Piece(RATE, "en", ())], 0.5),
+    # A container can say the file is longer than its sound: a run is whole only once it said it ended.
+    ([Piece(2 * RATE, "en", ())], 0.999),
+    ([Piece(RATE, "en", ()), Piece(int(1.9 * RATE), "en", (), last=True)], 1.0),
+])
+def test_the_share_a_file_s_checkpoints_hold(tmp_path, pieces, share):
+    media = write_wav(tmp_path / "two.wav", np.zeros(2 * RATE), RATE)
+    store = Checkpoints(tmp_path / "runs")
+    for piece in pieces:
+        store.add(checkpoint_key(media, "base"), piece)
+    assert finished_share(store, media, "base") == pytest.approx(share)
+    assert finished_share(store, media, "tiny.en") == 0.0
+    store.discard(checkpoint_key(media, "base"))
+    assert finished_share(store, media, "base") == 0.0

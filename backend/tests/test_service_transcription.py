@@ -82,8 +82,13 @@ def test_a_job_reports_moving_progress_and_words_and_ends_at_100(service_url, ha
 
 
 def job_processes(media) -> list[str]:
-    """The transcription processes working on `media`."""
+    """The transcription processes working on `media` (with the decoders they start)."""
     return subprocess.run(["pgrep", "-f", str(media)], capture_output=True, text=True).stdout.split()
+
+
+def workers(media) -> list[str]:
+    """The transcription programs working on `media`, without their decoders."""
+    return subprocess.run(["pgrep", "-f", f"transcribe.py {media}"], capture_output=True, text=True).stdout.split()
 
 
 def test_cancel_ends_a_running_job_and_its_process(service_url, half_minute):
@@ -103,6 +108,8 @@ def test_cancel_ends_a_running_job_and_its_process(service_url, half_minute):
     ("/transcribe/jobs", {"file_path": "/nonexistent.wav", "model": "base"}, 404, "No such media file"),
     ("/transcribe/jobs", {"file_path": "{media}", "model": "huge"}, 422, 'Unknown speech recognition model "huge"'),
     ("/transcribe/jobs/999/cancel", {}, 404, "No transcription job 999"),
+    ("/transcribe/checkpoint/discard", {"file_path": "{media}", "model": "huge"}, 422, 'Unknown speech recognition model "huge"'),
+    ("/transcribe/checkpoint/discard", {"file_path": "/nonexistent.wav", "model": "base"}, 404, "No such media file"),
 ])
 def test_bad_job_requests_get_a_clear_detail(service_url, half_minute, path, body, status, words):
     answer = post(service_url, path, {k: v.format(media=half_minute) for k, v in body.items()})
@@ -115,3 +122,56 @@ def test_a_service_that_stops_stops_its_jobs(half_minute):
         assert job_processes(half_minute), "the job's process is not running"
     # The service ends its jobs' processes before it exits itself.
     assert job_processes(half_minute) == [], "the job's process outlived the service"
+
+
+def checkpoint(service_url, media) -> float:
+    answer = get(service_url, "/transcribe/checkpoint", file_path=str(media), model="base")
+    assert answer.status == 200, answer.body
+    return answer.json()["progress"]
+
+
+def test_one_job_per_file_and_model_is_listed_and_a_second_start_attaches_to_it(service_url, half_minute):
+    first = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()
+    again = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()
+    assert (first["attached"], again) == (False, {"id": first["id"], "attached": True})
+    assert len(workers(half_minute)) == 1
+    listed = {job["id"]: job for job in get(service_url, "/transcribe/jobs").json()["jobs"]}[first["id"]]
+    assert (listed["file_path"], listed["model"]) == (str(half_minute), "base")
+    assert listed["stage"] in ("loading", "downloading", "transcribing") and 0 <= listed["progress"] < 100
+    follow(service_url, first["id"], lambda r: r["stage"] == "done")
+    # A finished job is no longer attached to: a new start is a new job, answered from the checkpoints.
+    third = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()
+    assert third["attached"] is False and third["id"] != first["id"]
+    listed = {job["id"]: job for job in get(service_url, "/transcribe/jobs").json()["jobs"]}
+    assert listed[first["id"]]["stage"] == "done" and listed[first["id"]]["progress"] == 100
+
+
+def test_a_stopped_run_tells_how_far_it_got_resumes_from_there_and_is_forgotten_on_discard(service_url, half_minute):
+    assert checkpoint(service_url, half_minute) == 0
+    job = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()["id"]
+    halfway = follow(service_url, job, lambda r: 0 < r["progress"] < 100 or r["stage"] == "done")[-1]
+    assert halfway["stage"] == "transcribing", "the job ended before its first piece was reported"
+    post(service_url, f"/transcribe/jobs/{job}/cancel", {})
+    kept = checkpoint(service_url, half_minute)
+    assert 0 < kept < 100
+    # Another model's runs are apart.
+    assert get(service_url, "/transcribe/checkpoint", file_path=str(half_minute), model="tiny.en").json()["progress"] == 0
+
+    resumed = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()["id"]
+    reports = follow(service_url, resumed, lambda r: r["stage"] in ("done", "failed"))
+    assert reports[-1]["stage"] == "done", reports[-1]["error"]
+    assert min(r["progress"] for r in reports if r["stage"] == "transcribing") >= kept
+    assert checkpoint(service_url, half_minute) == 100
+
+    discarded = post(service_url, "/transcribe/checkpoint/discard", {"file_path": str(half_minute), "model": "base"})
+    assert discarded.json() == {"progress": 0}
+    assert checkpoint(service_url, half_minute) == 0
+
+
+def test_discard_stops_the_running_job_of_the_file(service_url, half_minute):
+    job = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()["id"]
+    assert job_processes(half_minute)
+    post(service_url, "/transcribe/checkpoint/discard", {"file_path": str(half_minute), "model": "base"})
+    assert job_processes(half_minute) == []
+    assert get(service_url, f"/transcribe/jobs/{job}").json()["stage"] == "cancelled"
+    assert checkpoint(service_url, half_minute) == 0

@@ -26,6 +26,8 @@ class Piece:
     """Sample (at the recogniser's rate, from the start of the run's audio) where the piece ends."""
     language: str
     words: tuple[Word, ...]
+    last: bool = False
+    """Whether the run ended with this piece: what it finished is the whole file."""
 
 
 def default_folder(env: Mapping[str, str] = os.environ) -> Path:
@@ -63,7 +65,8 @@ class Checkpoints:
         for line in lines:
             try:
                 record = json.loads(line)
-                pieces.append(Piece(int(record["end"]), str(record["language"]), tuple(Word.from_record(w) for w in record["words"])))
+                pieces.append(Piece(int(record["end"]), str(record["language"]), tuple(Word.from_record(w) for w in record["words"]),
+                                    record.get("last") is True))
             except (ValueError, KeyError, TypeError):
                 # Keep what is whole, so that lines added after it are read again.
                 self._file(key).write_text("".join(f"{kept}\n" for kept in lines[: len(pieces)]), encoding="utf-8")
@@ -72,12 +75,17 @@ class Checkpoints:
 
     def add(self, key: str, piece: Piece) -> None:
         self.folder.mkdir(parents=True, exist_ok=True)
-        line = json.dumps({"end": piece.end, "language": piece.language, "words": [w.as_record() for w in piece.words]})
+        line = json.dumps({"end": piece.end, "language": piece.language, "words": [w.as_record() for w in piece.words],
+                           **({"last": True} if piece.last else {})})
         with self._file(key).open("a", encoding="utf-8") as file:
             file.write(line + "\n")
             file.flush()
             os.fsync(file.fileno())
         self._prune()
+
+    def discard(self, key: str) -> None:
+        """Forgets what a run finished, so that the next run starts from the beginning."""
+        self._file(key).unlink(missing_ok=True)
 
     def _prune(self) -> None:
         runs = sorted(((mtime, path) for path in self.folder.glob("*.jsonl") if (mtime := _modified(path)) is not None),

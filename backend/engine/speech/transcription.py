@@ -18,7 +18,7 @@ from engine.media.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.speech import chunking, envelope
 from engine.speech.checkpoints import Checkpoints, Piece, run_key
 from engine.speech.editor_words import editor_words
-from engine.speech.recognition import SAMPLE_RATE, Recogniser
+from engine.speech.recognition import SAMPLE_RATE, Decoding, Recogniser
 from engine.speech.transcript import Transcript, Word, segmented
 from engine.speech.window_joins import inserted, untranscribed, without_twins
 from engine.speech.word_edges import refined
@@ -26,6 +26,8 @@ from engine.speech.word_edges import refined
 _BLOCK = SAMPLE_RATE * 4
 UNHEARD_CONFIDENCE = 0.5
 """A word with no sound under it is kept only when the recogniser is at least this sure of it."""
+_UNFINISHED = 0.999
+"""The most a run that has not ended is said to have finished."""
 ENGINE_VERSION = 3
 """Changes whenever a run's words would come out differently, so that older checkpoints are not reused."""
 
@@ -112,16 +114,17 @@ class TranscriptionRun:
         if done:
             language = language or done[0].language
         began = time.monotonic()
-        resumed = done[-1].end if done else 0
+        resumed = reached = done[-1].end if done else 0
         words = [w for piece in done for w in piece.words]
         self.on_progress(Progress(min(duration, resumed / SAMPLE_RATE), duration, tuple(words), 0.0))
         batch: list[tuple[int, numpy.ndarray]] = []
 
         def finish_batch() -> None:
-            nonlocal language
+            nonlocal language, reached
             found, language = self._recognised(batch, language, start)
             for (first, samples), piece_words in zip(batch, found, strict=True):
                 piece = Piece(first + len(samples), language, tuple(piece_words))
+                reached = piece.end
                 if self.checkpoints and key:
                     self.checkpoints.add(key, piece)
                 words.extend(piece.words)
@@ -136,14 +139,16 @@ class TranscriptionRun:
                 finish_batch()
         if batch:
             finish_batch()
+        if self.checkpoints and key and not (done and done[-1].last):
+            # The file's length as its container tells it can differ from its sound's: the end is marked.
+            self.checkpoints.add(key, Piece(reached, language or "", (), last=True))
         final = tuple(without_twins(words))
         return Transcript(final, segmented(final), language or "")
 
     def _key(self, media: Path, language: str | None, span: tuple[float, float] | None) -> str | None:
         if not self.checkpoints:
             return None
-        return run_key(media, {"model": self.recogniser.model_name, "language": language, "span": span,
-                               "decoding": repr(self.recogniser.decoding), "engine": ENGINE_VERSION})
+        return checkpoint_key(media, self.recogniser.model_name, language, span, self.recogniser.decoding)
 
     def _recognised(self, batch: list[tuple[int, numpy.ndarray]], language: str | None,
                     offset: float) -> tuple[list[list[Word]], str | None]:
@@ -165,6 +170,22 @@ class TranscriptionRun:
                 pieces[i] = refined(words, levels[i], local[i][0])
         shift = offset + first / SAMPLE_RATE
         return [[_shifted(w, shift) for w in piece] for piece in pieces], language
+
+
+def checkpoint_key(media: Path, model_name: str, language: str | None = None, span: tuple[float, float] | None = None,
+                   decoding: Decoding | None = None) -> str:
+    """The name of the checkpoints of a run; the defaults are those of a whole transcription of the file."""
+    return run_key(media, {"model": model_name, "language": language, "span": span, "decoding": repr(decoding or Decoding()),
+                           "engine": ENGINE_VERSION})
+
+
+def finished_share(checkpoints: Checkpoints, media: Path, model_name: str) -> float:
+    """How much of a whole transcription of the file with the model its checkpoints hold, 0 to 1."""
+    pieces = checkpoints.finished(checkpoint_key(media.absolute(), model_name))
+    if not pieces or pieces[-1].last:
+        return 1.0 if pieces else 0.0
+    length = float(probe(media.absolute()).get("format", {}).get("duration") or 0.0)
+    return min(_UNFINISHED, pieces[-1].end / SAMPLE_RATE / length) if length > 0 else 0.0
 
 
 def _shifted(word: Word, seconds: float) -> Word:

@@ -1,5 +1,7 @@
 """Transcription: POST /transcribe/segment answers the words of a stretch of the media, in source
-seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) and cancel (POST .../cancel)."""
+seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) and cancel (POST .../cancel),
+one at a time per file and model, and lists the jobs; /transcribe/checkpoint tells how much of a file a
+model's stopped runs finished, and forgets it (POST .../discard)."""
 
 from typing import Literal
 
@@ -68,6 +70,33 @@ JobStage = Literal["loading", "downloading", "transcribing", "done", "failed", "
 
 class StartedJob(AnswerModel):
     id: int
+    attached: bool = False
+    """Whether the job was already running for this file and model, and is answered instead of a new one."""
+
+
+class ListedJob(AnswerModel):
+    id: int
+    file_path: str
+    model: str
+    stage: JobStage
+    progress: float
+    """Percent done."""
+
+
+class JobList(AnswerModel):
+    jobs: list[ListedJob]
+    """Oldest first, running and recently finished alike."""
+
+
+class CheckpointRequest(RequestModel):
+    file_path: str
+    model: str
+
+
+class CheckpointProgress(AnswerModel):
+    progress: float
+    """Percent of the file that stopped transcriptions with the model finished and kept; a new job
+    continues from there. 0 when nothing is kept, 100 when a run finished."""
 
 
 class JobReport(AnswerModel):
@@ -95,12 +124,23 @@ def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:
     return job
 
 
+def _known_model(model: str) -> str:
+    if model not in MODEL_REPOS:
+        raise HTTPException(422, f'Unknown speech recognition model "{model}"; the models are: {", ".join(MODEL_REPOS)}')
+    return model
+
+
 @router.post("/jobs")
 def start_job(request: JobRequest, jobs: TranscriptionJobsDep) -> StartedJob:
+    """Starts a transcription, or answers the one already running for the file and model."""
     media = existing_file(request.file_path)
-    if request.model not in MODEL_REPOS:
-        raise HTTPException(422, f'Unknown speech recognition model "{request.model}"; the models are: {", ".join(MODEL_REPOS)}')
-    return StartedJob(id=jobs.start(media, request.model, request.language))
+    job_id, attached = jobs.start(media, _known_model(request.model), request.language)
+    return StartedJob(id=job_id, attached=attached)
+
+
+@router.get("/jobs")
+def list_jobs(jobs: TranscriptionJobsDep) -> JobList:
+    return JobList.model_validate({"jobs": [{"id": job_id, **job.summary()} for job_id, job in jobs.listed()]})
 
 
 @router.get("/jobs/{job_id}")
@@ -114,3 +154,16 @@ def cancel_job(job_id: int, jobs: TranscriptionJobsDep) -> JobState:
     job = _job(jobs, job_id)
     job.cancel()
     return JobState(stage=job.stage)
+
+
+@router.get("/checkpoint")
+def checkpoint_progress(jobs: TranscriptionJobsDep, file_path: str, model: str) -> CheckpointProgress:
+    media = existing_file(file_path)
+    return CheckpointProgress(progress=round(jobs.finished_share(media, _known_model(model)) * 100, 1))
+
+
+@router.post("/checkpoint/discard")
+def discard_checkpoint(request: CheckpointRequest, jobs: TranscriptionJobsDep) -> CheckpointProgress:
+    """Stops the file's running transcription with the model, if any, and forgets what its runs finished."""
+    jobs.discard(existing_file(request.file_path), _known_model(request.model))
+    return CheckpointProgress(progress=0)

@@ -5,9 +5,11 @@ import {
   autosavePayload,
   readRecovery,
   recoverAutosave,
+  recoveryApplies,
   recoveryMessage,
   startAutosave,
 } from "./autosave";
+import { parseProjectText, projectRecord, projectText } from "./projectFile";
 import type { EditorStore } from "./editorStore";
 import { emptyStore, fixedNow, storeWithMedia, word } from "./testFixtures";
 
@@ -82,11 +84,40 @@ describe("recovery", () => {
   });
 });
 
+describe("which autosave is offered", () => {
+  const saved = storeWithMedia(30, [word("a", 0, 1), word("b", 1, 2)]);
+  saved.setProjectFilePath("/p/Talk.ruro");
+  const savedAt = fixedNow();
+  const project = (at: number) => {
+    const parsed = parseProjectText(projectText(projectRecord(saved.getState(), new Date(at).toISOString())));
+    if (!parsed.ok) throw new Error(parsed.error);
+    return parsed.value;
+  };
+  const recovery = (edit: (store: EditorStore) => void) => {
+    const store = storeWithMedia(30, [word("a", 0, 1), word("b", 1, 2)]);
+    store.setProjectFilePath("/p/Talk.ruro");
+    edit(store);
+    return readRecovery(autosavePayload(store.getState(), savedAt), savedAt)!;
+  };
+
+  it.each([
+    ["edits the saved project lacks", (s: EditorStore) => s.addZone("cut", 0, 1), project(savedAt - 60_000), null, true],
+    ["the saved project's very document, written after the save", () => {}, project(savedAt - 60_000), null, false],
+    ["edits a later save of the project already holds", (s: EditorStore) => s.addZone("cut", 0, 1), project(savedAt + 1), null, false],
+    ["edits whose project file cannot be read", (s: EditorStore) => s.addZone("cut", 0, 1), null, null, true],
+    ["edits of the media the page came back to", (s: EditorStore) => s.addZone("cut", 0, 1), null, "/media/talk.mp4", true],
+    ["edits of other media than the page came back to", (s: EditorStore) => s.addZone("cut", 0, 1), null, "/media/other.wav", false],
+  ])("with %s: %s", (_case, edit, savedProject, cameBackTo, offered) => {
+    expect(recoveryApplies(recovery(edit), savedProject, cameBackTo)).toBe(offered);
+  });
+});
+
 describe("autosave timer", () => {
   let writes: string[];
   let stop: () => void;
   let store: EditorStore;
   const write = async (text: string) => void writes.push(text);
+  const remove = async () => void writes.push("removed");
 
   beforeEach(() => {
     vi.useFakeTimers();
@@ -106,7 +137,7 @@ describe("autosave timer", () => {
     ["only an appended clip", (s: EditorStore) => s.addAdditionalClip("/c.mp4"), 1],
     ["only a mark point", (s: EditorStore) => s.setMarkInTime(2), 0],
   ])("with %s writes %s times once edits pause and then each minute", (_case, edit, count) => {
-    stop = startAutosave(store, write, fixedNow);
+    stop = startAutosave(store, { write, remove }, fixedNow).stop;
     store.loadVideo("/v.mp4");
     store.setDuration(10);
     edit(store);
@@ -117,7 +148,7 @@ describe("autosave timer", () => {
   });
 
   it("writes a burst of edits once, when it has paused, and nothing for playback", () => {
-    stop = startAutosave(store, write, fixedNow);
+    stop = startAutosave(store, { write, remove }, fixedNow).stop;
     store.loadVideo("/v.mp4");
     store.setDuration(10);
     for (let i = 1; i <= 5; i++) {
@@ -134,7 +165,7 @@ describe("autosave timer", () => {
   });
 
   it("starts over when other media opens and stops when none is open", () => {
-    stop = startAutosave(store, write, fixedNow);
+    stop = startAutosave(store, { write, remove }, fixedNow).stop;
     vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 2);
     store.loadVideo("/a.mp4");
     store.setDuration(10);
@@ -152,6 +183,28 @@ describe("autosave timer", () => {
     store.addTimelineMarker(2);
     store.reset();
     vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 5);
+    expect(writes).toHaveLength(3);
+  });
+
+  it("once declined, removes the autosave after the write under way and writes the same document no more", async () => {
+    let land = () => {};
+    const slow = (text: string) => new Promise<void>((resolve) => (land = () => resolve(void writes.push(text))));
+    const saver = startAutosave(store, { write: slow, remove }, fixedNow);
+    stop = saver.stop;
+    store.loadVideo("/v.mp4");
+    store.setDuration(10);
+    store.addTimelineMarker(1);
+    vi.advanceTimersByTime(AUTOSAVE_SETTLE_MS);
+    const declined = saver.decline();
+    land();
+    await declined;
+    expect(writes.map((text) => (text === "removed" ? text : "written"))).toEqual(["written", "removed"]);
+    vi.advanceTimersByTime(AUTOSAVE_INTERVAL_MS * 2);
+    expect(writes).toHaveLength(2);
+    store.addTimelineMarker(2);
+    vi.advanceTimersByTime(AUTOSAVE_SETTLE_MS);
+    land();
+    await Promise.resolve();
     expect(writes).toHaveLength(3);
   });
 });

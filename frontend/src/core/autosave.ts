@@ -1,7 +1,8 @@
 import { INITIAL_ZOOM_CONFIG, type EditorState, type ZoomConfig } from "./documentModel";
 import type { EditorStore } from "./editorStore";
 import { lastPathComponent } from "./additionalClips";
-import { AUTOSAVE_FIELDS } from "./documentSchema";
+import { AUTOSAVE_FIELDS, readFields } from "./documentSchema";
+import { documentSnapshot } from "./documentSnapshot";
 import { checkLoadableRecord, projectName, type LoadableRecord } from "./projectFile";
 import { ZONE_KIND_TABLE } from "./zoneKinds";
 
@@ -35,18 +36,41 @@ export function hasAutosaveContent(state: EditorState): boolean {
   );
 }
 
+/** Where the one autosave is kept. */
+export interface AutosaveStore {
+  write(text: string): Promise<unknown>;
+  remove(): Promise<unknown>;
+}
+
+export interface Autosaver {
+  stop(): void;
+  /**
+   * Gives up the autosave of the document as it is now ("Don't Save"): it is removed, once a
+   * write under way has landed, and not written again until the document changes.
+   */
+  decline(): Promise<void>;
+}
+
+const ignore = () => undefined;
+
 /**
  * Writes the autosave every minute while media is open, starting over when other media
  * opens, and also once edits have paused for a moment, so that a window closed right after
  * an edit leaves it behind. Each write is handed off without waiting; a failure surfaces as
- * an unhandled rejection, which the interface's failure reporting picks up. Returns the disposer.
+ * an unhandled rejection, which the interface's failure reporting picks up.
  */
-export function startAutosave(store: EditorStore, write: (text: string) => Promise<unknown>, now = Date.now): () => void {
+export function startAutosave(store: EditorStore, kept: AutosaveStore, now = Date.now): Autosaver {
   let timer: ReturnType<typeof setInterval> | undefined;
   let settling: ReturnType<typeof setTimeout> | undefined;
+  let writing: Promise<unknown> = Promise.resolve();
+  // The declined document, without its time, so that an unchanged one is not written again.
+  let declined: string | null = null;
   const writeNow = () => {
     const state = store.getState();
-    if (state.videoPath && hasAutosaveContent(state)) void write(autosavePayload(state, now()));
+    if (!state.videoPath || !hasAutosaveContent(state)) return;
+    if (declined !== null && autosavePayload(state, 0) === declined) return;
+    writing = kept.write(autosavePayload(state, now()));
+    void writing;
   };
   const restart = (videoPath: string | null) => {
     clearInterval(timer);
@@ -62,10 +86,18 @@ export function startAutosave(store: EditorStore, write: (text: string) => Promi
       settling = setTimeout(writeNow, AUTOSAVE_SETTLE_MS);
     }
   });
-  return () => {
-    unsubscribe();
-    clearInterval(timer);
-    clearTimeout(settling);
+  return {
+    stop: () => {
+      unsubscribe();
+      clearInterval(timer);
+      clearTimeout(settling);
+    },
+    decline: async () => {
+      clearTimeout(settling);
+      declined = autosavePayload(store.getState(), 0);
+      await writing.then(ignore, ignore);
+      await kept.remove();
+    },
   };
 }
 
@@ -107,6 +139,21 @@ function recoveredName(payload: LoadableRecord): string | null {
   const project = recoveredProjectPath(payload);
   if (project) return projectName(project);
   return typeof payload.videoPath === "string" ? lastPathComponent(payload.videoPath) || null : null;
+}
+
+/**
+ * Whether an autosave found at start is worth offering. It is not when the project file it was
+ * last saved to holds the same document or a later save (the file as read, or null when there
+ * is none or it cannot be read), nor when the page came back to other media (a transcription
+ * the service was still running, or the media open before a reload): it would replace that.
+ */
+export function recoveryApplies(recovery: Recovery, savedProject: LoadableRecord | null, cameBackTo: string | null): boolean {
+  const { payload } = recovery;
+  if (cameBackTo !== null && payload.videoPath !== cameBackTo) return false;
+  if (!savedProject) return true;
+  const modified = typeof savedProject.modifiedAt === "string" ? Date.parse(savedProject.modifiedAt) : NaN;
+  if (typeof payload.savedAt === "number" && modified >= payload.savedAt) return false;
+  return documentSnapshot(readFields(payload, "")) !== documentSnapshot(readFields(savedProject, ""));
 }
 
 export function recoveryMessage(minutes: number, name: string | null = null): string {

@@ -61,6 +61,10 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     /** The job's state, with the words found after the first `after`. */
     transcriptionJob: (id: number, after: number) => get("/transcribe/jobs/{job_id}", { after }, {}, { job_id: id }),
     cancelTranscriptionJob: (id: number) => post("/transcribe/jobs/{job_id}/cancel", {}, undefined, { job_id: id }),
+    transcriptionJobs: () => get("/transcribe/jobs"),
+    /** How much of the file stopped runs with the model finished and kept. */
+    transcriptionCheckpoint: (path: string, model: string) => get("/transcribe/checkpoint", { file_path: path, model }),
+    discardTranscriptionCheckpoint: (body: RequestBody<"/transcribe/checkpoint/discard">) => post("/transcribe/checkpoint/discard", body),
     exportMedia: (body: RequestBody<"/export">) => post("/export", body),
     /** How the export would be made (stream copy or re-encode), without making it. */
     exportMethod: (body: RequestBody<"/export/method">, signal?: AbortSignal) => post("/export/method", body, signal),

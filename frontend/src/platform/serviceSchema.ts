@@ -155,9 +155,13 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        get?: never;
+        /** List Jobs */
+        get: operations["list_jobs_transcribe_jobs_get"];
         put?: never;
-        /** Start Job */
+        /**
+         * Start Job
+         * @description Starts a transcription, or answers the one already running for the file and model.
+         */
         post: operations["start_job_transcribe_jobs_post"];
         delete?: never;
         options?: never;
@@ -196,6 +200,43 @@ export interface paths {
         put?: never;
         /** Cancel Job */
         post: operations["cancel_job_transcribe_jobs__job_id__cancel_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/transcribe/checkpoint": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** Checkpoint Progress */
+        get: operations["checkpoint_progress_transcribe_checkpoint_get"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/transcribe/checkpoint/discard": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Discard Checkpoint
+         * @description Stops the file's running transcription with the model, if any, and forgets what its runs finished.
+         */
+        post: operations["discard_checkpoint_transcribe_checkpoint_discard_post"];
         delete?: never;
         options?: never;
         head?: never;
@@ -309,6 +350,22 @@ export interface components {
             start: number;
             /** Title */
             title: string;
+        };
+        /** CheckpointProgress */
+        CheckpointProgress: {
+            /**
+             * Progress
+             * @description Percent of the file that stopped transcriptions with the model finished and kept; a new job
+             *     continues from there. 0 when nothing is kept, 100 when a run finished.
+             */
+            progress: number;
+        };
+        /** CheckpointRequest */
+        CheckpointRequest: {
+            /** File Path */
+            file_path: string;
+            /** Model */
+            model: string;
         };
         /** ClipRequest */
         ClipRequest: {
@@ -582,6 +639,14 @@ export interface components {
              */
             status: "ok";
         };
+        /** JobList */
+        JobList: {
+            /**
+             * Jobs
+             * @description Oldest first, running and recently finished alike.
+             */
+            jobs: components["schemas"]["ListedJob"][];
+        };
         /** JobReport */
         JobReport: {
             /**
@@ -628,6 +693,25 @@ export interface components {
              * @enum {string}
              */
             stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+        };
+        /** ListedJob */
+        ListedJob: {
+            /** Id */
+            id: number;
+            /** File Path */
+            file_path: string;
+            /** Model */
+            model: string;
+            /**
+             * Stage
+             * @enum {string}
+             */
+            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            /**
+             * Progress
+             * @description Percent done.
+             */
+            progress: number;
         };
         /** MusicSetting */
         MusicSetting: {
@@ -738,6 +822,12 @@ export interface components {
         StartedJob: {
             /** Id */
             id: number;
+            /**
+             * Attached
+             * @description Whether the job was already running for this file and model, and is answered instead of a new one.
+             * @default false
+             */
+            attached?: boolean;
         };
         /** TimeRange */
         TimeRange: {
@@ -1116,6 +1206,26 @@ export interface operations {
             };
         };
     };
+    list_jobs_transcribe_jobs_get: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["JobList"];
+                };
+            };
+        };
+    };
     start_job_transcribe_jobs_post: {
         parameters: {
             query?: never;
@@ -1200,6 +1310,71 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["JobState"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    checkpoint_progress_transcribe_checkpoint_get: {
+        parameters: {
+            query: {
+                file_path: string;
+                model: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["CheckpointProgress"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    discard_checkpoint_transcribe_checkpoint_discard_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["CheckpointRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["CheckpointProgress"];
                 };
             };
             /** @description Validation Error */
@@ -1353,6 +1528,7 @@ export const exportRequestCaptionsValues: ReadonlyArray<FlattenedDeepRequired<co
 export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["ollama", "openai", "claude"];
 export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
 export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
+export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
 export const timelineRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TimelineRequest"]["format"]> = ["otio", "xmeml", "fcpxml", "edl"];
 export const videoExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["VideoExtension"]> = ["mp4", "m4v", "mov", "mkv", "avi", "webm"];
 export const zoneKindValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ZoneKind"]> = ["cut", "mute", "gain", "speed"];

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import {
   INITIAL_ZONE_MODE_VALUES,
   newZoneValue,
@@ -34,7 +34,7 @@ import { ShortcutsCheatsheet } from "./ShortcutsCheatsheet";
 import { SidePanel } from "./SidePanel";
 import { Toolbar } from "./Toolbar";
 import type { PanelId } from "../ui/panels";
-import { TranscribingDisplay } from "./TranscribingDisplay";
+import { NoTranscript, StoppedTranscription, TranscribingDisplay } from "./TranscribingDisplay";
 import { serviceTranscriptionJobs } from "./transcriptionJobs";
 import { useDocumentFlows } from "./useDocumentFlows";
 import { usePaneSizes } from "./usePaneSizes";
@@ -95,6 +95,7 @@ export function MainView({ host }: { host: HostBridge }) {
       }),
     [store, host],
   );
+  const stopped = useSyncExternalStore(runner.subscribe, runner.stoppedRun);
   const [launchFile] = useState(() => takeLaunchFile(window.location, window.history));
   const document = useDocumentFlows(
     { store, host, runner, tell: (notice) => messages.tell(notice), session: window.sessionStorage, launchFile },
@@ -214,10 +215,12 @@ export function MainView({ host }: { host: HostBridge }) {
               <div className="transcript-body">
                 {isTranscribing ? (
                   <TranscribingDisplay status={status} progress={transcriptionProgress} runner={runner} />
+                ) : stopped ? (
+                  <StoppedTranscription stopped={stopped} runner={runner} />
                 ) : hasWords ? (
                   <TranscriptView mode={zoneMode} modeValues={modeValues} />
                 ) : (
-                  <p className="muted centred">No transcript yet</p>
+                  <NoTranscript transcribe={videoPath ? () => void runner.run(videoPath, model) : null} />
                 )}
               </div>
             </section>

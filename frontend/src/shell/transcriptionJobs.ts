@@ -20,5 +20,14 @@ export function serviceTranscriptionJobs(backendUrl: () => string, fetchImpl: ty
     async cancel(id) {
       await answer(await service().cancelTranscriptionJob(id));
     },
+    async jobs() {
+      return (await answer(await service().transcriptionJobs())).jobs;
+    },
+    async checkpoint(path, model) {
+      return (await answer(await service().transcriptionCheckpoint(path, model))).progress;
+    },
+    async discard(path, model) {
+      await answer(await service().discardTranscriptionCheckpoint({ file_path: path, model }));
+    },
   };
 }

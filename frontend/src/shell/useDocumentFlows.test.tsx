@@ -12,7 +12,9 @@ afterEach(() => view?.unmount());
 
 function fakeHost(probe: () => Promise<{ codec: string }> = async () => ({ codec: "h264" })) {
   return {
-    readAutosave: vi.fn(async () => null),
+    readAutosave: vi.fn(async (): Promise<string | null> => null),
+    readFile: vi.fn(async (_path: string): Promise<string> => Promise.reject(new Error("no such file"))),
+    openFile: vi.fn(async () => "/m/next.wav"),
     writeAutosave: vi.fn(async () => null),
     deleteAutosave: vi.fn(async () => null),
     setWindowTitle: vi.fn(async (_title: string) => undefined),
@@ -25,9 +27,13 @@ function fakeHost(probe: () => Promise<{ codec: string }> = async () => ({ codec
 }
 
 /** Mounts the flows the way the main view does and hands them to the test. */
-function mount(store: EditorStore, host: ReturnType<typeof fakeHost>) {
+function mount(store: EditorStore, host: ReturnType<typeof fakeHost>, rejoined: string | null = null) {
   const tell = vi.fn(async () => undefined);
-  const runner = { run: vi.fn(async () => undefined) } as unknown as TranscriptionRunner;
+  const runner = {
+    run: vi.fn(async () => undefined),
+    open: vi.fn(async () => undefined),
+    rejoin: vi.fn(async () => rejoined),
+  } as unknown as TranscriptionRunner;
   const seen: { flows?: ReturnType<typeof useDocumentFlows> } = {};
   function Harness() {
     seen.flows = useDocumentFlows(
@@ -91,8 +97,10 @@ describe("window title", () => {
       store.loadVideo("/m/talk.mp4");
       store.setDuration(10);
     });
-    expect(title()).toBe("Untitled • — Quillcut");
+    // Media with nothing made of it yet is no change worth saving.
+    expect(title()).toBe("Untitled — Quillcut");
     act(() => store.setTranscription({ words: evenWords(2), segments: [], language: "en" }));
+    expect(title()).toBe("Untitled • — Quillcut");
     await act(async () => void (await flows().flows.saveAs()));
     expect(title()).toBe("Interview — Quillcut");
     act(() => store.addZone("cut", 0, 1));
@@ -113,9 +121,53 @@ describe("opening a file that is not media", () => {
       details: "/m/notes.mp4\n/m/notes.mp4: Invalid data found",
     });
     expect(store.getState().videoPath).toBeNull();
-    expect(runner.run).not.toHaveBeenCalled();
+    expect(runner.open).not.toHaveBeenCalled();
     expect(requestClose()).toBe(true);
     expect(flows().dialogs).toEqual([]);
     expect(host.quitApp).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the unsaved-changes guard before opening a file", () => {
+  it.each([
+    ["an empty Untitled project", () => {}, false],
+    ["words", (s: EditorStore) => s.setTranscription({ words: evenWords(2), segments: [], language: "en" }), true],
+    ["a cut", (s: EditorStore) => s.addZone("cut", 0, 1), true],
+  ])("with %s asks: %s", async (_case, edit, asks) => {
+    const host = fakeHost();
+    const store = storeWithMedia(10);
+    edit(store);
+    const { flows, runner } = mount(store, host);
+    await act(async () => void flows().flows.openFile());
+    await settle();
+    expect(flows().dialogs).toEqual(asks ? [{ kind: "unsaved" }] : []);
+    expect(runner.open).toHaveBeenCalledTimes(asks ? 0 : 1);
+  });
+
+  it("Don't Save gives up the autosave of the work left", async () => {
+    const host = fakeHost();
+    const { flows, runner } = mount(storeWithMedia(10, evenWords(3)), host);
+    await act(async () => void flows().flows.openFile());
+    await act(async () => flows().unsavedChoice.discard());
+    await settle();
+    expect(host.deleteAutosave).toHaveBeenCalledTimes(1);
+    expect(runner.open).toHaveBeenCalledWith("/m/next.wav", "base");
+  });
+});
+
+describe("recovery at start", () => {
+  const autosaveOf = (videoPath: string) =>
+    JSON.stringify({ savedAt: Date.now() - 60_000, videoPath, words: evenWords(2), segments: [], projectFilePath: null });
+
+  it.each([
+    ["after a fresh start", null, true],
+    ["when the page came back to the same media's transcription", "/m/a.wav", true],
+    ["when the page came back to another file's transcription", "/m/b.wav", false],
+  ])("offers the autosave %s: %s", async (_case, rejoined, offered) => {
+    const host = fakeHost();
+    host.readAutosave.mockResolvedValue(autosaveOf("/m/a.wav"));
+    const { flows } = mount(emptyStore(), host, rejoined);
+    await settle();
+    expect(flows().dialogs.map((d) => d.kind)).toEqual(offered ? ["recovery"] : []);
   });
 });

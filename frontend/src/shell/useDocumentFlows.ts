@@ -1,9 +1,19 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { readRecovery, recoverAutosave, recoveryMessage, startAutosave, type Recovery } from "../core/autosave";
+import {
+  hasAutosaveContent,
+  readRecovery,
+  recoverAutosave,
+  recoveredProjectPath,
+  recoveryApplies,
+  recoveryMessage,
+  startAutosave,
+  type Autosaver,
+  type Recovery,
+} from "../core/autosave";
 import { hasUnsavedChanges, liveSnapshotReader } from "../core/documentSnapshot";
 import type { EditorStore } from "../core/editorStore";
 import { checkMedia, NOT_MEDIA_MESSAGE } from "../core/mediaCheck";
-import { isProjectPath, projectName } from "../core/projectFile";
+import { isProjectPath, parseProjectText, projectName } from "../core/projectFile";
 import { droppedZonesMessage, loadProjectFile, quickSave, saveProject, saveProjectAs, type SaveOutcome } from "../core/projectFlows";
 import { reopenRememberedMedia, rememberMediaPath } from "../core/rememberedMedia";
 import { errorText } from "../core/result";
@@ -43,7 +53,12 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
   const recovery = useRef<Recovery | null>(null);
   const [dialogs, setDialogs] = useState<FlowDialog[]>([]);
   const live = useMemo(() => liveSnapshotReader(), []);
-  const unsavedNow = useCallback(() => hasUnsavedChanges(live(store.getState()), savedSnapshot.current), [live, store]);
+  // Media opened and never saved is no change worth saving until something is made of it.
+  const unsavedNow = useCallback(() => {
+    const state = store.getState();
+    return hasUnsavedChanges(live(state), savedSnapshot.current) && (savedSnapshot.current !== null || hasAutosaveContent(state));
+  }, [live, store]);
+  const autosave = useRef<Autosaver | null>(null);
   const [unsaved, setUnsaved] = useState(unsavedNow);
   const [mediaOpen, setMediaOpen] = useState(() => Boolean(store.getState().videoPath));
 
@@ -110,7 +125,7 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     store.setProjectFilePath(null);
     store.loadVideo(path);
     setSaved(null);
-    void runner.run(path, model);
+    void runner.open(path, model);
   };
 
   const quit = () =>
@@ -158,20 +173,26 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     },
   };
 
+  const proceed = () => {
+    const action = pending.current;
+    pending.current = null;
+    close("unsaved");
+    action?.();
+  };
+
   const unsavedChoice = {
     cancel: () => {
       pending.current = null;
       close("unsaved");
     },
     discard: () => {
-      const action = pending.current;
-      pending.current = null;
-      close("unsaved");
-      action?.();
+      // Work given up on purpose is not offered for recovery later.
+      void autosave.current?.decline().catch((error: unknown) => console.error("Failed to delete the autosave:", errorText(error)));
+      proceed();
     },
     save: async () => {
       if (!(await flows.save())) return;
-      unsavedChoice.discard();
+      proceed();
     },
   };
 
@@ -202,28 +223,42 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     },
   };
 
-  // Start-up: the recovery check and the remembered media, once.
+  /** The project file an autosave belongs to, as read; null when there is none or it cannot be read. */
+  const savedProjectOf = async (found: Recovery) => {
+    const path = recoveredProjectPath(found.payload);
+    if (!path) return null;
+    const parsed = parseProjectText(await host.readFile(path).catch(() => ""));
+    return parsed.ok ? parsed.value : null;
+  };
+
+  const offerRecovery = async (cameBackTo: string | null) => {
+    const found = readRecovery(await host.readAutosave(), Date.now());
+    if (!found || !recoveryApplies(found, await savedProjectOf(found), cameBackTo)) return;
+    recovery.current = found;
+    open({ kind: "recovery", message: recoveryMessage(found.minutes, found.name) });
+  };
+
+  // Start-up, once: the remembered media and the transcription the service still runs, then the
+  // recovery check, which knows by then what the page came back to.
   const started = useRef(false);
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    host
-      .readAutosave()
-      .then((text) => {
-        const found = readRecovery(text, Date.now());
-        if (!found) return;
-        recovery.current = found;
-        open({ kind: "recovery", message: recoveryMessage(found.minutes, found.name) });
-      })
+    const cameBack = launchFile ? Promise.resolve(null) : (reopenRememberedMedia(store, session), runner.rejoin(store.getState().videoPath, model));
+    void cameBack
+      .then((media) => offerRecovery(media ?? (launchFile ? null : store.getState().videoPath)))
       .catch((error: unknown) => console.error("Failed to read autosave:", errorText(error)));
     if (launchFile) void flows.openPath(launchFile);
-    else reopenRememberedMedia(store, session);
     // Start-up runs once, with the flows and launch file of the first render.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [host, store, session]);
 
   useEffect(() => rememberMediaPath(store, session), [store, session]);
-  useEffect(() => startAutosave(store, (text) => host.writeAutosave(text)), [store, host]);
+  useEffect(() => {
+    const saver = startAutosave(store, { write: (text) => host.writeAutosave(text), remove: () => host.deleteAutosave() });
+    autosave.current = saver;
+    return saver.stop;
+  }, [store, host]);
 
   // The unsaved state follows every edit; the snapshot reader re-serialises only what changed.
   useEffect(
