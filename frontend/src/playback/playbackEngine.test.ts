@@ -119,10 +119,11 @@ describe("crossing cuts on the pair", () => {
   });
 
   it("a change of the cuts sends the spare to the new next cut", () => {
-    const cutRanges = [{ start: 10, end: 12 }];
-    const { second, at } = setup({ cutRanges });
+    const zones = { cutRanges: [{ start: 10, end: 12 }] };
+    const { second, at } = setup(zones);
     at(5);
-    cutRanges[0] = { start: 8, end: 9 };
+    // As the store does, a change brings a new list.
+    zones.cutRanges = [{ start: 8, end: 9 }];
     at(5.1);
     expect(second.currentTime).toBe(9);
   });

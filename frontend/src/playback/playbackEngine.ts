@@ -1,4 +1,4 @@
-import { mergeCutRanges } from "../core/adjustedTimeline";
+import { mergeCutRanges, type Span } from "../core/adjustedTimeline";
 // The preview plays each moment at the rate the export gives it.
 import { speedAt } from "../core/outputTime";
 import {
@@ -80,6 +80,7 @@ export class PlaybackEngine {
   private listeners: [PlaybackElement, string, () => void][] = [];
   // Where the last check left the playhead, to see how far one frame carries it.
   private lastSeen: number | null = null;
+  private merged: { cuts: readonly TimeRange[]; length: number; spans: readonly Span[] } | null = null;
 
   constructor(
     private readonly store: PlaybackStore,
@@ -174,8 +175,15 @@ export class PlaybackEngine {
     this.standbyReady = false;
   }
 
-  private mergedCuts(shown: PlaybackElement) {
-    return mergeCutRanges(this.store.zones().cutRanges, mediaLength(shown));
+  private mergedCuts(shown: PlaybackElement): readonly Span[] {
+    const cuts = this.store.zones().cutRanges;
+    const length = mediaLength(shown);
+    // The store replaces a list whenever it changes, so the same list holds the same cuts: they are
+    // merged once per change, not on every frame of playback (a long show has thousands).
+    if (this.merged?.cuts !== cuts || this.merged.length !== length) {
+      this.merged = { cuts, length, spans: mergeCutRanges(cuts, length) };
+    }
+    return this.merged.spans;
   }
 
   /** Carries a step out; answers the position the playhead moved to, if it moved. */
