@@ -12,7 +12,7 @@ XVFB := xvfb-run -a -s '-screen 0 1600x1000x24'
 
 PREFIX ?= /usr/local
 
-.PHONY: deps build run service test test-host test-ui test-python test-install install deb bench stress clean
+.PHONY: deps build run service test test-host test-ui test-python test-install install deb bench stress soak clean
 
 deps:
 	@scripts/install-deps.sh
@@ -70,6 +70,11 @@ stress: deps
 	  $$dir/bin/commands_tests --gtest_filter='Dispatcher.*'; \
 	  $(XVFB) $$dir/bin/transport_stress; \
 	done
+
+# The long-episode journey on an hour of real speech instead of the few minutes make test gives it: three
+# rounds of opening, transcribing while playing and editing, without a crash, a reload or growing memory.
+soak: build
+	QUILLCUT_SOAK_MINUTES=60 $(XVFB) $(PYTHON) -m pytest -s e2e/test_long_episode_journey.py
 
 # Every Python file against ruff.toml; run first by test-python, as it takes a second.
 .PHONY: lint-python

@@ -9,6 +9,7 @@ import tempfile
 import urllib.request
 import warnings
 from pathlib import Path
+from typing import BinaryIO
 
 import pytest
 
@@ -23,6 +24,8 @@ ROOT = Path(__file__).resolve().parents[1]
 DRIVER = "/usr/bin/WebKitWebDriver"
 # Each driver's process id by its address: the apps it starts share its process group.
 _DRIVERS: dict[str, int] = {}
+# Each driver's log by its address, which the apps it starts write their standard error to.
+_LOGS: dict[str, BinaryIO] = {}
 
 
 @pytest.fixture(scope="session")
@@ -55,15 +58,24 @@ def driver_url(app_home):
         )
         url = f"http://127.0.0.1:{port}"
         wait_until_answers(f"{url}/status", process, log=log)
-        _DRIVERS[url] = process.pid
+        _DRIVERS[url], _LOGS[url] = process.pid, log
         yield url
         _DRIVERS.pop(url, None)
+        _LOGS.pop(url, None)
         os.killpg(process.pid, signal.SIGTERM)
         try:
             process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait(timeout=10)
+
+
+@pytest.fixture
+def host_log(driver_url):
+    """Reads what the test's app windows have logged so far. The file is read where it stands, without
+    moving the offset the driver and the apps write at."""
+    log = _LOGS[driver_url]
+    return lambda: os.pread(log.fileno(), os.fstat(log.fileno()).st_size, 0).decode(errors="replace")
 
 
 def _live_processes_in_group(group: int) -> list[int]:

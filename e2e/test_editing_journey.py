@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from ui import answer_file_dialog, click_text, press, state, wait_for
+from ui import answer_file_dialog, click_text, press, select_words, state, wait_for
 
 SPEECH = "Hello and welcome to the show. Today we talk about editing. This is a short test of the editor."
 
@@ -18,24 +18,6 @@ def recording(tmp_path_factory):
 
 def transcript_words(app):
     return app.execute("return [...document.querySelectorAll('.word')].map((w) => w.textContent)")
-
-
-def select_words(app, first: int, last: int) -> None:
-    """Presses on the first word and drags over the others to the last, as with the mouse."""
-    app.execute(
-        """
-        const [first, last] = arguments;
-        const word = (i) => document.querySelector(`.word[data-index="${i}"]`);
-        const fire = (el, type) => el.dispatchEvent(new MouseEvent(type, {bubbles: true, cancelable: true, view: window}));
-        fire(word(first), 'mousedown');
-        for (let i = first + 1; i <= last; i++) fire(word(i), 'mouseover');
-        fire(word(last), 'mouseup');
-        fire(word(last), 'click');
-        return null;
-        """,
-        first,
-        last,
-    )
 
 
 def timeline_pixel(app, source_time: float):

@@ -53,6 +53,24 @@ def click_text(app: Session, selector: str, text: str) -> None:
     assert found, f"no {selector} reading {text!r}"
 
 
+def select_words(app: Session, first: int, last: int) -> None:
+    """Presses on the first word and drags over the others to the last, as with the mouse."""
+    app.execute(
+        """
+        const [first, last] = arguments;
+        const word = (i) => document.querySelector(`.word[data-index="${i}"]`);
+        const fire = (el, type) => el.dispatchEvent(new MouseEvent(type, {bubbles: true, cancelable: true, view: window}));
+        fire(word(first), 'mousedown');
+        for (let i = first + 1; i <= last; i++) fire(word(i), 'mouseover');
+        fire(word(last), 'mouseup');
+        fire(word(last), 'click');
+        return null;
+        """,
+        first,
+        last,
+    )
+
+
 def press(app: Session, *keys: str) -> None:
     """Presses keys together (modifiers first) through WebDriver's input actions."""
     codes = [KEYS.get(k, k) for k in keys]
