@@ -85,6 +85,11 @@ WebKitWebView* make_view(WebKitWebContext* context, bool automation) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // The page draws on the processor instead of through GL compositing. Where GL itself runs on the
+  // processor (Mesa's software renderer: virtual machines, remote desktops, machines without a GPU
+  // driver) composited drawing cost four times the processor time, and its compositor thread crashed
+  // in the renderer during hour-long transcriptions; the page has no 3D or WebGL to lose.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   return view;
 }
