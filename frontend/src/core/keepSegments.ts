@@ -1,6 +1,7 @@
 import type { KeepSegment, TimeRange } from "./documentModel";
 import { mergeCutRanges } from "./adjustedTimeline";
 import type { Word } from "./transcript";
+import { lowerBound, upperBound } from "./sortedSearch";
 
 type Span = Pick<TimeRange, "start" | "end">;
 
@@ -11,30 +12,6 @@ function orderByStart(spans: readonly Span[]): number[] {
   const order = spans.map((_, i) => i);
   const sorted = spans.every((span, i) => i === 0 || spans[i - 1].start <= span.start);
   return sorted ? order : order.sort((a, b) => spans[a].start - spans[b].start);
-}
-
-/** First index at which `sorted[index] >= value`. */
-function lowerBound(sorted: Float64Array, value: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
-    if (sorted[mid] < value) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
-
-/** First index at which `sorted[index] > value`; 0 for NaN. */
-function upperBound(sorted: Float64Array, value: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
-    if (sorted[mid] <= value) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
 
 /**

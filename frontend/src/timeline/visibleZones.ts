@@ -1,3 +1,4 @@
+import { lowerBound } from "../core/sortedSearch";
 import { ZONE_KINDS, type ZoneKind } from "../core/zoneKinds";
 
 /**
@@ -26,13 +27,7 @@ export function indexZones<Z extends { start: number; end: number }>(zones: read
 export function zonesWithin<Z extends { start: number; end: number }>(index: ZoneIndex<Z>, from: number, to: number): Z[] {
   const { byStart, reach } = index;
   // Before the first zone whose reach gets to `from`, every zone ends before it.
-  let lo = 0;
-  let hi = byStart.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
-    if (reach[mid] < from) lo = mid + 1;
-    else hi = mid;
-  }
+  const lo = lowerBound(reach, from);
   const found: Z[] = [];
   for (let i = lo; i < byStart.length && byStart[i].start <= to; i++) if (byStart[i].end >= from) found.push(byStart[i]);
   return found;
