@@ -14,14 +14,14 @@ import type { EditorStore } from "./editorStore";
 import { emptyStore, fixedNow, storeWithMedia, word } from "./testFixtures";
 
 describe("autosave payload", () => {
-  it("is compact JSON with the document's members in file order, then the mark points and the project path", () => {
+  it("is compact JSON with the document's members in file order, then the mark points, the project path and its creation time", () => {
     const store = storeWithMedia(10, [word("a", 0, 1)]);
     const text = autosavePayload(store.getState(), 1234);
     expect(text).not.toMatch(/\n/);
     expect(Object.keys(JSON.parse(text))).toEqual([
       "savedAt", "videoPath", "exportedAudioPath", "transcriptionModel", "words", "segments", "cutRanges", "muteRanges",
       "gainRanges", "speedRanges", "globalGainDb", "silenceTrimGroups", "timelineMarkers", "language", "zoomConfig",
-      "additionalClips", "backgroundMusic", "markInTime", "markOutTime", "projectFilePath",
+      "additionalClips", "backgroundMusic", "markInTime", "markOutTime", "projectFilePath", "createdAt",
     ]);
     expect(JSON.parse(text).segments[0].globalStartIndex).toBe(0);
   });

@@ -12,9 +12,10 @@ export const AUTOSAVE_SETTLE_MS = 2_000;
 
 /**
  * The autosave's members after `savedAt`, in order: every field the document schema keeps in
- * it, then the project file the document was last saved to, so that recovery can name it.
+ * it, then the project file the document was last saved to, so that recovery can name it, and
+ * when that project was created, so that its next save keeps the date.
  */
-const PAYLOAD_FIELDS = [...AUTOSAVE_FIELDS, "projectFilePath"] as const;
+const PAYLOAD_FIELDS = [...AUTOSAVE_FIELDS, "projectFilePath", "createdAt"] as const;
 
 /** The autosave text: compact JSON, members in a fixed order. */
 export function autosavePayload(state: EditorState, savedAt: number): string {

@@ -24,6 +24,8 @@ export { mediaUrl } from "./mediaAddress";
 /** The running editor's own state: playback, selection, progress and settings. */
 export interface TransientState {
   projectFilePath: string | null;
+  /** When the project was first saved, kept through every later save; null until then. */
+  createdAt: string | null;
   currentTime: number;
   duration: number;
   isPlaying: boolean;
@@ -58,6 +60,7 @@ export function initialState(backendUrl: string, zonePreviewPaddingSeconds: numb
   return {
     ...INITIAL_FIELDS,
     projectFilePath: null,
+    createdAt: null,
     currentTime: 0,
     duration: 0,
     isPlaying: false,

@@ -14,13 +14,13 @@ export type ProjectRecord = { version: 1; videoPath: string; createdAt: string; 
 /** The save's timestamps follow this member, where the first version of the file put them. */
 const STAMPS_AFTER = "language";
 
-/** The record of the open document; both timestamps are the moment of saving. */
+/** The record of the open document, modified at the moment of saving and created at its first save. */
 export function projectRecord(state: EditorState, savedAt: string): ProjectRecord {
   if (!state.videoPath) throw new Error("No video loaded");
   const members: [string, unknown][] = [["version", 1]];
   for (const member of fileMembers(state)) {
     members.push(member);
-    if (member[0] === STAMPS_AFTER) members.push(["createdAt", savedAt], ["modifiedAt", savedAt]);
+    if (member[0] === STAMPS_AFTER) members.push(["createdAt", state.createdAt ?? savedAt], ["modifiedAt", savedAt]);
   }
   return Object.fromEntries(members) as ProjectRecord;
 }
