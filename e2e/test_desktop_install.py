@@ -92,6 +92,14 @@ def test_the_desktop_files_pass_the_validators_and_name_what_was_installed(prefi
     assert "application/x-quillcut-project:*.ruro" in (mime / "globs2").read_text()
 
 
+def test_the_installed_environment_holds_what_runs_and_no_development_tools(prefix):
+    python = prefix / "lib" / "quillcut" / "resources" / "python" / "bin" / "python3"
+    found = subprocess.run([str(python), "-c", "import importlib.util as u, sys; "
+                            "print(*[n for n in sys.argv[1:] if u.find_spec(n)])", "fastapi", "faster_whisper", "pytest", "ruff"],
+                           capture_output=True, text=True, check=True).stdout.split()
+    assert found == ["fastapi", "faster_whisper"]
+
+
 def test_the_installed_program_keeps_projects_in_the_documents_folder(prefix, user):
     projects = Path(user["HOME"]) / "Papers" / "Quillcut"
     assert answer(installed_command(prefix, user, "get_projects_directory", {})) == str(projects)

@@ -52,9 +52,9 @@ cd "$root"
 if [ ! -x .venv/bin/python ]; then
   python3 -m venv .venv
 fi
-if ! cmp -s requirements.txt .venv/.installed-requirements.txt; then
-  .venv/bin/python -m pip install -q --disable-pip-version-check -r requirements.txt
-  cp requirements.txt .venv/.installed-requirements.txt
+if ! cat requirements.txt requirements-dev.txt | cmp -s - .venv/.installed-requirements.txt; then
+  .venv/bin/python -m pip install -q --disable-pip-version-check -r requirements-dev.txt
+  cat requirements.txt requirements-dev.txt > .venv/.installed-requirements.txt
 fi
 # The backend's packages, installed editable: the batch command (.venv/bin/quillcut-batch) and Dask
 # workers started from this environment find the engine without a search path of their own.
