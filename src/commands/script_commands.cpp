@@ -36,6 +36,11 @@ struct ScriptCommand {
 // The answers the scripts' records give.
 Json output_path(const Json& record) { return field(record, "output_path", as_text); }
 Json available(const Json& record) { return field(record, "available", as_flag); }
+// Whether a feature can run here and, when it cannot, the sentence saying why.
+Json availability(const Json& record) {
+  const auto reason = optional_field(record, "reason", as_text);
+  return {{"available", field(record, "available", as_flag)}, {"reason", reason ? Json(*reason) : Json(nullptr)}};
+}
 Json content(const Json& record) { return field(record, "content", as_text); }
 Json response(const Json& record) { return field(record, "response", as_text); }
 Json model_names(const Json& record) {
@@ -73,7 +78,7 @@ std::vector<ScriptCommand> script_table() {
        output_path, writes_output},
       {"clean_audio", "audio_cleaner.py", "clean_audio", {input, output}, output_path, writes_output},
       {"is_deepfilter_available", "audio_cleaner.py", "is_deepfilter_available", {}, available},
-      {"is_background_removal_available", "background_removal.py", "is_available", {}, available},
+      {"is_background_removal_available", "background_removal.py", "is_available", {}, availability},
       {"remove_background_on_export", "background_removal.py", "remove_background_on_export",
        {input, output, arg::text("replacement"), arg::text("replacementValue")}, output_path, writes_output},
       {"diarize_and_label", "diarization.py", "diarize_and_label",

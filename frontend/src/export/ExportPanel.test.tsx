@@ -17,8 +17,10 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+const AVAILABLE = async () => ({ available: true, reason: null });
+
 function mount(store: EditorStore, host: Partial<HostBridge>) {
-  const props = { host: host as HostBridge } as PanelProps;
+  const props = { host: { backgroundRemoval: AVAILABLE, ...host } as HostBridge } as PanelProps;
   view = render(
     <EditorStoreContext.Provider value={store}>
       <ExportPanel {...props} />
@@ -150,7 +152,25 @@ describe("video export", () => {
   });
 });
 
+const removeBackground = () => view.container.querySelector<HTMLInputElement>('label[title^="Remove or replace"] input')!;
+
 describe("background replacement", () => {
+  it("is offered only once the host says it can run here, and otherwise says why", async () => {
+    const reason = "Background removal needs MediaPipe, which is not installed (pip install mediapipe==0.10.21)";
+    const fetchMock = vi.fn(async () => new Response("{}", { status: 200 }));
+    stubService(fetchMock);
+    mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => "/out/x.mp4", backgroundRemoval: async () => ({ available: false, reason }) });
+    expect(removeBackground().disabled).toBe(true);
+    await settle();
+    expect([removeBackground().disabled, view.container.querySelector('label[title^="Remove or replace"]')!.textContent]).toEqual([
+      true,
+      `Remove background${reason}`,
+    ]);
+    click(view.button("Export Video"));
+    await settle();
+    expect(JSON.parse((fetchMock.mock.calls[0] as unknown as [string, RequestInit])[1].body as string).remove_background).toBeFalsy();
+  });
+
   it.each([
     ["color", false, "#00FF00", ""],
     ["image", true, "/pics/beach.png", "/pics/beach.png"],
@@ -159,7 +179,8 @@ describe("background replacement", () => {
     stubService(fetchMock);
     const openFile = vi.fn(async () => "/pics/beach.png");
     mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => "/out/x.mp4", openFile });
-    act(() => view.container.querySelector<HTMLInputElement>('label[title^="Remove or replace"] input')!.click());
+    await settle();
+    act(() => removeBackground().click());
     typeInto(view.container.querySelector<HTMLSelectElement>('select[aria-label="Background replacement"]')!, replacement);
     if (pick) {
       click(view.button("Choose Image…"));

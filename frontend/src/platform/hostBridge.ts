@@ -21,6 +21,12 @@ export interface ModelInfo {
   kind: "whisper" | "llm";
 }
 
+/** Whether a feature can run on this machine and, when it cannot, the sentence saying why. */
+export interface Availability {
+  available: boolean;
+  reason: string | null;
+}
+
 export interface OpenFileOptions {
   filters?: unknown;
   /** Which dialog this is, for the folder it starts in; by default its first filter's name. */
@@ -135,6 +141,10 @@ export class HostBridge {
   async writeFile(path: string, contents: string): Promise<true> {
     await this.transport.writeTextFile(path, contents);
     return true;
+  }
+
+  async backgroundRemoval(): Promise<Availability> {
+    return (await this.transport.invoke("is_background_removal_available", {})) as Availability;
   }
 
   async listModels(): Promise<ModelInfo[]> {
