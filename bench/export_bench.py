@@ -11,6 +11,7 @@ from engine.export.formats import FORMATS
 from engine.export.job import ExportJob
 from engine.export.render import export
 from long_media import MEDIA, best_of_pairs, ffmpeg, report, running_service, speech_hours
+from scratch import scratch_folder
 from service_http import post
 
 SOURCE_SECONDS = 240
@@ -89,8 +90,12 @@ def peak_rss_during(action, parent: int) -> tuple[int, int]:
 
 def main() -> None:
     source = source_video()
-    with tempfile.TemporaryDirectory() as folder:
-        out = Path(folder)
+    with scratch_folder() as out:
+        # The exports note their temporary outputs in the cache, which a service started elsewhere may clean,
+        # and do their work in the temporary folder, which other programs clean: both are this run's own,
+        # here and in its service.
+        os.environ.update(XDG_CACHE_HOME=str(out / "cache"), TMPDIR=str(out))
+        tempfile.tempdir = None  # so that it is read again from TMPDIR
         keep = evenly(200, 160)
         time_200, baseline = best_of_pairs(lambda: ours(source, keep, out / "ours.mp4"),
                                            lambda: hand_written(source, keep, out / "hand.mp4"))

@@ -6,7 +6,6 @@ and on one whose every core is busy; and the memory that streaming a 3-hour file
 import os
 import subprocess
 import sys
-import tempfile
 import time
 from contextlib import contextmanager, nullcontext
 from dataclasses import replace
@@ -20,6 +19,7 @@ from engine.speech.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Re
 from engine.speech.transcription import TranscriptionRun, _pieces, _samples
 from long_media import speech_hours
 from recorded_speech import placed, word_error_rate
+from scratch import scratch_folder
 
 MODEL = "base"
 
@@ -154,8 +154,8 @@ def decoding_speeds(path: Path, length: float, said: str) -> None:
 
 
 def main() -> None:
-    with tempfile.TemporaryDirectory() as folder:
-        path, truths, said = placed(Path(folder) / "placed.wav")
+    with scratch_folder() as folder:
+        path, truths, said = placed(folder / "placed.wav")
         length = truths[-1][1] + 1
         recogniser = Recogniser(MODEL)
         refined = TranscriptionRun(recogniser).transcribe(path).words
