@@ -178,7 +178,8 @@ def segmentation_missing() -> str | None:
         return f"Background removal needs MediaPipe, which is not installed (pip install {SUPPORTED_MEDIAPIPE})"
     if not hasattr(getattr(mediapipe, "solutions", None), "selfie_segmentation"):
         version = getattr(mediapipe, "__version__", "")
-        return f"Background removal needs MediaPipe's selfie segmentation, which MediaPipe {version} lacks (pip install {SUPPORTED_MEDIAPIPE})"
+        return (f"Background removal needs MediaPipe's selfie segmentation, which MediaPipe {version} lacks "
+                f"(pip install {SUPPORTED_MEDIAPIPE})")
     return None
 
 
