@@ -15,7 +15,7 @@ from distributed import LocalCluster  # noqa: E402
 
 from batch.cli import main  # noqa: E402
 from batch_media import recordings  # noqa: E402
-from engine.speech.models import hub_cache  # noqa: E402
+from engine.models.hub import hub_cache  # noqa: E402
 
 FILES = 6
 PHRASES = ["Welcome back to the show.", "Today we talk about the budget.", "It is ready, and it is good news."]
