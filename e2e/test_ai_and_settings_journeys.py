@@ -295,7 +295,7 @@ def test_a_model_in_the_hub_cache_is_listed_with_its_size_and_deleted(fresh_sett
     _click(app, "Settings")
     row = _wait_for(app, """return [...document.querySelectorAll('.settings-model')]
         .map((r) => r.textContent).find((t) => t.startsWith('medium.en'))""")
-    assert row == "medium.en3.1 MB · Whisper"
+    assert row == "medium.en3.1 MB · Whisper · CTranslate2 · hub cache"
     _click(app, "Delete medium.en")
     _wait_for(app, "return ![...document.querySelectorAll('.settings-model')].some((r) => r.textContent.startsWith('medium.en'))")
     assert not Path(folder).exists()

@@ -8,7 +8,7 @@ from typing import Literal
 from fastapi import APIRouter, HTTPException, Query
 from pydantic import Field
 
-from engine.speech.models import CATALOGUE, DEFAULT, catalogue_records, is_known
+from engine.speech.models import CATALOGUE, catalogue_records, is_known
 from service.answer_model import AnswerModel
 from service.dependencies import SegmentTranscriberDep, TranscriptionJobsDep
 from service.paths import existing_file
@@ -133,14 +133,12 @@ class RecognitionModel(AnswerModel):
 
 class ModelCatalogue(AnswerModel):
     models: list[RecognitionModel]
-    default: str
-    """The model a transcription uses until the user chooses another."""
 
 
 @router.get("/models")
 def model_catalogue() -> ModelCatalogue:
     """The speech recognition models there are, whether or not they are on this machine."""
-    return ModelCatalogue.model_validate({"models": catalogue_records(), "default": DEFAULT})
+    return ModelCatalogue.model_validate({"models": catalogue_records()})
 
 
 def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:

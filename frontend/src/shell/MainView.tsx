@@ -7,7 +7,8 @@ import {
   type ZoneMode,
 } from "../core/zoneKinds";
 import { readNumberStyle } from "../core/numberStyle";
-import { DEFAULT_TRANSCRIPTION_MODEL, TranscriptionRunner } from "../core/transcriptionRun";
+import { DEFAULT_TRANSCRIPTION_MODEL } from "../core/modelCatalogue";
+import { TranscriptionRunner } from "../core/transcriptionRun";
 import { usePlayback } from "../playback/playbackContext";
 import { PlayerView } from "../playback/PlayerView";
 import { WaveformTimeline } from "../timeline/WaveformTimeline";
