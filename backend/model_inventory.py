@@ -7,7 +7,7 @@ from pathlib import Path
 from engine.base.errors import EngineError
 from engine.base.script import main
 from engine.models.inventory import delete, language_model_files, listed
-from engine.speech.models import Places, candidates, obtain_model, present_model, user_folder
+from engine.speech.models import Places, candidates, no_model_in, obtain_model, present_model, user_folder
 
 
 def _stored(folders: list[str]):
@@ -37,9 +37,7 @@ def delete_model(path: str) -> dict:
 def inspect_model_folder(path: str) -> dict:
     found = listed([c for c in [user_folder(Path(path))] if c])
     if not found:
-        raise EngineError(f"{path} holds no speech recognition model: a model folder holds either a CTranslate2 model "
-                          "(model.bin, config.json, tokenizer.json, vocabulary) or a Whisper checkpoint "
-                          "(model.safetensors, config.json, generation_config.json, tokenizer.json)")
+        raise no_model_in(Path(path))
     return {"model": found[0].as_record()}
 
 

@@ -38,7 +38,11 @@ void add_filters(GtkFileChooser* chooser, const std::vector<DialogFilter>& filte
 }
 
 void propose(GtkFileChooser* chooser, const FileDialogRequest& request) {
-  if (!request.default_path || request.default_path->empty()) return;
+  if (!request.default_path || request.default_path->empty()) {
+    // Without a folder to start in, the chooser shows recent files, where no folder can be chosen.
+    if (request.kind == FileDialogRequest::Kind::Folder) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+    return;
+  }
   const std::filesystem::path proposed(*request.default_path);
   std::error_code ignored;
   if (request.kind != FileDialogRequest::Kind::Save || std::filesystem::is_directory(proposed, ignored)) {

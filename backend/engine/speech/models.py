@@ -199,8 +199,7 @@ def _folder_conversion(folder: Path, places: Places) -> Path | None:
 
 def _convert_folder(folder: Path, places: Places, on_step: OnStep) -> Path:
     if not whisper_conversion.is_checkpoint(folder):
-        raise EngineError(f"{folder} holds no speech recognition model: neither a CTranslate2 model "
-                          "(config.json, model.bin, tokenizer.json, vocabulary) nor a Whisper checkpoint (config.json, model.safetensors)")
+        raise no_model_in(folder)
     target = _folder_conversion(folder, places)
     if target is None:
         raise EngineError("there is no home folder to keep a converted model in")
@@ -211,6 +210,12 @@ def _stored_conversion(source: Path, target: Path, made_from: dict, on_step: OnS
     on_step("converting", 0, 100)
     return store_whole(target, lambda into: whisper_conversion.convert(
         source, into, lambda share: on_step("converting", round(share * 100), 100)), made_from)
+
+
+def no_model_in(folder: Path) -> EngineError:
+    return EngineError(f"{folder} holds no speech recognition model: a model folder holds either a CTranslate2 model "
+                       "(config.json, model.bin, tokenizer.json, vocabulary) or a Whisper checkpoint "
+                       "(config.json, model.safetensors, tokenizer.json)")
 
 
 def user_folder(folder: Path) -> Candidate | None:

@@ -39,7 +39,7 @@ def is_checkpoint(folder: Path) -> bool:
     except (OSError, ValueError):
         return False
     weights = (folder / "model.safetensors").is_file() or (folder / "model.safetensors.index.json").is_file()
-    return isinstance(config, dict) and config.get("model_type") == "whisper" and weights
+    return isinstance(config, dict) and config.get("model_type") == "whisper" and weights and (folder / "tokenizer.json").is_file()
 
 
 def _json(folder: Path, name: str) -> dict:
@@ -158,7 +158,9 @@ def convert(source: Path, target: Path, on_progress: Callable[[float], None] = l
     `on_progress` hears the share of the work done, 0 to 1."""
     from ctranslate2.specs import whisper_spec
 
-    model, generation = _json(source, "config.json"), _json(source, "generation_config.json")
+    model = _json(source, "config.json")
+    # Older checkpoints keep their decoding settings in config.json alone.
+    generation = _json(source, "generation_config.json") if (source / "generation_config.json").is_file() else {}
     if model.get("model_type") != "whisper":
         raise EngineError(f"{source} holds no Whisper checkpoint (its config.json names the type {model.get('model_type')!r})")
     weights = _Weights(read_checkpoint(source))

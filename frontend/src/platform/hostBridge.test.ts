@@ -60,13 +60,13 @@ describe("HostBridge dialogs", () => {
     expect(calls).toEqual([expected]);
   });
 
-  it("a folder dialog starts in the folder the last one of its kind chose", async () => {
+  it("a folder dialog starts beside the folder the last one of its kind chose", async () => {
     const { bridge, calls } = fakeHost({ dialog: "/media/usb/whisper-base" });
     expect(await bridge.chooseFolder("model-folder")).toBe("/media/usb/whisper-base");
     await bridge.chooseFolder("model-folder");
     expect(calls).toEqual([
       { kind: "folder", detail: { filters: [] } },
-      { kind: "folder", detail: { filters: [], defaultPath: "/media/usb/whisper-base" } },
+      { kind: "folder", detail: { filters: [], defaultPath: "/media/usb" } },
     ]);
   });
 

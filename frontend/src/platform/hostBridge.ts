@@ -105,11 +105,11 @@ export class HostBridge {
     return recentProjects(await this.transport.invoke("note_recent_project", { path }));
   }
 
-  /** A folder the user chooses, starting where the last one was chosen. */
+  /** A folder the user chooses, starting beside the last one of its kind. */
   async chooseFolder(kind: string): Promise<string | null> {
     const remembered = this.folders.get(kind);
     const chosen = singlePath(await this.transport.folderDialog(remembered ? { filters: [], defaultPath: remembered } : { filters: [] }));
-    if (chosen) this.folders.remember(kind, `${chosen}/`);
+    if (chosen) this.folders.remember(kind, chosen);
     return chosen;
   }
 
