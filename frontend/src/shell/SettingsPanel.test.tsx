@@ -166,7 +166,7 @@ describe("models", () => {
     expect(host.inspectModelFolder).toHaveBeenCalledWith(FOLDER.path);
     expect(JSON.parse(localStorage.getItem(MODEL_FOLDERS_KEY)!)).toEqual([FOLDER.path]);
     expect(host.listModels).toHaveBeenLastCalledWith([FOLDER.path]);
-    expect(text()).toContain("whisper2.0 KB · Whisper · original, converted on first use · your folder");
+    expect(text()).toContain("whisper2.0 KB · Whisper · original checkpoint · your folder");
 
     click(view.button("Remove folder whisper"));
     expect(JSON.parse(localStorage.getItem(MODEL_FOLDERS_KEY)!)).toEqual([]);

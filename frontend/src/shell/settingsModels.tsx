@@ -9,7 +9,7 @@ import { byteSizeText } from "./settingsValues";
 
 type ModelsHost = Pick<HostBridge, "listModels" | "deleteModel" | "chooseFolder" | "inspectModelFolder">;
 
-const FORMATS: Record<ModelInfo["format"], string> = { ctranslate2: "CTranslate2", safetensors: "original, converted on first use", gguf: "GGUF" };
+const FORMATS: Record<ModelInfo["format"], string> = { ctranslate2: "CTranslate2", safetensors: "original checkpoint", gguf: "GGUF" };
 const SOURCES: Record<ModelInfo["source"], string> = { converted: "converted here", hub: "hub cache", folder: "your folder" };
 
 function detailText(model: ModelInfo): string {
