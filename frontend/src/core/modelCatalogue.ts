@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { serviceClient, type ServiceModels } from "../platform/serviceClient";
+import { lastPathComponent } from "./additionalClips";
 
 /** A recognition model the engine offers, as the service's catalogue describes it. */
 export type RecognitionModel = ServiceModels["RecognitionModel"];
@@ -22,7 +23,7 @@ const LANGUAGE_GROUPS: [RecognitionModel["languages"], string][] = [
 
 /** A model's short name: a catalogue name as it is, a folder of the user's by its last part. */
 export function modelLabel(model: string): string {
-  return model.startsWith("/") ? (model.replace(/\/+$/, "").split("/").pop() ?? model) : model;
+  return model.startsWith("/") ? lastPathComponent(model.replace(/\/+$/, "")) : model;
 }
 
 /** The choices of a model list: the catalogue by language, then the user's folders; a current model found in neither is kept. */
