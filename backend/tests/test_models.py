@@ -255,3 +255,102 @@ def test_language_model_files_are_gguf_files_only(tmp_path):
     assert language_model_files(tmp_path / "missing") == [] == language_model_files(None)
     with pytest.raises(EngineError, match="Model path not found"):
         delete(str(tmp_path / "missing"), [])
+
+
+class FakeHub:
+    """A model hub on a loopback port that serves one repository's files with their hashes as etags,
+    and refuses every other repository as the hub refuses one it will not give."""
+
+    REVISION = "0123456789abcdef0123456789abcdef01234567"
+
+    def __init__(self, repo: str, files: dict[str, bytes], etags: dict[str, str]):
+        import hashlib
+        import threading
+        from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+        def etag(name: str, data: bytes) -> str:
+            if name.endswith((".bin", ".safetensors")):
+                return hashlib.sha256(data).hexdigest()
+            return hashlib.sha1(b"blob %d\0" % len(data) + data).hexdigest()
+
+        self.fetched: list[str] = []
+        tags = {name: etags.get(name) or etag(name, data) for name, data in files.items()}
+        hub = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def _answer(self, body: bool) -> None:
+                path = self.path.split("?")[0]
+                info = f"/api/models/{repo}"
+                prefix = f"/{repo}/resolve/"
+                if path in (info, f"{info}/revision/main"):
+                    data = json.dumps({"id": repo, "sha": FakeHub.REVISION,
+                                       "siblings": [{"rfilename": name} for name in files]}).encode()
+                    headers = {"Content-Type": "application/json"}
+                elif path.startswith(prefix) and path.rsplit("/", 1)[1] in files:
+                    name = path.rsplit("/", 1)[1]
+                    data = files[name]
+                    headers = {"ETag": f'"{tags[name]}"', "X-Repo-Commit": FakeHub.REVISION}
+                    if body:
+                        hub.fetched.append(name)
+                else:
+                    self.send_response(403)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                self.send_response(200)
+                for key, value in {**headers, "Content-Length": str(len(data))}.items():
+                    self.send_header(key, value)
+                self.end_headers()
+                if body:
+                    self.wfile.write(data)
+
+            def do_GET(self):
+                self._answer(True)
+
+            def do_HEAD(self):
+                self._answer(False)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True).start()
+
+    def close(self) -> None:
+        self.server.shutdown()
+        self.server.server_close()
+
+
+@pytest.fixture
+def ready_conversion(fetched):
+    """The files of a CTranslate2 model, as the hub's ready conversion holds them."""
+    folder = Path(fetched[1]["path"])
+    return {path.name: path.read_bytes() for path in folder.iterdir() if path.name != store.MADE_FROM}
+
+
+def test_the_hubs_ready_conversion_is_fetched_where_it_can_be_and_used_as_it_is(ready_conversion, tmp_path):
+    hub = FakeHub("Systran/faster-whisper-tiny.en", ready_conversion, {})
+    env = {"HF_HOME": str(tmp_path / "hf"), "XDG_DATA_HOME": str(tmp_path / "data"), "HF_ENDPOINT": hub.url}
+    try:
+        first = answer(inventory(env, "ensure_model", "tiny.en"))
+        again = answer(inventory(env, "ensure_model", "tiny.en"))
+    finally:
+        hub.close()
+    snapshot = tmp_path / "hf" / "hub" / "models--Systran--faster-whisper-tiny.en" / "snapshots" / FakeHub.REVISION
+    assert first == {"path": str(snapshot), "fetched": True} and again == {"path": str(snapshot), "fetched": False}
+    assert sorted(hub.fetched) == sorted(ready_conversion)
+    assert not (tmp_path / "data").exists()
+
+
+def test_a_fetched_file_unlike_the_hubs_hash_is_removed_and_the_model_refused(ready_conversion, tmp_path):
+    hub = FakeHub("Systran/faster-whisper-tiny.en", ready_conversion, {"model.bin": "ab" * 32})
+    env = {"HF_HOME": str(tmp_path / "hf"), "XDG_DATA_HOME": str(tmp_path / "data"), "HF_ENDPOINT": hub.url}
+    try:
+        done = inventory(env, "ensure_model", "tiny.en")
+    finally:
+        hub.close()
+    assert done.returncode == 1 and "model.bin" in done.stderr and "does not match the hub's hash" in done.stderr
+    blobs = tmp_path / "hf" / "hub" / "models--Systran--faster-whisper-tiny.en" / "blobs"
+    assert "ab" * 32 not in [path.name for path in blobs.iterdir()]
+    assert not (tmp_path / "data").exists()
