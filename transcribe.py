@@ -20,7 +20,7 @@ from engine.speech.transcription import TranscriptionRun  # noqa: E402
 def transcribe(media_path: str, model_name: str, language: str = "null") -> dict:
     lines = ProgressLines()
     lines.stage("loading")
-    model = Recogniser(model_name, on_download=lambda: lines.stage("downloading"))
+    model = Recogniser(model_name, on_step=lines.step)
     return TranscriptionRun(model, Checkpoints(default_folder()), lines.progress).transcribe(media_path, optional(language)).as_record()
 
 

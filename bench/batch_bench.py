@@ -15,7 +15,7 @@ from distributed import LocalCluster  # noqa: E402
 
 from batch.cli import main  # noqa: E402
 from batch_media import recordings  # noqa: E402
-from engine.speech.models import hub_cache  # noqa: E402
+from engine.models.hub import hub_cache  # noqa: E402
 from scratch import scratch_folder  # noqa: E402
 
 FILES = 6

@@ -14,8 +14,8 @@ from pathlib import Path
 import numpy as np
 
 from engine.speech.editor_words import editor_words
-from engine.speech.models import hub_cache
-from engine.speech.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser, obtain_model
+from engine.speech.models import obtain_model
+from engine.speech.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser
 from engine.speech.transcription import TranscriptionRun, _pieces, _samples
 from long_media import speech_hours
 from recorded_speech import placed, word_error_rate
@@ -166,7 +166,7 @@ def main() -> None:
                   f"starts {describe(starts)}; ends {describe(ends)} (target median <= 20 ms, p95 <= 50 ms)")
 
         began = time.perf_counter()
-        heard = subprocess.run([sys.executable, "-c", SEQUENTIAL, str(obtain_model(MODEL, hub_cache())), str(path), VERBATIM_PROMPT,
+        heard = subprocess.run([sys.executable, "-c", SEQUENTIAL, str(obtain_model(MODEL)), str(path), VERBATIM_PROMPT,
                                 str(Decoding().threads)], capture_output=True, text=True, check=True).stdout
         sequential = time.perf_counter() - began
         print(f"transcription speed: sequential faster-whisper call: real-time factor {sequential / length:.3f}, "

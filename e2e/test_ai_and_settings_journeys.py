@@ -10,7 +10,7 @@ import pytest
 
 from test_support.loopback_server import LoopbackServer
 from test_support.processes import free_port
-from ui import answer_file_dialog, click_text, dialog, wait_for
+from ui import answer_file_dialog, answer_folder_dialog, click_text, dialog, wait_for
 from webdriver import WebDriverError
 
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
@@ -295,7 +295,30 @@ def test_a_model_in_the_hub_cache_is_listed_with_its_size_and_deleted(fresh_sett
     _click(app, "Settings")
     row = _wait_for(app, """return [...document.querySelectorAll('.settings-model')]
         .map((r) => r.textContent).find((t) => t.startsWith('medium.en'))""")
-    assert row == "medium.en3.1 MB · Whisper"
+    assert row == "medium.en3.1 MB · Whisper · CTranslate2 · hub cache"
     _click(app, "Delete medium.en")
     _wait_for(app, "return ![...document.querySelectorAll('.settings-model')].some((r) => r.textContent.startsWith('medium.en'))")
     assert not Path(folder).exists()
+
+
+def test_a_model_folder_the_user_adds_is_listed_kept_across_starts_and_forgotten_without_deleting_it(fresh_settings, tmp_path):
+    folder = tmp_path / "usb" / "my whisper"
+    folder.mkdir(parents=True)
+    for name in ("config.json", "model.bin", "tokenizer.json", "vocabulary.txt"):
+        (folder / name).write_bytes(b"x" * 512)
+    app = fresh_settings
+    rows = """return [...document.querySelectorAll('.settings-model')].map((r) => r.textContent)
+        .find((t) => t.startsWith('my whisper'))"""
+    _click(app, "Settings")
+    _click(app, "Add model folder…")
+    answer_folder_dialog("Choose Folder", str(folder))
+    assert _wait_for(app, rows) == "my whisper2.0 KB · Whisper · CTranslate2 · your folder"
+    assert json.loads(app.execute("return localStorage.getItem('quillcut:modelFolders')")) == [str(folder)]
+
+    app.execute("window.__beforeReload = true; setTimeout(() => location.reload(), 0); return null")
+    _wait_for(app, "return !window.__beforeReload && Boolean(window.quillcut && document.querySelector('.toolbar'))")
+    _click(app, "Settings")
+    _wait_for(app, rows)
+    _click(app, "Remove folder my whisper")
+    _wait_for(app, "return JSON.parse(localStorage.getItem('quillcut:modelFolders')).length === 0")
+    assert app.execute(rows) is None and (folder / "model.bin").is_file()

@@ -36,6 +36,8 @@ class TranscriptionJob:
         self.stage = "loading"
         self.words: list[dict[str, Any]] = []
         self.done = self.duration = 0.0
+        self._step: tuple[int, int] = (0, 0)
+        """Done and in all of fetching or converting the model."""
         self.result: dict[str, Any] | None = None
         self.error = ""
         self._lock = threading.Lock()
@@ -77,7 +79,9 @@ class TranscriptionJob:
             if self.stage == "cancelled":
                 return
             self.stage = line["stage"]
-            if self.stage == "transcribing":
+            if self.stage in ("downloading", "converting"):
+                self._step = (int(line["done"]), int(line["total"]))
+            elif self.stage == "transcribing":
                 self.done, self.duration = float(line["done"]), float(line["duration"])
                 self.words.extend(line["words"])
                 if self._first is None:
@@ -95,6 +99,9 @@ class TranscriptionJob:
         return round((time.monotonic() - since) * (1 - self.fraction()) / gained, 1) if gained > 0 else None
 
     def _progress(self) -> float:
+        if self.stage in ("downloading", "converting"):
+            done, total = self._step
+            return round(100 * done / total, 1) if total > 0 else 0.0
         return round(self.fraction() * 100 if self.stage != "done" else 100.0, 1)
 
     def summary(self) -> dict[str, Any]:

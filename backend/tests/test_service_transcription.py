@@ -1,9 +1,11 @@
 """Re-transcribing a stretch, and whole transcriptions as jobs, through the service with the real recogniser."""
 
+import shutil
 import subprocess
 
 import pytest
 
+from engine.speech.models import CATALOGUE, obtain_model
 from generated_media import speech_with_pauses
 from service_http import get, post, running_service
 from test_support.waiting import wait_for
@@ -114,6 +116,23 @@ def test_cancel_ends_a_running_job_and_its_process(service_url, half_minute):
 def test_bad_job_requests_get_a_clear_detail(service_url, half_minute, path, body, status, words):
     answer = post(service_url, path, {k: v.format(media=half_minute) for k, v in body.items()})
     assert answer.status == status and words in answer.json()["detail"]
+
+
+def test_the_catalogue_names_every_model_the_engine_offers(service_url):
+    models = get(service_url, "/transcribe/models").json()["models"]
+    assert [m["name"] for m in models] == [m.name for m in CATALOGUE]
+    assert next(m for m in models if m["name"] == "distil-small.en") == {
+        "name": "distil-small.en", "converted": "Systran/faster-distil-whisper-small.en", "original": "distil-whisper/distil-small.en",
+        "size": "~190 MB", "languages": "English", "note": "fast English ★"}
+
+
+def test_a_model_folder_of_the_users_transcribes_as_a_job(service_url, two_phrases, tmp_path):
+    folder = tmp_path / "copied model"
+    shutil.copytree(obtain_model("base"), folder)
+    job = post(service_url, "/transcribe/jobs", {"file_path": str(two_phrases[0]), "model": str(folder)}).json()["id"]
+    report = follow(service_url, job, lambda r: r["stage"] in ("done", "failed"))[-1]
+    assert report["stage"] == "done", report["error"]
+    assert "fox" in " ".join(w["word"].lower() for w in report["result"]["words"])
 
 
 def test_a_service_that_stops_stops_its_jobs(half_minute):

@@ -5,7 +5,6 @@
 #include "commands/desktop_open.h"
 #include "commands/persistence_commands.h"
 #include "commands/script_commands.h"
-#include "storage/models.h"
 
 namespace quillcut {
 
@@ -17,10 +16,6 @@ Catalogue host_catalogue(const paths::Surroundings& from) {
          const auto token = from.variable(kServiceTokenVariable);
          return token && !token->empty() ? Json(*token) : Json(nullptr);
        }}},
-      {"list_models", inline_command([from](const Args&) { return answer(models::list_models(from)); })},
-      {"delete_model", inline_command([from](const Args& args) {
-         return answer(models::delete_model(from, take(args.text("path"))));
-       })},
   };
   append(catalogue, persistence_commands(from));
   append(catalogue, script_commands(from));

@@ -1,9 +1,10 @@
 """How a transcription reports itself while it runs: one JSON line per step, on a file descriptor the
 caller opened for it (the service's job reads them; the host, which gives none, gets no lines).
 
-Each line has `stage`: "loading" (the model is being loaded), "downloading" (it is being fetched),
-or "transcribing" with `done` and `duration` (seconds of media), `elapsed` (seconds) and `words`
-(the words finished in that step).
+Each line has `stage`: "loading" (the model is being loaded), "downloading" (it is being fetched) or
+"converting" (it is being made into the recogniser's format), both with `done` and `total` (bytes, or
+percent of a conversion), or "transcribing" with `done` and `duration` (seconds of media), `elapsed`
+(seconds) and `words` (the words finished in that step).
 """
 
 import json
@@ -30,6 +31,9 @@ class ProgressLines:
 
     def stage(self, stage: str) -> None:
         self._write({"stage": stage})
+
+    def step(self, stage: str, done: int, total: int) -> None:
+        self._write({"stage": stage, "done": done, "total": total})
 
     def progress(self, progress: Progress) -> None:
         self._write({"stage": "transcribing", "done": round(progress.done, 3), "duration": round(progress.duration, 3),

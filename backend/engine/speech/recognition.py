@@ -8,17 +8,14 @@ many cores the machine has and however busy it is.
 """
 
 import functools
-from collections.abc import Callable, Sequence
+from collections.abc import Sequence
 from dataclasses import dataclass
-from pathlib import Path
 
 import numpy
 from faster_whisper import BatchedInferencePipeline, WhisperModel
-from faster_whisper.utils import download_model
 
 from engine.base.errors import EngineError
-from engine.speech.bundled_models import place_bundled
-from engine.speech.models import cached_model, hub_cache, repo_of
+from engine.speech.models import OnStep, obtain_model
 from engine.speech.transcript import Word
 
 SAMPLE_RATE = 16000
@@ -42,22 +39,6 @@ class Decoding:
     """Pieces decoded together in one pass."""
 
 
-def obtain_model(name: str, hub: Path, on_download: Callable[[], None] = lambda: None) -> Path:
-    """The model's folder: from the hub cache, else from a package that ships it, else downloaded."""
-    found = cached_model(name, hub) or place_bundled(name, hub)
-    if found:
-        return found
-    repo = repo_of(name)
-    on_download()
-    try:
-        return Path(download_model(repo, cache_dir=str(hub)))
-    except Exception as failure:  # noqa: BLE001 - any failure of the hub client means the same to the user
-        raise EngineError(
-            f'Speech recognition model "{name}" is not on this machine and could not be downloaded '
-            f"from {repo} into {hub}: {failure}"
-        ) from None
-
-
 class _SummedInOneOrder:
     """Mel filters whose product with a spectrogram adds its terms in the same order on every machine.
 
@@ -77,9 +58,8 @@ class _SummedInOneOrder:
 class Recogniser:
     """One faster-whisper model on the CPU, loaded once and used for any number of transcriptions."""
 
-    def __init__(self, model_name: str, hub: Path | None = None, decoding: Decoding = Decoding(),
-                 on_download: Callable[[], None] = lambda: None):
-        folder = obtain_model(model_name, hub or hub_cache(), on_download)
+    def __init__(self, model_name: str, decoding: Decoding = Decoding(), on_step: OnStep = lambda stage, done, total: None):
+        folder = obtain_model(model_name, on_step=on_step)
         self.model_name = model_name
         self.decoding = decoding
         model = WhisperModel(str(folder), device="cpu", compute_type=decoding.compute_type, cpu_threads=decoding.threads)

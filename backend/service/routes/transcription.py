@@ -1,14 +1,14 @@
 """Transcription: POST /transcribe/segment answers the words of a stretch of the media, in source
 seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) and cancel (POST .../cancel),
 one at a time per file and model, and lists the jobs; /transcribe/checkpoint tells how much of a file a
-model's stopped runs finished, and forgets it (POST .../discard)."""
+model's stopped runs finished, and forgets it (POST .../discard); /transcribe/models lists the models there are."""
 
 from typing import Literal
 
 from fastapi import APIRouter, HTTPException, Query
 from pydantic import Field
 
-from engine.speech.models import MODEL_REPOS
+from engine.speech.models import CATALOGUE, catalogue_records, is_known
 from service.answer_model import AnswerModel
 from service.dependencies import SegmentTranscriberDep, TranscriptionJobsDep
 from service.paths import existing_file
@@ -65,7 +65,7 @@ class JobRequest(RequestModel):
     language: str | None = None
 
 
-JobStage = Literal["loading", "downloading", "transcribing", "done", "failed", "cancelled"]
+JobStage = Literal["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"]
 
 
 class StartedJob(AnswerModel):
@@ -102,7 +102,7 @@ class CheckpointProgress(AnswerModel):
 class JobReport(AnswerModel):
     stage: JobStage
     progress: float
-    """Percent done."""
+    """Percent done: of the transcription, or while the model is fetched or converted, of that step."""
     elapsed: float
     remaining: float | None
     """Seconds still to go at this run's pace; null until it can be told."""
@@ -117,6 +117,30 @@ class JobState(AnswerModel):
     stage: JobStage
 
 
+class RecognitionModel(AnswerModel):
+    name: str
+    """What a transcription is asked for by."""
+    converted: str
+    """The hub repository of its ready CTranslate2 conversion."""
+    original: str
+    """The hub repository of its original checkpoint, converted on this machine when the conversion cannot be fetched."""
+    size: str
+    """About how much it takes to download and store."""
+    languages: Literal["multilingual", "English"]
+    note: str
+    """How fast and how accurate it is, beside the others."""
+
+
+class ModelCatalogue(AnswerModel):
+    models: list[RecognitionModel]
+
+
+@router.get("/models")
+def model_catalogue() -> ModelCatalogue:
+    """The speech recognition models there are, whether or not they are on this machine."""
+    return ModelCatalogue.model_validate({"models": catalogue_records()})
+
+
 def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:
     job = jobs.get(job_id)
     if job is None:
@@ -125,8 +149,9 @@ def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:
 
 
 def _known_model(model: str) -> str:
-    if model not in MODEL_REPOS:
-        raise HTTPException(422, f'Unknown speech recognition model "{model}"; the models are: {", ".join(MODEL_REPOS)}')
+    if not is_known(model):
+        known = ", ".join(m.name for m in CATALOGUE)
+        raise HTTPException(422, f'Unknown speech recognition model "{model}"; the models are: {known}, or a model folder\'s full path')
     return model
 
 

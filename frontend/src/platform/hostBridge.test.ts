@@ -31,6 +31,10 @@ function fakeHost(answers: { invoke?: (name: string) => unknown; dialog?: unknow
       calls.push({ kind: "save", detail: request });
       return answers.dialog ?? null;
     },
+    folderDialog: async (request: DialogRequest) => {
+      calls.push({ kind: "folder", detail: request });
+      return answers.dialog ?? null;
+    },
     readTextFile: async (path) => {
       calls.push({ kind: "read", detail: path });
       return "text";
@@ -54,6 +58,16 @@ describe("HostBridge dialogs", () => {
     const { bridge, calls } = fakeHost();
     await act(bridge);
     expect(calls).toEqual([expected]);
+  });
+
+  it("a folder dialog starts beside the folder the last one of its kind chose", async () => {
+    const { bridge, calls } = fakeHost({ dialog: "/media/usb/whisper-base" });
+    expect(await bridge.chooseFolder("model-folder")).toBe("/media/usb/whisper-base");
+    await bridge.chooseFolder("model-folder");
+    expect(calls).toEqual([
+      { kind: "folder", detail: { filters: [] } },
+      { kind: "folder", detail: { filters: [], defaultPath: "/media/usb" } },
+    ]);
   });
 
   it("project dialogs start in the projects directory with the project filter", async () => {
@@ -85,7 +99,9 @@ describe("HostBridge commands", () => {
     ["ensureModel", (b: HostBridge) => b.ensureModel("base"), "ensure_model", { modelName: "base" }],
     ["transcribe without language", (b: HostBridge) => b.transcribe("/a.wav", "base"), "transcribe_audio", { filePath: "/a.wav", modelName: "base" }],
     ["transcribe with language", (b: HostBridge) => b.transcribe("/a.wav", "base", "de"), "transcribe_audio", { filePath: "/a.wav", modelName: "base", language: "de" }],
-    ["listModels", (b: HostBridge) => b.listModels(), "list_models", {}],
+    ["listModels", (b: HostBridge) => b.listModels(), "list_models", { folders: [] }],
+    ["listModels with folders", (b: HostBridge) => b.listModels(["/m"]), "list_models", { folders: ["/m"] }],
+    ["inspectModelFolder", (b: HostBridge) => b.inspectModelFolder("/m"), "inspect_model_folder", { path: "/m" }],
     ["deleteModel", (b: HostBridge) => b.deleteModel("/m"), "delete_model", { path: "/m" }],
     ["logError", (b: HostBridge) => b.logError("m", "s", "c"), "log_error", { message: "m", stack: "s", componentStack: "c" }],
     ["writeAutosave", (b: HostBridge) => b.writeAutosave("{}"), "write_autosave", { data: "{}" }],

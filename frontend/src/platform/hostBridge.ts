@@ -19,6 +19,15 @@ export interface ModelInfo {
   path: string;
   size_bytes: number;
   kind: "whisper" | "llm";
+  format: "ctranslate2" | "safetensors" | "gguf";
+  /** Made on this machine, in the hub cache, or a folder the user added (which is never deleted). */
+  source: "converted" | "hub" | "folder";
+}
+
+/** Where a recognition model is, once it is on this machine, and whether it had to be fetched or converted. */
+export interface EnsuredModel {
+  path: string;
+  fetched: boolean;
 }
 
 /** Whether a feature can run on this machine and, when it cannot, the sentence saying why. */
@@ -96,6 +105,14 @@ export class HostBridge {
     return recentProjects(await this.transport.invoke("note_recent_project", { path }));
   }
 
+  /** A folder the user chooses, starting beside the last one of its kind. */
+  async chooseFolder(kind: string): Promise<string | null> {
+    const remembered = this.folders.get(kind);
+    const chosen = singlePath(await this.transport.folderDialog(remembered ? { filters: [], defaultPath: remembered } : { filters: [] }));
+    if (chosen) this.folders.remember(kind, chosen);
+    return chosen;
+  }
+
   // Each kind of dialog starts in the folder its last choice was made in.
   private async dialog(op: DialogOp, filters: DialogFilter[], proposed?: string, kind?: string): Promise<string | null> {
     const key = kind ?? `${op}:${filters[0]?.name ?? ""}`;
@@ -125,8 +142,8 @@ export class HostBridge {
     return (await this.transport.invoke("decrypt_string", { encrypted })) as string;
   }
 
-  async ensureModel(modelName: string): Promise<unknown> {
-    return this.transport.invoke("ensure_model", { modelName });
+  async ensureModel(modelName: string): Promise<EnsuredModel> {
+    return (await this.transport.invoke("ensure_model", { modelName })) as EnsuredModel;
   }
 
   async transcribe(filePath: string, modelName: string, language?: string): Promise<TranscriptionResult> {
@@ -147,8 +164,14 @@ export class HostBridge {
     return (await this.transport.invoke("is_background_removal_available", {})) as Availability;
   }
 
-  async listModels(): Promise<ModelInfo[]> {
-    return (await this.transport.invoke("list_models", {})) as ModelInfo[];
+  /** The models on this machine, with the user's model folders among them. */
+  async listModels(folders: readonly string[] = []): Promise<ModelInfo[]> {
+    return (await this.transport.invoke("list_models", { folders })) as ModelInfo[];
+  }
+
+  /** The model a folder holds; fails with the reason when it holds none. */
+  async inspectModelFolder(path: string): Promise<ModelInfo> {
+    return (await this.transport.invoke("inspect_model_folder", { path })) as ModelInfo;
   }
 
   async deleteModel(path: string): Promise<null> {

@@ -62,6 +62,8 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     transcriptionJob: (id: number, after: number) => get("/transcribe/jobs/{job_id}", { after }, {}, { job_id: id }),
     cancelTranscriptionJob: (id: number) => post("/transcribe/jobs/{job_id}/cancel", {}, undefined, { job_id: id }),
     transcriptionJobs: () => get("/transcribe/jobs"),
+    /** The recognition models there are, whether or not they are on this machine. */
+    modelCatalogue: () => get("/transcribe/models"),
     /** How much of the file stopped runs with the model finished and kept. */
     transcriptionCheckpoint: (path: string, model: string) => get("/transcribe/checkpoint", { file_path: path, model }),
     discardTranscriptionCheckpoint: (body: RequestBody<"/transcribe/checkpoint/discard">) => post("/transcribe/checkpoint/discard", body),

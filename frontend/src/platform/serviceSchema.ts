@@ -148,6 +148,26 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/transcribe/models": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Model Catalogue
+         * @description The speech recognition models there are, whether or not they are on this machine.
+         */
+        get: operations["model_catalogue_transcribe_models_get"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/transcribe/jobs": {
         parameters: {
             query?: never;
@@ -653,10 +673,10 @@ export interface components {
              * Stage
              * @enum {string}
              */
-            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
             /**
              * Progress
-             * @description Percent done.
+             * @description Percent done: of the transcription, or while the model is fetched or converted, of that step.
              */
             progress: number;
             /** Elapsed */
@@ -692,7 +712,7 @@ export interface components {
              * Stage
              * @enum {string}
              */
-            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
         };
         /** ListedJob */
         ListedJob: {
@@ -706,12 +726,17 @@ export interface components {
              * Stage
              * @enum {string}
              */
-            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
             /**
              * Progress
              * @description Percent done.
              */
             progress: number;
+        };
+        /** ModelCatalogue */
+        ModelCatalogue: {
+            /** Models */
+            models: components["schemas"]["RecognitionModel"][];
         };
         /** MusicSetting */
         MusicSetting: {
@@ -785,6 +810,39 @@ export interface components {
              * @description The recogniser's probability for the word, 0 to 1; 0 or less means unknown.
              */
             confidence: number;
+        };
+        /** RecognitionModel */
+        RecognitionModel: {
+            /**
+             * Name
+             * @description What a transcription is asked for by.
+             */
+            name: string;
+            /**
+             * Converted
+             * @description The hub repository of its ready CTranslate2 conversion.
+             */
+            converted: string;
+            /**
+             * Original
+             * @description The hub repository of its original checkpoint, converted on this machine when the conversion cannot be fetched.
+             */
+            original: string;
+            /**
+             * Size
+             * @description About how much it takes to download and store.
+             */
+            size: string;
+            /**
+             * Languages
+             * @enum {string}
+             */
+            languages: "multilingual" | "English";
+            /**
+             * Note
+             * @description How fast and how accurate it is, beside the others.
+             */
+            note: string;
         };
         /** SegmentRequest */
         SegmentRequest: {
@@ -1206,6 +1264,26 @@ export interface operations {
             };
         };
     };
+    model_catalogue_transcribe_models_get: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ModelCatalogue"];
+                };
+            };
+        };
+    };
     list_jobs_transcribe_jobs_get: {
         parameters: {
             query?: never;
@@ -1526,9 +1604,10 @@ export const exportRequestLoudness_presetAnyOf0Values: ReadonlyArray<FlattenedDe
 export const exportRequestMp3_bitrate_kbpsAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mp3_bitrate_kbps"]> = [128, 192, 256, 320];
 export const exportRequestCaptionsValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["captions"]> = ["none", "burn-in", "sidecar"];
 export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["ollama", "openai", "claude"];
-export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
-export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
-export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
+export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const recognitionModelLanguagesValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["RecognitionModel"]["languages"]> = ["multilingual", "English"];
 export const timelineRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TimelineRequest"]["format"]> = ["otio", "xmeml", "fcpxml", "edl"];
 export const videoExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["VideoExtension"]> = ["mp4", "m4v", "mov", "mkv", "avi", "webm"];
 export const zoneKindValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ZoneKind"]> = ["cut", "mute", "gain", "speed"];

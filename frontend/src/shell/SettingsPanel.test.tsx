@@ -7,6 +7,7 @@ import { inputLabelled, typeInto } from "../testing/typing";
 import { click, render, type Rendered } from "../testing/render";
 import { CONFIDENCE_THRESHOLD_KEY } from "../transcript/wordStates";
 import { EditorStoreContext } from "../core/editorContext";
+import { MODEL_FOLDERS_KEY } from "../core/modelCatalogue";
 import type { HostBridge, ModelInfo } from "../platform/hostBridge";
 import { KEYBINDINGS_KEY } from "./keybindings";
 import { SettingsPanel } from "./SettingsPanel";
@@ -24,17 +25,26 @@ const text = () => view.container.textContent ?? "";
 const json = (status: number, body: unknown) => new Response(JSON.stringify(body), { status });
 
 const MODELS: ModelInfo[] = [
-  { name: "faster-whisper-base", path: "/cache/base", size_bytes: 145_000_000, kind: "whisper" },
-  { name: "tiny-llm.gguf", path: "/models/tiny-llm.gguf", size_bytes: 1536, kind: "llm" },
+  { name: "base", path: "/cache/base", size_bytes: 145_000_000, kind: "whisper", format: "ctranslate2", source: "converted" },
+  { name: "tiny-llm.gguf", path: "/models/tiny-llm.gguf", size_bytes: 1536, kind: "llm", format: "gguf", source: "converted" },
 ];
+const FOLDER: ModelInfo = { name: "whisper", path: "/media/usb/whisper", size_bytes: 2048, kind: "whisper", format: "safetensors", source: "folder" };
 
-async function mount(options: { deleteModel?: (path: string) => Promise<null>; ollama?: () => Response } = {}) {
+interface MountOptions {
+  deleteModel?: (path: string) => Promise<null>;
+  ollama?: () => Response;
+  inspect?: (path: string) => Promise<ModelInfo>;
+}
+
+async function mount(options: MountOptions = {}) {
   const editor = emptyStore();
   const storage = memoryStorage();
   const ai = createAiSettingsStore({ encryptString: async (d) => `enc(${d})`, decryptString: async (e) => e }, storage);
   const host = {
-    listModels: vi.fn(async () => MODELS),
+    listModels: vi.fn(async (folders: readonly string[] = []) => (folders.includes(FOLDER.path) ? [...MODELS, FOLDER] : MODELS)),
     deleteModel: vi.fn(options.deleteModel ?? (async () => null)),
+    chooseFolder: vi.fn(async () => FOLDER.path),
+    inspectModelFolder: vi.fn(options.inspect ?? (async () => FOLDER)),
   };
   vi.stubGlobal("fetch", vi.fn(async () => (options.ollama ?? (() => json(200, { models: [] })))()));
   view = render(
@@ -136,17 +146,40 @@ describe("models", () => {
     let confirm!: () => void;
     const { host } = await mount({ deleteModel: () => new Promise((resolve) => (confirm = () => resolve(null))) });
     expect([...view.container.querySelectorAll(".settings-model")].map((row) => row.textContent)).toEqual([
-      "faster-whisper-base138.3 MB · Whisper",
-      "tiny-llm.gguf1.5 KB · LLM",
+      "base138.3 MB · Whisper · CTranslate2 · converted here",
+      "tiny-llm.gguf1.5 KB · LLM · GGUF · converted here",
     ]);
     click(view.button("Delete tiny-llm.gguf"));
-    click(view.button("Delete faster-whisper-base"));
+    click(view.button("Delete base"));
     expect(host.deleteModel).toHaveBeenCalledTimes(1);
     expect(view.container.querySelectorAll(".settings-model")).toHaveLength(2);
     confirm();
     await settle();
     expect(text()).not.toContain("tiny-llm.gguf");
-    expect(text()).toContain("faster-whisper-base");
+    expect(text()).toContain("base138.3 MB");
+  });
+
+  it("adds a model folder the user chose, keeps it in the settings, and forgets it without deleting it", async () => {
+    const { host } = await mount();
+    click(view.button("Add model folder…"));
+    await settle();
+    expect(host.inspectModelFolder).toHaveBeenCalledWith(FOLDER.path);
+    expect(JSON.parse(localStorage.getItem(MODEL_FOLDERS_KEY)!)).toEqual([FOLDER.path]);
+    expect(host.listModels).toHaveBeenLastCalledWith([FOLDER.path]);
+    expect(text()).toContain("whisper2.0 KB · Whisper · original checkpoint · your folder");
+
+    click(view.button("Remove folder whisper"));
+    expect(JSON.parse(localStorage.getItem(MODEL_FOLDERS_KEY)!)).toEqual([]);
+    expect(text()).not.toContain("your folder");
+    expect(host.deleteModel).not.toHaveBeenCalled();
+  });
+
+  it("says why a chosen folder cannot be used, and keeps nothing of it", async () => {
+    await mount({ inspect: async () => Promise.reject(new Error("/media/usb/whisper holds no speech recognition model")) });
+    click(view.button("Add model folder…"));
+    await settle();
+    expect(view.container.querySelector(".panel-error")?.textContent).toContain("That folder holds no model Quillcut can use.");
+    expect(localStorage.getItem(MODEL_FOLDERS_KEY)).toBeNull();
   });
 
   it("keeps the row when the host refuses", async () => {
