@@ -11,10 +11,12 @@ import secrets
 import socket
 
 import uvicorn
+from uvicorn.config import LOGGING_CONFIG
 
 from engine.media.ffmpeg import stop_everything
 from service.address import ADDRESS_VARIABLE, TOKEN_VARIABLE, address_of, listening_socket
 from service.app import create_app
+from service.token_redaction import redacted_logging
 
 # Seconds a stopping service waits for open requests; its exports are ended at once, so little is needed.
 STOP_GRACE_SECONDS = 2
@@ -50,7 +52,8 @@ def main() -> None:
               flush=True)
     print(f"The processing service listens at {address}", flush=True)
     config = uvicorn.Config(create_app(token), host=listener.getsockname()[0], port=listener.getsockname()[1],
-                            log_level="info", timeout_graceful_shutdown=STOP_GRACE_SECONDS)
+                            log_level="info", log_config=redacted_logging(LOGGING_CONFIG),
+                            timeout_graceful_shutdown=STOP_GRACE_SECONDS)
     Server(config).run(sockets=[listener])
 
 
