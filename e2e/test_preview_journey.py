@@ -4,7 +4,7 @@ from itertools import pairwise
 
 import pytest
 
-from generated_media import ffmpeg
+from generated_media import picture_and_tone
 
 CUTS = [(2.0, 3.0), (4.5, 6.0), (7.0, 7.6)]
 
@@ -42,10 +42,7 @@ requestAnimationFrame(sample);
 @pytest.fixture(scope="module")
 def moving_picture(tmp_path_factory):
     """Twelve seconds of a moving test picture over a tone."""
-    path = tmp_path_factory.mktemp("preview") / "pattern.mp4"
-    ffmpeg("-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=12", "-f", "lavfi", "-i", "sine=f=440:d=12",
-           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
-    return path
+    return picture_and_tone(tmp_path_factory.mktemp("preview") / "pattern.mp4", 12)
 
 
 def test_playing_across_cuts_keeps_a_picture_and_skips_every_cut(app, backend_service, moving_picture, open_media):

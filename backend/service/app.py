@@ -54,7 +54,7 @@ def create_app(token: str, state: ServiceState | None = None) -> FastAPI:
     app.add_middleware(
         CORSMiddleware,
         allow_origins=[EDITOR_ORIGIN],
-        allow_methods=["GET", "POST"],
+        allow_methods=["GET", "HEAD", "POST"],
         allow_headers=["Content-Type", "Range", TOKEN_HEADER],
         expose_headers=["Content-Range", "Accept-Ranges", "Content-Length"],
     )

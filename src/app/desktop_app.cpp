@@ -19,6 +19,7 @@
 #include "storage/documents.h"
 #include "storage/recent_projects.h"
 #include "base/identity.h"
+#include "base/redacted_streams.h"
 #include "commands/setup.h"
 #include "paths/paths.h"
 
@@ -132,6 +133,9 @@ std::string start_address(const std::string& open_file, FileScope& scope) {
 }  // namespace
 
 int run_desktop_app(int argc, char** argv, const AppOptions& options) {
+  // Before any thread or process starts: the web process, which prints the page's console lines,
+  // inherits the redacted streams.
+  redact_standard_streams();
   g_set_prgname(kIdentifier);
   g_set_application_name(kProductName);
   if (!gtk_init_check(&argc, &argv)) {

@@ -20,7 +20,9 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   const videoUrl = useEditor((s) => s.videoUrl);
   const videoPath = useEditor((s) => s.videoPath);
   const backendUrl = useEditor((s) => s.backendUrl);
-  const [missing, setMissing] = useState(false);
+  // The path the service last reported gone: media located elsewhere is played at once.
+  const [gonePath, setGonePath] = useState<string | null>(null);
+  const missing = videoPath !== null && videoPath === gonePath;
   const isPlaying = useEditor((s) => s.isPlaying);
   const duration = useEditor((s) => s.duration);
   const { media, engine } = usePlayback();
@@ -51,7 +53,8 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
       hold.end();
       if (media.current === shown) media.current = null;
     };
-  }, [videoUrl, media, engine]);
+    // The elements come and go with the notice of missing media.
+  }, [videoUrl, missing, media, engine]);
 
   // Loading a project for the media already open resets the duration while the element keeps
   // its metadata and sends no new event: take the length from the element again.
@@ -77,10 +80,9 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
 
   // A project whose media has moved says so instead of showing a player that cannot play.
   useEffect(() => {
-    setMissing(false);
     if (!videoPath) return;
     let current = true;
-    void isMediaMissing(backendUrl, videoPath).then((gone) => current && setMissing(gone));
+    void isMediaMissing(backendUrl, videoPath).then((gone) => current && setGonePath(gone ? videoPath : null));
     return () => {
       current = false;
     };
