@@ -1,7 +1,7 @@
 """The base of every request body: JSON types taken as they are, never converted.
 
 Left to itself the validator reads `true` as the number 1 and "3" as 3, so `min_silence_ms: true`
-became one millisecond (issue 19); and JSON's 1e400 arrives as infinity.
+became one millisecond; and JSON's 1e400 arrives as infinity.
 """
 
 from pydantic import BaseModel, ConfigDict

@@ -11,7 +11,7 @@ namespace quillcut {
 Catalogue host_catalogue(const paths::Surroundings& from) {
   Catalogue catalogue = {
       {"get_backend_url", inline_command([from](const Args&) { return answer(paths::service_address(from)); })},
-      // The token every request to the service must carry (issue 19); null when none was given.
+      // The token every request to the service must carry; null when none was given.
       {"get_service_token", InlineCommand{[from](const Args&) -> Answer {
          const auto token = from.variable(kServiceTokenVariable);
          return token && !token->empty() ? Json(*token) : Json(nullptr);

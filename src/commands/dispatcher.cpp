@@ -28,7 +28,7 @@ auto guarded(Run&& run) -> decltype(run()) {
 // context it came in, whose last release tears down a JavaScript machine), so it is called and
 // released only there. The worker passes its share on to the main thread without ever being its
 // last owner: a copy kept until the worker ended was sometimes the last, and then the page's
-// script context was freed on the worker, a crash inside JavaScriptCore (issue 15).
+// script context was freed on the worker, a crash inside JavaScriptCore.
 void run_on_worker(Work work, Dispatcher::Reply reply) {
   auto owned = std::make_shared<Dispatcher::Reply>(std::move(reply));
   try {

@@ -43,7 +43,7 @@ class ProviderSettings:
     """The model's name; the provider's usual default when not given."""
     api_key: str | None = field(default=None, repr=False)
     """Needed by OpenAI and Claude; never shown. Trimmed here, where it enters, as a pasted key often
-    carries a space or tab that the header must not (issue 19)."""
+    carries a space or tab that the header must not."""
     base_url: str | None = None
     """The server's address; each provider's public (or local, for Ollama) address when not given."""
 
@@ -196,7 +196,7 @@ def complete(settings: ProviderSettings, request: CompletionRequest, timeout: fl
         return _CLIENTS[provider](settings, model, request, timeout)
     except ProviderError as failure:
         # Every failure path, including the ones that quote the provider's answer, passes here: a
-        # provider or proxy may echo the key or the whole header back (issue 19).
+        # provider or proxy may echo the key or the whole header back.
         secrets = (settings.api_key or "", f"Bearer {settings.api_key}" if settings.api_key else "")
         raise ProviderError(redact(str(failure), secrets)) from None
 

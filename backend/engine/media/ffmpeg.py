@@ -3,7 +3,7 @@
 Every child is started so that it dies with this process (the kernel's parent-death signal, set
 by `setpriv` before ffmpeg runs), and is known to the `Work` it was started for, so that work
 that nobody waits for any more can be stopped at once instead of at ffmpeg's next progress
-line, which a huge filter graph may not write for many minutes (issue 19).
+line, which a huge filter graph may not write for many minutes.
 """
 
 import json

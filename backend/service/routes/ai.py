@@ -100,7 +100,7 @@ def _model_answer(work):
 @router.post("/filler-removal", response_model_exclude_unset=True)
 def filler_removal(request: FillerRequest) -> FillerAnswer:
     """Fillers found offline, with those a named provider adds; a provider that is not there is
-    reported beside the offline result, so the tab works without one (issue 14)."""
+    reported beside the offline result, so the tab works without one."""
     numbered = [(word.index, word.word) for word in request.words]
     found = filler_rules.detect(numbered, request.custom_filler_words)
     unavailable = {}

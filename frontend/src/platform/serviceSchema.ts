@@ -88,7 +88,7 @@ export interface paths {
         /**
          * Filler Removal
          * @description Fillers found offline, with those a named provider adds; a provider that is not there is
-         *     reported beside the offline result, so the tab works without one (issue 14).
+         *     reported beside the offline result, so the tab works without one.
          */
         post: operations["filler_removal_ai_filler_removal_post"];
         delete?: never;

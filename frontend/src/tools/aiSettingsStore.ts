@@ -147,7 +147,7 @@ export function createAiSettingsStore(host: KeyHost, storage: SettingsStorage): 
   const loadProtectedKey = async (name: string): Promise<string> => (await readProtectedKey(name)).key;
 
   const setProviderConfig = (id: ProviderId, partial: Partial<ProviderConfig>) => {
-    // A pasted key often carries a space or a tab; it is trimmed here, where it enters (issue 19).
+    // A pasted key often carries a space or a tab; it is trimmed here, where it enters.
     const entered = "apiKey" in partial ? { ...partial, apiKey: (partial.apiKey ?? "").trim() } : partial;
     const { providers, unreadableKeys } = api.getState();
     const { [id as KeyedProvider]: _replaced, ...stillUnreadable } = unreadableKeys;
