@@ -14,7 +14,7 @@ import uvicorn
 
 from engine.media.ffmpeg import stop_everything
 from service.address import ADDRESS_VARIABLE, TOKEN_VARIABLE, address_of, listening_socket
-from service.app import create_app
+from service.app import STOPPING, create_app
 
 # Seconds a stopping service waits for open requests; its exports are ended at once, so little is needed.
 STOP_GRACE_SECONDS = 2
@@ -24,7 +24,7 @@ class Server(uvicorn.Server):
     """Ends the running exports' ffmpeg as soon as the stop is asked for, not after they finish (issue 19)."""
 
     def handle_exit(self, sig, frame) -> None:
-        stop_everything("The export was stopped: the service is stopping")
+        stop_everything(STOPPING)
         super().handle_exit(sig, frame)
 
 

@@ -19,6 +19,9 @@ from service.schema_enums import publishing_enums
 
 # The editor's documents are served under this origin; no other page may read the service's answers.
 EDITOR_ORIGIN = "quillcut://app"
+# What work the service's stop ended answers.
+STOPPING = ("The processing service is shutting down and stopped this before it finished. "
+            "Start the editor again, then try once more.")
 
 
 log = logging.getLogger("service")
@@ -39,7 +42,7 @@ async def _lifetime(app: FastAPI) -> AsyncIterator[None]:
     # ends its ffmpeg first, then removes its own.
     _clear_unfinished_outputs()
     yield
-    stop_everything("The service is stopping")
+    stop_everything(STOPPING)
     # A job's process would otherwise outlive the service and hold the processor for nobody.
     app.state.service.transcription_jobs.cancel_all()
     _clear_unfinished_outputs()

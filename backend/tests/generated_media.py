@@ -45,6 +45,13 @@ def ffmpeg(*args: str) -> None:
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
 
 
+def tone_card(path: Path, seconds: int) -> Path:
+    """A test picture with a 440 Hz tone, `seconds` long, quick to make."""
+    ffmpeg("-f", "lavfi", "-i", f"testsrc=size=320x240:rate=25:duration={seconds}", "-f", "lavfi", "-i", f"sine=f=440:d={seconds}",
+           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
+    return path
+
+
 def probe_duration(path: Path, stream: str = "format") -> float:
     """Duration of the whole file, or of its first stream of a kind ("v:0", "a:0")."""
     entry = ["-show_entries", "format=duration"] if stream == "format" else ["-select_streams", stream, "-show_entries", "stream=duration"]

@@ -1,26 +1,20 @@
 """A stopped, killed or abandoned export leaves no ffmpeg running and no half-written file behind."""
 
-import json
 import signal
-import socket
 from pathlib import Path
-from urllib.parse import urlsplit
 
 import pytest
 
-from generated_media import ffmpeg
-from service_http import get, service_process
-from test_support.service_token import HEADER, TOKEN
+from generated_media import tone_card
+from service.app import STOPPING
+from service_http import get, read_answer, send_unanswered, service_process
 from test_support.waiting import wait_for
 
 
 @pytest.fixture(scope="module")
 def long_media(tmp_path_factory):
     """A minute of picture and sound: its 4K export takes far longer than any of these tests wait."""
-    path = tmp_path_factory.mktemp("long") / "long.mp4"
-    ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=60", "-f", "lavfi", "-i", "sine=f=440:d=60",
-           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
-    return path
+    return tone_card(tmp_path_factory.mktemp("long") / "long.mp4", 60)
 
 
 def service(cache: Path):
@@ -52,17 +46,6 @@ def running(pid: int) -> bool:
     return state != "Z"
 
 
-def send_export(url: str, body: dict) -> socket.socket:
-    """Sends the export request and leaves the connection open, unread."""
-    address = urlsplit(url)
-    payload = json.dumps(body).encode()
-    connection = socket.create_connection((address.hostname, address.port))
-    connection.sendall(f"POST /export HTTP/1.1\r\nHost: {address.netloc}\r\nContent-Type: application/json\r\n"
-                       f"{HEADER}: {TOKEN}\r\n"
-                       f"Content-Length: {len(payload)}\r\n\r\n".encode() + payload)
-    return connection
-
-
 def export_body(source: Path, output: Path, **options) -> dict:
     return {"input_path": str(source), "output_path": str(output), "keep_segments": [{"start": 0, "end": 60}],
             "mode": "reencode", "resolution": "4k", "format": "mp4", **options}
@@ -74,15 +57,17 @@ def rendering(process) -> set[int]:
     return found
 
 
-def test_sigterm_stops_a_running_export_at_once_and_removes_its_files(long_media, tmp_path):
+def test_sigterm_stops_a_running_export_at_once_says_why_and_removes_its_files(long_media, tmp_path):
     out = tmp_path / "out"
     out.mkdir()
     with service(tmp_path / "cache") as (process, url):
-        connection = send_export(url, export_body(long_media, out / "talk.mp4"))
+        connection = send_unanswered(url, "/export", export_body(long_media, out / "talk.mp4"))
         encoders = rendering(process)
         process.send_signal(signal.SIGTERM)
+        stopped = read_answer(connection)
         wait_for(lambda: process.poll() is not None, timeout=120, what="the service to stop")
         connection.close()
+    assert stopped == (422, {"detail": STOPPING})
     # The 4K render takes minutes: had the stop waited for it, its output would be there.
     assert not any(running(pid) for pid in encoders)
     assert list(out.iterdir()) == []
@@ -92,7 +77,7 @@ def test_a_killed_service_takes_its_ffmpeg_along_and_the_next_start_removes_the_
     out = tmp_path / "out"
     out.mkdir()
     with service(tmp_path / "cache") as (process, url):
-        connection = send_export(url, export_body(long_media, out / "talk.mp4"))
+        connection = send_unanswered(url, "/export", export_body(long_media, out / "talk.mp4"))
         encoders = rendering(process)
         wait_for(lambda: any(out.iterdir()), what="the partial output to be started")
         process.kill()
@@ -107,13 +92,13 @@ def test_a_killed_service_takes_its_ffmpeg_along_and_the_next_start_removes_the_
 
 
 def test_a_dropped_export_is_stopped_while_ffmpeg_still_reads_its_graph(long_media, tmp_path):
-    # Twenty thousand tiny pieces: ffmpeg parses the graph for minutes before its first progress line.
+    # Twenty thousand tiny pieces: the export's ffmpeg may be long at its graphs before its first progress line.
     pieces = [{"start": i * 0.003, "end": i * 0.003 + 0.002} for i in range(20000)]
     with service(tmp_path / "cache") as (process, url):
-        connection = send_export(url, export_body(long_media, tmp_path / "pieces.mp4", keep_segments=pieces))
+        connection = send_unanswered(url, "/export", export_body(long_media, tmp_path / "pieces.mp4", keep_segments=pieces))
         encoders = rendering(process)
         connection.close()
         wait_for(lambda: not any(running(pid) for pid in encoders), timeout=120, what="ffmpeg to stop")
         wait_for(lambda: not get(url, "/export/progress").json()["running"], what="the export to end")
-    # Reading the graph alone takes minutes, and an export left to go on ends only once its output is written.
+    # The 4K render takes minutes, and an export left to go on ends only once its output is written.
     assert list(tmp_path.glob("*.mp4")) == []
