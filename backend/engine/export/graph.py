@@ -81,6 +81,10 @@ class GraphPlan:
         """The output's channel layout: a mono source stays mono."""
         return "mono" if self.channels == 1 else "stereo"
 
+    @property
+    def layout_channels(self) -> int:
+        return 1 if self.layout == "mono" else 2
+
 
 def picture_size(width: int, height: int, resolution: int | None) -> tuple[int, int]:
     """Even output size: the source's own, or its shorter side scaled to `resolution` with the aspect kept."""
@@ -260,7 +264,7 @@ def inputs(plan: GraphPlan) -> list[str]:
     if plan.job.music:
         args += ["-stream_loop", "-1", "-i", str(plan.job.music.path)]
     if plan.sound_cut:
-        args += raw_sound(1 if plan.layout == "mono" else 2)
+        args += raw_sound(plan.layout_channels)
     return args
 
 

@@ -57,7 +57,7 @@ class _Relay:
         self._plan = plan
         self._work = work
         self._writing = writing
-        self._channels = 1 if plan.layout == "mono" else 2
+        self._channels = plan.layout_channels
         self._lock = threading.Lock()
         self._running: list[subprocess.Popen] = []
         self._stopped = False
