@@ -1,5 +1,6 @@
-"""Exports with many cuts against a hand-written ffmpeg command and against a single cut, and the
-service's memory while it exports an hour."""
+"""Exports with many cuts against a hand-written ffmpeg command and against a single cut, the cost
+per piece of exports of thousands of pieces against that of a thousand, and the service's memory
+while it exports an hour."""
 
 import os
 import tempfile
@@ -15,6 +16,8 @@ from scratch import scratch_folder
 from service_http import post
 
 SOURCE_SECONDS = 240
+SHORT_SECONDS = 3
+PIECES = (1000, 5000, 20000)
 
 
 def source_video() -> Path:
@@ -26,9 +29,17 @@ def source_video() -> Path:
     return target
 
 
-def evenly(cuts: int, kept: float) -> tuple[Span, ...]:
-    """`cuts` kept spans spread over the source, together `kept` seconds long."""
-    period = SOURCE_SECONDS / cuts
+def short_sound() -> Path:
+    """The first seconds of the speech, as a WAV file."""
+    target = MEDIA / f"talk-{SHORT_SECONDS}s.wav"
+    if not target.exists():
+        ffmpeg("-i", str(speech_hours(1)), "-t", str(SHORT_SECONDS), str(target))
+    return target
+
+
+def evenly(cuts: int, kept: float, seconds: float = SOURCE_SECONDS) -> tuple[Span, ...]:
+    """`cuts` kept spans spread over `seconds` of the source, together `kept` seconds long."""
+    period = seconds / cuts
     return tuple(Span(i * period, i * period + kept / cuts) for i in range(cuts))
 
 
@@ -103,6 +114,16 @@ def main() -> None:
         time_1000, one_cut = best_of_pairs(lambda: ours(source, evenly(1000, 160), out / "many.mp4"),
                                            lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
         report("export: 1000 cuts vs one cut, same kept time", time_1000, one_cut, "<= 1.05x")
+
+        sound = short_sound()
+
+        def pieces(count: int) -> None:
+            export(ExportJob(sound, out / f"{count}.wav", evenly(count, SHORT_SECONDS / 2, SHORT_SECONDS), format="wav"))
+
+        for count in PIECES[1:]:
+            time_many, time_first = best_of_pairs(lambda count=count: pieces(count), lambda: pieces(PIECES[0]))
+            report(f"export: {count} pieces of {SHORT_SECONDS} s of sound ({time_many:.1f} s), seconds per 1000 pieces "
+                   f"vs per 1000 of {PIECES[0]} pieces", time_many * 1000 / count, time_first * 1000 / PIECES[0], "<= 1.2x")
 
         hour = speech_hours(1)
         body = {"input_path": str(hour), "output_path": str(out / "hour.mp4"), "format": "mp4", "mode": "reencode",

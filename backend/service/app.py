@@ -16,6 +16,7 @@ from service.errors import install_error_handlers
 from service.guard import TOKEN_HEADER, RequestGuard
 from service.routes import ai, audio, export, files, transcription
 from service.schema_enums import publishing_enums
+from service.stopping import STOPPING
 
 # The editor's documents are served under this origin; no other page may read the service's answers.
 EDITOR_ORIGIN = "quillcut://app"
@@ -39,7 +40,7 @@ async def _lifetime(app: FastAPI) -> AsyncIterator[None]:
     # ends its ffmpeg first, then removes its own.
     _clear_unfinished_outputs()
     yield
-    stop_everything("The service is stopping")
+    stop_everything(STOPPING)
     # A job's process would otherwise outlive the service and hold the processor for nobody.
     app.state.service.transcription_jobs.cancel_all()
     _clear_unfinished_outputs()

@@ -17,6 +17,9 @@ from engine.media.ffmpeg import stop_everything
 # A service still running this long after it was asked to stop writes where each of its threads is
 # to its log, then ends at once: a service that hangs must not hold its port until someone kills it.
 STOP_BOUND_SECONDS = 5
+# What work the service's stop ended answers.
+STOPPING = ("The processing service is shutting down and stopped this before it finished. "
+            "Start the editor again, then try once more.")
 
 
 class Stopping:
@@ -40,4 +43,4 @@ class Stopping:
 
     def _end_the_work(self) -> None:
         os.read(self._read, 1)
-        stop_everything("The export was stopped: the service is stopping")
+        stop_everything(STOPPING)

@@ -48,7 +48,7 @@ def ffmpeg(*args: str) -> None:
 def picture_and_tone(path: Path, seconds: float, size: str = "320x180") -> Path:
     """A moving test picture over a tone, as H.264 and AAC, which the player plays."""
     ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={size}:r=25:d={seconds}", "-f", "lavfi", "-i", f"sine=f=440:d={seconds}",
-           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
+           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
     return path
 
 

@@ -36,6 +36,8 @@ export interface TransientState {
   transcriptionStatus: string;
   isExporting: boolean;
   exportProgress: number;
+  /** Where the export waits for others to end, 1 when it goes next; null while it runs. */
+  exportPlaceInLine: number | null;
   backendUrl: string;
   zonePreviewPaddingSeconds: number;
   /** The open media's sound levels once the timeline has them; word cuts place joints by them. */
@@ -71,6 +73,7 @@ export function initialState(backendUrl: string, zonePreviewPaddingSeconds: numb
     transcriptionStatus: "",
     isExporting: false,
     exportProgress: 0,
+    exportPlaceInLine: null,
     backendUrl,
     zonePreviewPaddingSeconds,
     waveform: null,

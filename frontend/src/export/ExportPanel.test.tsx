@@ -133,6 +133,16 @@ describe("video export", () => {
     expect(note()).not.toContain("fast mode");
   });
 
+  it("shows an export waiting for another with its place in line at 0 %", () => {
+    const store = storeWithMedia(10, evenWords(5));
+    store.setExporting(true, 0, 2);
+    mount(store, {});
+    const status = view.container.querySelector('[role="status"]')!;
+    expect(status.textContent).toContain("Waiting for another export… (2nd in line)0%");
+    act(() => store.setExporting(true, 12.4));
+    expect(status.textContent).toContain("Exporting...12%");
+  });
+
   it("ends with the output's path, length and size, and opens its folder or plays it through the host", async () => {
     stubService(async () => new Response(JSON.stringify({ output_path: "/out/talk edited.mp4", duration: 83.4, size_bytes: 12_345_678 })));
     const showInFolder = vi.fn(async () => undefined);

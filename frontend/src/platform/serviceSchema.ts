@@ -451,9 +451,14 @@ export interface components {
             running: boolean;
             /**
              * Progress
-             * @description Percent done of the latest export started, or of the last one when none runs.
+             * @description Percent done of the latest export started, or of the last one when none runs; 0 while it waits.
              */
             progress: number;
+            /**
+             * Place In Line
+             * @description Where the latest export started waits for others to end, 1 when it goes next; null once it runs.
+             */
+            place_in_line?: number | null;
         };
         /** ExportRequest */
         ExportRequest: {
