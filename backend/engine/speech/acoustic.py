@@ -1,0 +1,38 @@
+"""The aligner's acoustic model running on the CPU: 16 kHz samples in, the log-probability of each
+character of its vocabulary in every 20 ms frame out."""
+
+import json
+from pathlib import Path
+
+import numpy
+import onnxruntime
+
+from engine.speech.aligner_model import GRAPH, VOCABULARY
+from engine.speech.alignment import Vocabulary
+
+FRAME = 0.02
+"""Seconds per output frame: the feature encoder's strides multiply to 320 samples at 16 kHz."""
+RECEPTIVE = 400
+"""Samples the first frame hears; each later frame is 320 samples on."""
+THREADS = 2
+"""A fixed count, so the frames come out the same on any machine; alignment is a small share of a
+transcription, and two threads keep it under a tenth of real time."""
+
+
+class AcousticModel:
+    def __init__(self, folder: Path):
+        options = onnxruntime.SessionOptions()
+        options.intra_op_num_threads = THREADS
+        options.inter_op_num_threads = 1
+        options.log_severity_level = 3
+        self._session = onnxruntime.InferenceSession(str(folder / GRAPH), options, providers=["CPUExecutionProvider"])
+        self.vocabulary = Vocabulary.from_tokens(json.loads((folder / VOCABULARY).read_text()))
+
+    def log_probs(self, samples: numpy.ndarray) -> numpy.ndarray:
+        """Frames by vocabulary; frame f hears samples from f × 320 on. Too few samples give no frames."""
+        if len(samples) < RECEPTIVE:
+            return numpy.zeros((0, 1 + max(self.vocabulary.ids.values())), dtype=numpy.float32)
+        audio = samples.astype(numpy.float32)
+        # The model was trained on each utterance scaled to zero mean and unit variance.
+        audio = (audio - audio.mean()) / numpy.sqrt(audio.var() + 1e-7)
+        return self._session.run(None, {"audio": audio[None, :]})[0]
