@@ -15,6 +15,10 @@ export interface WordCutOptions {
 
 /** How far a joint may move from a word edge to find a quieter point. */
 export const JOINT_SEARCH_SECONDS = 0.04;
+/** How far either way a joint between two touching words may move from their shared boundary to a quieter point. */
+export const BOUNDARY_SEARCH_SECONDS = 0.01;
+/** Words this close or closer touch: no pause lies between them. */
+const TOUCHING_SECONDS = 0.001;
 
 /**
  * The quietest moment between `from` and `to` (in seconds, either order), nearest to `from`
@@ -39,11 +43,27 @@ export function quietestPoint(levels: SoundLevels, from: number, to: number): nu
   return Math.min(Math.max(best, Math.min(from, to)), Math.max(from, to));
 }
 
+function levelAt(levels: SoundLevels, t: number): number {
+  const i = Math.round(t * levels.sampleRate);
+  return i >= 0 && i < levels.samples.length ? Math.abs(levels.samples[i]) : Infinity;
+}
+
+/** The quietest moment within `reach` seconds either side of `at`, the nearer one of equally quiet ones. */
+function quietestAround(levels: SoundLevels, at: number, reach: number): number {
+  const earlier = quietestPoint(levels, at, at - reach);
+  const later = quietestPoint(levels, at, at + reach);
+  const [a, b] = [levelAt(levels, earlier), levelAt(levels, later)];
+  if (a !== b) return a < b ? earlier : later;
+  return at - earlier <= later - at ? earlier : later;
+}
+
 /**
  * The source range that deleting words first..last removes: exactly the words' span, so the
  * pauses around them stay as they play. Each edge moves to the quietest point within a few
  * milliseconds outside the words, never into a neighbouring word, so the joint neither clicks
- * nor clips. With tightening, the pause the deletion joins is shortened to the given length,
+ * nor clips; an edge that a neighbour touches (no pause between them) stays at their shared
+ * boundary, moved to the quietest point within 10 ms either side of it. Playback and the export
+ * both take the cut from here, so what plays is what is exported. With tightening, the pause the deletion joins is shortened to the given length,
  * split evenly between the two sides where both have enough.
  */
 export function wordCutRange(words: readonly Word[], first: number, last: number, options: WordCutOptions): { start: number; end: number } {
@@ -66,8 +86,16 @@ export function wordCutRange(words: readonly Word[], first: number, last: number
   }
   const levels = options.levels;
   if (levels) {
-    if (start === begin) start = quietestPoint(levels, begin, Math.max(before, begin - JOINT_SEARCH_SECONDS));
-    if (end === finish) end = quietestPoint(levels, finish, Math.min(after, finish + JOINT_SEARCH_SECONDS));
+    if (start === begin) {
+      start = begin - before <= TOUCHING_SECONDS && first > 0
+        ? quietestAround(levels, begin, BOUNDARY_SEARCH_SECONDS)
+        : quietestPoint(levels, begin, Math.max(before, begin - JOINT_SEARCH_SECONDS));
+    }
+    if (end === finish) {
+      end = after - finish <= TOUCHING_SECONDS
+        ? quietestAround(levels, finish, BOUNDARY_SEARCH_SECONDS)
+        : quietestPoint(levels, finish, Math.min(after, finish + JOINT_SEARCH_SECONDS));
+    }
   }
   return { start, end };
 }
