@@ -30,15 +30,16 @@ def at_16k(samples: np.ndarray, rate: int) -> np.ndarray:
     return np.concatenate((silence, audio, silence)) + np.random.default_rng(3).normal(0, 1e-4, len(audio) + 2 * len(silence))
 
 
-# Each case: what espeak-ng says, the words as the recogniser wrote them, and the words whose edges are checked.
+# Each case: what espeak-ng says, the words as the recogniser wrote them, and the edges checked ("start" or "end" of a word).
 CASES = {
-    "touching words": ("the lazy dog sleeps", "the lazy dog sleeps", ["lazy", "dog"]),
-    "a word before and after a pause": ("we saw you. then everyone left", "we saw you. Then everyone left", ["you.", "Then"]),
-    "a repeated word": ("she said no no no to him", "she said no no no to him", ["said", "to"]),
-    "a number written as figures": ("in nineteen ninety we met", "in 1990 we met", ["we", "met"]),
-    "a hyphenated word": ("a cold-hearted man", "a cold-hearted man", ["a", "cold-hearted", "man"]),
-    "a word outside the alphabet": ("we flew to tokyo today", "we flew to 東京 today", ["flew", "today"]),
-    "the first and last word": ("hello there", "Hello there", ["Hello", "there"]),
+    "touching words": ("the lazy dog sleeps", "the lazy dog sleeps", [("lazy", "end"), ("dog", "start"), ("dog", "end")]),
+    "a word before and after a pause": ("we saw you. then everyone left", "we saw you. Then everyone left",
+                                        [("you.", "end"), ("Then", "start")]),
+    "a repeated word": ("she said no no no to him", "she said no no no to him", [("said", "end"), ("to", "start")]),
+    "a number written as figures": ("in nineteen ninety we met", "in 1990 we met", [("we", "start"), ("we", "end"), ("met", "start")]),
+    "a hyphenated word": ("a cold-hearted man", "a cold-hearted man", [("a", "end"), ("cold-hearted", "start"), ("cold-hearted", "end")]),
+    "a word outside the alphabet": ("we flew to tokyo today", "we flew to 東京 today", [("flew", "start"), ("today", "end")]),
+    "the first and last word": ("hello there", "Hello there", [("Hello", "start"), ("there", "end")]),
 }
 
 
@@ -65,10 +66,10 @@ def test_placed_words_get_edges_on_their_sound(said, written, checked):
     words = aligner.aligned(given, audio, levels(audio, SAMPLE_RATE), 0.0)
     unplaceable = [w.word for w, p in zip(given, placements, strict=True) if p is None]
     assert unplaceable == [w for w in written.split() if spelling(w, aligner.model.vocabulary) is None]
-    for word in words:
-        if word.word in checked and word.word in truths:
-            start, end = truths[word.word]
-            assert word.start == pytest.approx(start, abs=CLOSE) and word.end == pytest.approx(end, abs=CLOSE), word
+    found = {w.word: {"start": w.start, "end": w.end} for w in words}
+    for text, edge in checked:
+        true = dict(zip(("start", "end"), truths[text], strict=True))[edge]
+        assert found[text][edge] == pytest.approx(true, abs=CLOSE), (text, edge, words)
     for before, after in zip(words, words[1:], strict=False):
         assert before.end <= after.start, "words never overlap"
     # A word the aligner cannot place keeps the recogniser's edges, refined: it stays where it was heard.

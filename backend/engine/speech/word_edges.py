@@ -111,6 +111,8 @@ def refined(words: Sequence[Word], frame_levels: numpy.ndarray, offset: float,
                 low = max(low, early - margin)
             floor, ceiling = frame((starts[before] + ends[before]) / 2), frame((starts[after] + ends[after]) / 2)
         pause = _pause_near(runs, max(low, floor), min(high, ceiling))
+        if pause and left and right:
+            pause = _release_kept(pause, fine, frame(right.first_heard))
         if pause:
             # A word stays longer than nothing: a pause past its other edge is its silence, not its edge.
             if before >= 0 and time(pause[0]) > starts[before]:
@@ -144,6 +146,31 @@ def _dip(smooth: numpy.ndarray, low: float, high: float) -> float:
     quiet_from = louder[louder < lowest].max(initial=-1) + 1
     louder_again = louder[louder > lowest].min(initial=len(part))
     return first + (quiet_from + louder_again) / 2
+
+
+RELEASE = 0.08
+"""The longest a stop's release lasts after its closure."""
+CLOSURE = 0.12
+"""The longest silence that can be a stop's closure inside a word."""
+RISE = 10.0
+"""How far, in decibels, the next word's sound rises over a release."""
+
+
+def _release_kept(pause: tuple[int, int], smooth: numpy.ndarray, next_heard: float) -> tuple[int, int]:
+    """A short silence followed by a brief weak sound and then a rise, with the next word's first character
+    heard only after the rise, is the last stop of the word before: closure and release are its sound. The
+    pause then ends where the release gives way to the next word, and lasts nothing."""
+    a, b = pause
+    if b - a > CLOSURE / FRAME or b >= len(smooth):
+        return pause
+    ahead = smooth[b:min(len(smooth), b + round((RELEASE + 0.1) / FRAME))]
+    if not len(ahead):
+        return pause
+    rising = numpy.flatnonzero(ahead >= ahead.max() - RISE)
+    rise = b + int(rising[0]) if len(rising) else b
+    if rise - b < 2 or rise - b > RELEASE / FRAME or next_heard < rise + 0.04 / FRAME:
+        return pause
+    return rise, rise
 
 
 def _quietest(smooth: numpy.ndarray, low: float, high: float) -> float:
