@@ -1,13 +1,17 @@
 """Recognised words placed on their sound by the forced aligner, on espeak-ng speech whose word edges
 are known by construction."""
 
+import os
 import subprocess
+import sys
+from pathlib import Path
 
 import numpy as np
 import pytest
 
 from edge_truths import SENTENCES, errors_against, espeak_speech
 from engine.speech.aligner import aligner_for
+from engine.speech.aligner_model import ENGLISH, default_folder, stored
 from engine.speech.alignment import Vocabulary, spelling
 from engine.speech.envelope import levels
 from engine.speech.recognition import SAMPLE_RATE, recogniser
@@ -66,6 +70,7 @@ def test_placed_words_get_edges_on_their_sound(said, written, checked):
     words = aligner.aligned(given, audio, levels(audio, SAMPLE_RATE), 0.0)
     unplaceable = [w.word for w, p in zip(given, placements, strict=True) if p is None]
     assert unplaceable == [w for w in written.split() if spelling(w, aligner.model.vocabulary) is None]
+    assert [w.word for w in words if w.unaligned] == unplaceable, "a word it could not place is marked less certain"
     found = {w.word: {"start": w.start, "end": w.end} for w in words}
     for text, edge in checked:
         true = dict(zip(("start", "end"), truths[text], strict=True))[edge]
@@ -89,6 +94,13 @@ def test_words_are_spelled_in_the_models_characters(word, spelled):
     assert (None if found is None else ["".join(ids[i] for i in part) for part in found]) == spelled
 
 
+def test_a_language_without_an_aligner_keeps_the_recognisers_edges_marked_less_certain(tmp_path):
+    path, _, _ = espeak_speech(tmp_path, SENTENCES[:1])
+    words = TranscriptionRun(recogniser("base")).transcribe(path, language="fi").words
+    assert words and all(w.unaligned for w in words)
+    assert all(w.as_record()["unaligned"] is True for w in words)
+
+
 def test_a_whole_transcription_has_edges_within_15_ms_inside_speech_and_across_its_pieces(tmp_path):
     # Over a minute of speech: decoded in several pieces, each aligned on its own.
     path, truths, _ = espeak_speech(tmp_path, SENTENCES)
@@ -100,3 +112,14 @@ def test_a_whole_transcription_has_edges_within_15_ms_inside_speech_and_across_i
     assert abs(np.mean(errors.inner_starts + errors.inner_ends)) <= 0.02
     pauses = np.abs(np.array(errors.pause_starts + errors.pause_ends))
     assert np.median(pauses) <= 0.02
+
+
+def test_running_the_acoustic_model_leaves_no_usage_reports_behind(tmp_path):
+    folder = stored(ENGLISH, default_folder())
+    assert folder, "the set-up stored the aligner"
+    script = f"from engine.speech.acoustic import AcousticModel; AcousticModel(__import__('pathlib').Path({str(folder)!r}))"
+    env = {**os.environ, "XDG_CACHE_HOME": str(tmp_path / "cache"), "TMPDIR": str(tmp_path / "tmp"), "HOME": str(tmp_path),
+           "PYTHONPATH": str(Path(__file__).resolve().parents[1])}
+    (tmp_path / "tmp").mkdir()
+    subprocess.run([sys.executable, "-c", script], env=env, check=True)
+    assert [p.name for p in tmp_path.rglob("*")] == ["tmp"]

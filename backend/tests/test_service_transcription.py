@@ -199,6 +199,7 @@ def test_a_corrected_word_is_aligned_again_and_split_where_its_text_has_a_space(
     assert answer.status == 200, answer.body
     words = answer.json()["words"]
     assert [w["word"] for w in words] == ["the", "warm", "hearted", "man"]
+    assert not any("unaligned" in w for w in words), "an aligned word's record is as before"
     assert (words[0]["start"], words[-1]["end"]) == (given[0]["start"], given[-1]["end"]), "the neighbours' outer edges stay"
     for word in words[1:3]:
         assert word["start"] == pytest.approx(edges[word["word"]][0], abs=0.03), word
@@ -216,3 +217,4 @@ def test_words_of_a_language_without_an_aligner_keep_their_times(service_url, co
     answer = post(service_url, "/transcribe/align", {"file_path": str(path), "language": language, "words": given})
     assert answer.status == 200, answer.body
     assert [(w["word"], w["start"], w["end"]) for w in answer.json()["words"]] == words
+    assert all(w["unaligned"] is True for w in answer.json()["words"])

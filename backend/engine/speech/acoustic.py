@@ -5,10 +5,10 @@ import json
 from pathlib import Path
 
 import numpy
-import onnxruntime
 
 from engine.speech.aligner_model import GRAPH, VOCABULARY
 from engine.speech.alignment import Vocabulary
+from engine.speech.onnx_runtime import onnxruntime
 
 FRAME = 0.02
 """Seconds per output frame: the feature encoder's strides multiply to 320 samples at 16 kHz."""
@@ -21,11 +21,12 @@ transcription, and two threads keep it under a tenth of real time."""
 
 class AcousticModel:
     def __init__(self, folder: Path):
-        options = onnxruntime.SessionOptions()
+        runtime = onnxruntime()
+        options = runtime.SessionOptions()
         options.intra_op_num_threads = THREADS
         options.inter_op_num_threads = 1
         options.log_severity_level = 3
-        self._session = onnxruntime.InferenceSession(str(folder / GRAPH), options, providers=["CPUExecutionProvider"])
+        self._session = runtime.InferenceSession(str(folder / GRAPH), options, providers=["CPUExecutionProvider"])
         self.vocabulary = Vocabulary.from_tokens(json.loads((folder / VOCABULARY).read_text()))
 
     def log_probs(self, samples: numpy.ndarray) -> numpy.ndarray:

@@ -39,10 +39,11 @@ class Aligner:
         """The words of a piece with their edges on their sound, as the aligner and the pauses place them."""
         if not words:
             return list(words)
+        placements = self.placements(words, samples, offset)
         # The last level frame may run past the samples' end: no edge goes there.
         last = round(offset + len(samples) / SAMPLE_RATE, 3)
-        return [replace(w, start=min(w.start, last), end=min(w.end, last))
-                for w in refined(words, frame_levels, offset, self.placements(words, samples, offset))]
+        return [replace(w, start=min(w.start, last), end=min(w.end, last), unaligned=p is None)
+                for w, p in zip(refined(words, frame_levels, offset, placements), placements, strict=True)]
 
 
 @functools.lru_cache(maxsize=2)

@@ -51,9 +51,12 @@ def stored(source: AlignerSource, folder: Path) -> Path | None:
 def _convert(snapshot: Path, target: Path) -> None:
     # Imported here: building a graph needs the onnx package, running one does not.
     import onnx
-    from onnxruntime.quantization import QuantType, quantize_dynamic
 
     from engine.speech.aligner_graph import build, read_safetensors
+    from engine.speech.onnx_runtime import onnxruntime
+
+    onnxruntime()
+    from onnxruntime.quantization import QuantType, quantize_dynamic
 
     full = target / "full.onnx"
     onnx.save(build(read_safetensors(snapshot / "model.safetensors"), json.loads((snapshot / "config.json").read_text())), full)

@@ -44,15 +44,17 @@ def realigned(media: Path, words: list[Word], language: str | None) -> list[Word
         raise EngineError(f"Cannot align words from {start} to {end}: they must end after they start")
     aligner = aligner_for(language)
     if aligner is None:
-        return words
+        return [replace(w, unaligned=True) for w in words]
     # The sound around the stretch tells how loud its pauses are: within a few words, the quietest
     # moments are the weak sounds of speech, not the quiet between words.
     first = max(0.0, start - CONTEXT)
     wide = numpy.concatenate([*_samples(Path(media).absolute(), first, end + CONTEXT), numpy.zeros(0, dtype=numpy.float32)])
     inside = wide[round((start - first) * SAMPLE_RATE):round((end - first) * SAMPLE_RATE)]
-    placed = refined(words, envelope.levels(wide, SAMPLE_RATE), first, aligner.placements(words, inside, start))
+    placements = aligner.placements(words, inside, start)
+    placed = refined(words, envelope.levels(wide, SAMPLE_RATE), first, placements)
     # The outer edges are the unchanged neighbours' too.
-    placed = [replace(w, start=min(max(w.start, start), end), end=min(max(w.end, start), end)) for w in placed]
+    placed = [replace(w, start=min(max(w.start, start), end), end=min(max(w.end, start), end), unaligned=p is None)
+              for w, p in zip(placed, placements, strict=True)]
     placed[0] = replace(placed[0], start=start)
     placed[-1] = replace(placed[-1], end=end)
     return placed

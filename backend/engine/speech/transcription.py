@@ -8,7 +8,7 @@ Memory stays bounded whatever the media's length: only a few pieces of audio are
 import subprocess
 import time
 from collections.abc import Callable, Iterator
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 from pathlib import Path
 
 import numpy
@@ -175,6 +175,8 @@ class TranscriptionRun:
         if aligner:
             pieces = [aligner.aligned(words, samples, levels[i], local[i][0])
                       for i, (words, (_, samples)) in enumerate(zip(pieces, batch, strict=True))]
+        else:
+            pieces = [[replace(w, unaligned=True) for w in words] for words in pieces]
         shift = offset + first / SAMPLE_RATE
         return [[_shifted(w, shift) for w in piece] for piece in pieces], language
 
@@ -196,4 +198,4 @@ def finished_share(checkpoints: Checkpoints, media: Path, model_name: str) -> fl
 
 
 def _shifted(word: Word, seconds: float) -> Word:
-    return Word(word.word, round(word.start + seconds, 3), round(word.end + seconds, 3), word.confidence)
+    return replace(word, start=round(word.start + seconds, 3), end=round(word.end + seconds, 3))

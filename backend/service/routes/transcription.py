@@ -31,6 +31,9 @@ class RecognisedWord(AnswerModel):
     end: float
     confidence: float
     """The recogniser's probability for the word, 0 to 1; 0 or less means unknown."""
+    unaligned: bool = Field(default=False, exclude_if=lambda unaligned: not unaligned)
+    """Whether the aligner could not place the word: its edges are the recogniser's and less certain
+    (written only when true)."""
 
 
 class TranscriptSegment(AnswerModel):

@@ -44,9 +44,9 @@ describe("the range a word deletion cuts", () => {
   });
 
   it.each([
-    ["both edges: the quieter side of each boundary", [0.995, 1.508], { start: 0.995, end: 1.508 }],
+    ["moved into the neighbours to their quietest points", [0.995, 1.508], { start: 0.995, end: 1.508 }],
     ["nothing quieter within 10 ms keeps the boundary", [0.98, 1.52], { start: 1, end: 1.5 }],
-    ["equally quiet both sides: the nearer", [0.996, 1.003], { start: 1.003, end: 1.5 }],
+    ["never into the deleted word, which the cut must hold whole", [1.003, 1.497], { start: 1, end: 1.5 }],
   ])("between touching words the joint stays at their boundary: %s", (_case, quiet, expected) => {
     const touching = [word("a", 0, 1), word("b", 1, 1.5), word("c", 1.5, 2)];
     const range = wordCutRange(touching, 1, 1, { tightenPausesSeconds: null, levels: levels(quiet) });

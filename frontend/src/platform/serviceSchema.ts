@@ -825,6 +825,13 @@ export interface components {
              * @description The recogniser's probability for the word, 0 to 1; 0 or less means unknown.
              */
             confidence: number;
+            /**
+             * Unaligned
+             * @description Whether the aligner could not place the word: its edges are the recogniser's and less certain
+             *     (written only when true).
+             * @default false
+             */
+            unaligned?: boolean;
         };
         /** SegmentRequest */
         SegmentRequest: {
