@@ -1,6 +1,6 @@
 """Word edges with the forced aligner against the recogniser's refined edges alone (the baseline run):
 inside continuous speech and next to pauses, on espeak-ng speech whose word times are known by
-construction and on real recordings butted together or placed at known times; the word error rate of
+construction, and next to pauses on real recordings placed at known times; the word error rate of
 both; what a deleted word leaves in an export and what its neighbours lose; and what alignment costs on
 two cores against recognition alone."""
 
@@ -11,8 +11,8 @@ import time
 
 import numpy as np
 
-import long_media  # noqa: F401 - puts the engine and the test helpers on the path
-from edge_truths import SENTENCES, butted, describe, errors_against, espeak_speech, join_errors
+import long_media  # puts the engine and the test helpers on the path
+from edge_truths import SENTENCES, describe, errors_against, espeak_speech, matched
 from engine.speech.aligner import aligner_for
 from engine.speech.recognition import Recogniser
 from engine.speech.transcription import TranscriptionRun
@@ -38,6 +38,44 @@ print(time.perf_counter() - began)
 """
 
 
+# The peak memory of transcribing the first minutes of a long file, with and without the aligner.
+FIRST_MINUTES = """
+import sys
+from engine.speech.aligner import aligner_for
+from engine.speech.recognition import Recogniser
+from engine.speech.transcription import TranscriptionRun
+
+class Enough(Exception):
+    pass
+
+def stop_after_three_minutes(progress):
+    if progress.done >= 180:
+        raise Enough
+
+aligners = aligner_for if sys.argv[2] == "aligned" else (lambda language: None)
+try:
+    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes, aligners=aligners).transcribe(sys.argv[1])
+except Enough:
+    pass
+print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
+"""
+
+
+def cut_effect(name: str, words, truths) -> None:
+    """Deleting each word spoken between two others without a pause, cut at its edges: how much of its
+    true sound the cut leaves in the export, and how much of its neighbours' it takes."""
+    left, lost = [], []
+    for truth, (first, last) in matched(words, truths):
+        if truth.pause_before or truth.pause_after:
+            continue
+        start, end = words[first].start, words[last].end
+        left.append(max(0.0, start - truth.start) + max(0.0, truth.end - end))
+        lost.append(max(0.0, truth.start - start) + max(0.0, end - truth.end))
+    size = lambda values: f"median {np.median(values) * 1000:.0f} ms, p95 {np.percentile(values, 95) * 1000:.0f} ms"  # noqa: E731
+    print(f"deleting a word inside speech, {name} ({len(left)} words): of the deleted word left in the export {size(left)}; "
+          f"of its neighbours lost {size(lost)}")
+
+
 def edges(folder) -> None:
     recogniser = Recogniser(MODEL)
     for speed in (150, 190):
@@ -50,14 +88,12 @@ def edges(folder) -> None:
                   f"ends {describe(errors.inner_ends)}")
             print(f"word edges, espeak-ng at {speed} words a minute, {name}: next to pauses: starts {describe(errors.pause_starts)}; "
                   f"ends {describe(errors.pause_ends)}; WER {word_error_rate(said, heard):.3f}")
-    path, joins, said = butted(folder / "butted.wav")
+            cut_effect(f"espeak-ng at {speed} words a minute, {name}", words, truths)
+    # Real recordings have no reference for the edges inside their speech (they come without word
+    # times), so they are measured next to pauses: their stretches of speech placed at known times.
     stretches_path, stretches, placed_said = placed(folder / "placed.wav")
     for name, aligners in RUNS.items():
         run = TranscriptionRun(recogniser, aligners=aligners)
-        words = run.transcribe(path).words
-        ends, starts = join_errors(words, joins)
-        print(f"word edges, recorded speech butted together ({len(joins)} joins), {name}: inside speech: starts {describe(starts)}; "
-              f"ends {describe(ends)}; WER {word_error_rate(said, ' '.join(w.word for w in words)):.3f}")
         words = run.transcribe(stretches_path).words
         firsts, lasts = [], []
         for start, end in stretches:
@@ -87,11 +123,21 @@ def cost(folder) -> None:
           f"ratio {aligned / alone:.2f}x recognition alone")
 
 
+def memory() -> None:
+    """Each in a fresh process, the peak of its own memory: alignment runs piece by piece, so a long file costs no more."""
+    long = long_media.speech_hours(3)
+    peaks = {name: int(subprocess.run([sys.executable, "-c", FIRST_MINUTES, str(long), name.split()[0]], capture_output=True,
+                                      text=True, check=True).stdout.strip()) / 1024 for name in RUNS}
+    print(f"alignment memory: 3-hour file, its first 3 minutes transcribed: peak RSS {peaks['aligned']:.0f} MB with the aligner, "
+          f"{peaks['recogniser alone']:.0f} MB without, ratio {peaks['aligned'] / peaks['recogniser alone']:.2f}x")
+
+
 def main() -> None:
     began = time.perf_counter()
     with scratch_folder() as folder:
         edges(folder)
         cost(folder)
+    memory()
     print(f"alignment benchmark: {time.perf_counter() - began:.0f} s")
 
 

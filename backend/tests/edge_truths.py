@@ -1,5 +1,5 @@
 """Word edges measured against edges known by construction: espeak-ng's continuous speech, with its own
-word events, and real recordings butted together or parted by pauses."""
+word events."""
 
 import difflib
 import re
@@ -10,9 +10,8 @@ from pathlib import Path
 
 import numpy as np
 
-from engine.speech.envelope import levels, sound_threshold
 from generated_media import write_wav
-from recorded_speech import RATE, islands, recordings, samples
+from recorded_speech import RATE
 from spoken_words import SpokenWord, spoken
 
 SENTENCES = (
@@ -57,9 +56,9 @@ def describe(errors: Sequence[float]) -> str:
             f"bias {np.mean(errors) * 1000:+.1f} ms (n={len(size)})")
 
 
-def errors_against(words: Sequence, truths: Sequence[SpokenWord], offset: float = 0.0) -> EdgeErrors:
-    """The edge errors of recognised words (with `.word`, `.start`, `.end`) against true words said
-    from `offset` seconds on; a true word whose text the recogniser did not give is left out."""
+def matched(words: Sequence, truths: Sequence[SpokenWord]) -> list[tuple[SpokenWord, tuple[int, int]]]:
+    """Each true word with the first and last of the recognised words (with `.word`) that say it, where
+    the recogniser gave all of its text."""
     said = [(index, word) for index, truth in enumerate(truths) for word in _plain(truth.text)]
     heard = [(index, word) for index, w in enumerate(words) for word in _plain(w.word)]
     matcher = difflib.SequenceMatcher(a=[w for _, w in said], b=[w for _, w in heard], autojunk=False)
@@ -67,12 +66,16 @@ def errors_against(words: Sequence, truths: Sequence[SpokenWord], offset: float 
     for block in matcher.get_matching_blocks():
         for k in range(block.size):
             found.setdefault(said[block.a + k][0], []).append(heard[block.b + k][0])
+    return [(truth, (found[i][0], found[i][-1])) for i, truth in enumerate(truths)
+            if len(found.get(i, [])) == len(_plain(truth.text))]
+
+
+def errors_against(words: Sequence, truths: Sequence[SpokenWord], offset: float = 0.0) -> EdgeErrors:
+    """The edge errors of recognised words (with `.word`, `.start`, `.end`) against true words said
+    from `offset` seconds on; a true word whose text the recogniser did not give is left out."""
     errors = EdgeErrors()
-    for index, truth in enumerate(truths):
-        matched = found.get(index, [])
-        if len(matched) != len(_plain(truth.text)):
-            continue
-        start, end = words[matched[0]].start - offset - truth.start, words[matched[-1]].end - offset - truth.end
+    for truth, (first, last) in matched(words, truths):
+        start, end = words[first].start - offset - truth.start, words[last].end - offset - truth.end
         (errors.pause_starts if truth.pause_before else errors.inner_starts).append(start)
         (errors.pause_ends if truth.pause_after else errors.inner_ends).append(end)
     return errors
@@ -97,39 +100,3 @@ def espeak_speech(folder: Path, sentences: Sequence[str] = SENTENCES, words_per_
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", str(source), "-ar", str(RATE),
                     str(target)], check=True)
     return target, truths, " ".join(texts)
-
-
-def butted(path: Path, noise_db: float = -65.0) -> tuple[Path, list[float], str]:
-    """The stretches of the recordings in pairs, each pair butted together with no pause between them and
-    parted from the next pair by a second: real speech with a known word boundary inside continuous sound.
-    Answers the file, the times where the two stretches of each pair meet, and the words said."""
-    generator = np.random.default_rng(11)
-    stretches = [_loud(island, sound_threshold(levels(audio, RATE, 0.01)))
-                 for audio in (samples(recording) for recording, _ in recordings()) for island in islands(audio)]
-    pieces, joins, position = [np.zeros(RATE // 2, dtype=np.float32)], [], RATE // 2
-    for first, second in zip(stretches[::2], stretches[1::2], strict=False):
-        pieces += [first, second, np.zeros(RATE, dtype=np.float32)]
-        joins.append((position + len(first)) / RATE)
-        position += len(first) + len(second) + RATE
-    audio = np.concatenate(pieces)
-    audio = audio + generator.normal(0, 10 ** (noise_db / 20), len(audio)).astype(np.float32)
-    return write_wav(path, np.clip(audio * 32767, -32768, 32767), RATE), joins, " ".join(text for _, text in recordings())
-
-
-def _loud(stretch: np.ndarray, threshold: float) -> np.ndarray:
-    """The stretch from its first frame of sound to its last: its quiet onset and tail would belong to neither word at a join."""
-    loud = np.flatnonzero(levels(stretch, RATE, 0.01) >= threshold)
-    return stretch[loud[0] * RATE // 100:(loud[-1] + 1) * RATE // 100]
-
-
-def join_errors(words: Sequence, joins: Sequence[float]) -> tuple[list[float], list[float]]:
-    """The errors of the end of the last word before each join and of the start of the first word after it,
-    where the recogniser put a word boundary within 0.3 s of the join."""
-    ends, starts = [], []
-    for join in joins:
-        near = [(w, n) for w, n in zip(words, words[1:], strict=False) if abs(w.end - join) < 0.3 and abs(n.start - join) < 0.3]
-        if near:
-            before, after = min(near, key=lambda pair: abs(pair[0].end - join))
-            ends.append(before.end - join)
-            starts.append(after.start - join)
-    return ends, starts

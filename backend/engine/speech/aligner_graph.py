@@ -16,7 +16,7 @@ import numpy
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
-_OPSET = 17
+_OPSET = 20
 _DTYPES = {"F32": numpy.float32, "F16": numpy.float16, "BF16": None}
 
 
@@ -65,10 +65,8 @@ class _Graph:
         return output
 
     def gelu(self, x: str) -> str:
-        # The exact form, x/2 (1 + erf(x / sqrt 2)), which onnxruntime fuses into one kernel.
-        scaled = self.op("Mul", [x, self.constant(numpy.float32(1 / numpy.sqrt(2)))])
-        shifted = self.op("Add", [self.op("Erf", [scaled]), self.constant(numpy.float32(1.0))])
-        return self.op("Mul", [self.op("Mul", [x, shifted]), self.constant(numpy.float32(0.5))])
+        # One operator rather than its five steps: over a long window each step's output is tens of megabytes.
+        return self.op("Gelu", [x])
 
     def linear(self, x: str, prefix: str) -> str:
         product = self.op("MatMul", [x, self.weight(f"{prefix}.weight", lambda w: w.T)])

@@ -29,6 +29,8 @@ class AlignerSource:
 ENGLISH = AlignerSource("facebook/wav2vec2-base-960h", frozenset({"en"}))
 SOURCES = (ENGLISH,)
 GRAPH, VOCABULARY = "model.onnx", "vocab.json"
+FORMAT = 2
+"""Changes whenever the graph built from the weights does, so that an older conversion is built again."""
 _FETCHED = ("config.json", "vocab.json", "model.safetensors")
 
 
@@ -42,9 +44,13 @@ def default_folder(env: Mapping[str, str] = os.environ) -> Path:
     return cache / "quillcut" / "aligners"
 
 
+def _place(source: AlignerSource, folder: Path) -> Path:
+    return folder / f"{source.repo.replace('/', '--')}.v{FORMAT}"
+
+
 def stored(source: AlignerSource, folder: Path) -> Path | None:
     """The folder of the converted model, when a whole one is stored."""
-    place = folder / source.repo.replace("/", "--")
+    place = _place(source, folder)
     return place if (place / GRAPH).is_file() and (place / VOCABULARY).is_file() else None
 
 
@@ -84,7 +90,7 @@ def obtain(source: AlignerSource, folder: Path | None = None, on_download: Calla
         _convert(snapshot, built)
         built.chmod(0o755)
         try:
-            built.rename(folder / source.repo.replace("/", "--"))
+            built.rename(_place(source, folder))
         except OSError:
             # Another set-up stored the same model meanwhile.
             pass
