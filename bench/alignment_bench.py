@@ -18,6 +18,7 @@ from engine.speech.recognition import Recogniser
 from engine.speech.transcription import TranscriptionRun
 from recorded_speech import placed, word_error_rate
 from scratch import scratch_folder
+from transcription_bench import FIRST_MINUTES
 
 MODEL = "base"
 RUNS = {"aligned": aligner_for, "recogniser alone": lambda language: None}
@@ -35,29 +36,6 @@ run.transcribe(sys.argv[1])
 began = time.perf_counter()
 run.transcribe(sys.argv[1])
 print(time.perf_counter() - began)
-"""
-
-
-# The peak memory of transcribing the first minutes of a long file, with and without the aligner.
-FIRST_MINUTES = """
-import sys
-from engine.speech.aligner import aligner_for
-from engine.speech.recognition import Recogniser
-from engine.speech.transcription import TranscriptionRun
-
-class Enough(Exception):
-    pass
-
-def stop_after_three_minutes(progress):
-    if progress.done >= 180:
-        raise Enough
-
-aligners = aligner_for if sys.argv[2] == "aligned" else (lambda language: None)
-try:
-    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes, aligners=aligners).transcribe(sys.argv[1])
-except Enough:
-    pass
-print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
 
 
@@ -126,7 +104,7 @@ def cost(folder) -> None:
 def memory() -> None:
     """Each in a fresh process, the peak of its own memory: alignment runs piece by piece, so a long file costs no more."""
     long = long_media.speech_hours(3)
-    peaks = {name: int(subprocess.run([sys.executable, "-c", FIRST_MINUTES, str(long), name.split()[0]], capture_output=True,
+    peaks = {name: int(subprocess.run([sys.executable, "-c", FIRST_MINUTES, str(long), name.split()[-1]], capture_output=True,
                                       text=True, check=True).stdout.strip()) / 1024 for name in RUNS}
     print(f"alignment memory: 3-hour file, its first 3 minutes transcribed: peak RSS {peaks['aligned']:.0f} MB with the aligner, "
           f"{peaks['recogniser alone']:.0f} MB without, ratio {peaks['aligned'] / peaks['recogniser alone']:.2f}x")
