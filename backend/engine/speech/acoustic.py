@@ -33,6 +33,9 @@ class AcousticModel:
         options.intra_op_num_threads = THREADS
         options.inter_op_num_threads = 1
         options.log_severity_level = 3
+        # Without its own pool of memory the model runs about a tenth slower, and a long transcription's
+        # peak memory is 200 MB lower: the pool kept the largest window's buffers for the whole run.
+        options.enable_cpu_mem_arena = False
         self._session = runtime.InferenceSession(str(folder / GRAPH), options, providers=["CPUExecutionProvider"])
         self.vocabulary = Vocabulary.from_tokens(json.loads((folder / VOCABULARY).read_text()))
 

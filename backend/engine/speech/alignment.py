@@ -76,8 +76,8 @@ def align(log_probs: numpy.ndarray, words: Sequence[str], vocabulary: Vocabulary
     those after it start once it was heard to end."""
     spelled = [spelling(w, vocabulary) for w in words]
     tokens: list[int] = []
+    # For each token the word it spells; for a separator between two words, minus one less the later word's index.
     owner: list[int] = []
-    """For each token, the word it spells, or for a separator between two words minus one less the later word's index."""
     for index, parts in enumerate(spelled):
         if index:
             tokens.append(vocabulary.separator)

@@ -37,6 +37,16 @@ ALIGNED_SMOOTHING = 0.015
 """Seconds of sound averaged when looking for that moment: about one pitch period of a low voice."""
 PAUSE_MARGIN = 0.02
 """How far outside the stretch between two aligned words' sounds a pause may begin or end."""
+CLOSURE = 0.12
+"""The longest silence that can be a stop's closure at the end of a word."""
+RELEASE = 0.08
+"""The longest a stop's release lasts after its closure."""
+RISE = 10.0
+"""How far, in decibels, the next word's sound rises over a release."""
+LOUDEST_AFTER = 0.1
+"""How far past the release the next word's sound is looked at for its loudest level."""
+HEARD_AFTER = 0.04
+"""How long after the rise the aligner must first hear the next word for the release to be the word's before."""
 
 
 @dataclass(frozen=True)
@@ -148,14 +158,6 @@ def _dip(smooth: numpy.ndarray, low: float, high: float) -> float:
     return first + (quiet_from + louder_again) / 2
 
 
-RELEASE = 0.08
-"""The longest a stop's release lasts after its closure."""
-CLOSURE = 0.12
-"""The longest silence that can be a stop's closure inside a word."""
-RISE = 10.0
-"""How far, in decibels, the next word's sound rises over a release."""
-
-
 def _release_kept(pause: tuple[int, int], smooth: numpy.ndarray, next_heard: float) -> tuple[int, int]:
     """A short silence followed by a brief weak sound and then a rise, with the next word's first character
     heard only after the rise, is the last stop of the word before: closure and release are its sound. The
@@ -163,12 +165,10 @@ def _release_kept(pause: tuple[int, int], smooth: numpy.ndarray, next_heard: flo
     a, b = pause
     if b - a > CLOSURE / FRAME or b >= len(smooth):
         return pause
-    ahead = smooth[b:min(len(smooth), b + round((RELEASE + 0.1) / FRAME))]
-    if not len(ahead):
-        return pause
-    rising = numpy.flatnonzero(ahead >= ahead.max() - RISE)
-    rise = b + int(rising[0]) if len(rising) else b
-    if rise - b < 2 or rise - b > RELEASE / FRAME or next_heard < rise + 0.04 / FRAME:
+    ahead = smooth[b:b + round((RELEASE + LOUDEST_AFTER) / FRAME)]
+    rise = b + int(numpy.flatnonzero(ahead >= ahead.max() - RISE)[0])
+    # A release lasts more than a frame or two; a rise at once is the next word's own onset.
+    if rise - b < 2 or rise - b > RELEASE / FRAME or next_heard < rise + HEARD_AFTER / FRAME:
         return pause
     return rise, rise
 
