@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 from edge_truths import SENTENCES, errors_against, espeak_speech
+from engine.base.errors import EngineError
 from engine.speech.aligner import aligner_for
 from engine.speech.aligner_model import ENGLISH, default_folder, stored
 from engine.speech.alignment import Vocabulary, spelling
@@ -123,3 +124,15 @@ def test_running_the_acoustic_model_leaves_no_usage_reports_behind(tmp_path):
     (tmp_path / "tmp").mkdir()
     subprocess.run([sys.executable, "-c", script], env=env, check=True)
     assert [p.name for p in tmp_path.rglob("*")] == ["tmp"]
+
+
+def test_an_aligner_that_cannot_be_had_leaves_the_recognisers_edges(monkeypatch):
+    def unreachable(source):
+        raise EngineError(f"{source.repo} could not be fetched")
+
+    monkeypatch.setattr("engine.speech.aligner.obtain", unreachable)
+    aligner_for.cache_clear()
+    try:
+        assert aligner_for("en") is None
+    finally:
+        aligner_for.cache_clear()

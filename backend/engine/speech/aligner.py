@@ -7,11 +7,13 @@ recogniser's refined edges.
 """
 
 import functools
+import sys
 from collections.abc import Sequence
 from dataclasses import replace
 
 import numpy
 
+from engine.base.errors import EngineError
 from engine.speech.acoustic import FRAME, AcousticModel
 from engine.speech.aligner_model import obtain, source_for
 from engine.speech.alignment import align
@@ -48,6 +50,13 @@ class Aligner:
 
 @functools.lru_cache(maxsize=2)
 def aligner_for(language: str | None) -> Aligner | None:
-    """The aligner of a language, loaded once; None when no model aligns it."""
+    """The aligner of a language, loaded once; None when no model aligns it or its model cannot be had
+    (a machine that cannot fetch it): the words then keep the recogniser's edges, marked unaligned."""
     source = source_for(language)
-    return Aligner(AcousticModel(obtain(source))) if source else None
+    if source is None:
+        return None
+    try:
+        return Aligner(AcousticModel(obtain(source)))
+    except EngineError as failure:
+        print(f"Word edges stay the recogniser's: {failure}", file=sys.stderr)
+        return None

@@ -127,7 +127,7 @@ describe("text", () => {
     store.setTranscription({ words: marked, segments: [{ id: 0, start: 0, end: 18, text: texts.join(" "), words: marked }], language: "fi" });
     mount();
     const note = view.container.querySelector(".transcript-header .transcript-note");
-    expect(note?.textContent ?? null).toBe(told ? "Word edges are the recogniser's: no aligner for this language (fi)" : null);
+    expect(note?.textContent ?? null).toBe(told ? "Word edges are the recogniser's, not aligned to the sound (fi)" : null);
   });
 
   it("flags low confidence with the default threshold", () => {

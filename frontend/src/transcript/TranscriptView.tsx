@@ -190,8 +190,11 @@ export function TranscriptView({ mode, modeValues }: Props) {
           />
         )}
         {unaligned && (
-          <span className="transcript-note" title="Cuts between touching words may clip them by a few hundredths of a second">
-            Word edges are the recogniser&apos;s: no aligner for this language{language ? ` (${language})` : ""}
+          <span
+            className="transcript-note"
+            title="No alignment model for this language could be had on this machine: cuts between touching words may clip them by a few hundredths of a second"
+          >
+            Word edges are the recogniser&apos;s, not aligned to the sound{language ? ` (${language})` : ""}
           </span>
         )}
         {selected.length > 0 && (
