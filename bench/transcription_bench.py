@@ -67,8 +67,10 @@ from engine.speech.transcription import _pieces, _samples
 sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
 print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
+# The first 3 minutes of a file, aligned unless the second argument says "alone".
 FIRST_MINUTES = """
 import sys
+from engine.speech.aligner import aligner_for
 from engine.speech.recognition import Recogniser
 from engine.speech.transcription import TranscriptionRun
 
@@ -79,8 +81,9 @@ def stop_after_three_minutes(progress):
     if progress.done >= 180:
         raise Enough
 
+aligners = (lambda language: None) if sys.argv[2:] == ["alone"] else aligner_for
 try:
-    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes).transcribe(sys.argv[1])
+    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes, aligners=aligners).transcribe(sys.argv[1])
 except Enough:
     pass
 print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))

@@ -67,3 +67,6 @@ fi
 # original checkpoint) into the user's model folders, so that transcription works offline from then on;
 # a second run finds it and fetches nothing.
 PYTHONPATH="$root/backend" .venv/bin/python "$root/backend/model_inventory.py" ensure_model base
+# The word aligner's acoustic model, fetched from the hub and converted once, so that word edges are
+# placed on the sound offline too.
+PYTHONPATH="$root/backend" .venv/bin/python -m engine.speech.aligner_model

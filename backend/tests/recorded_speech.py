@@ -13,7 +13,9 @@ from generated_media import write_wav
 DATA = Path("/usr/share/pocketsphinx/test/data")
 RATE = 16000
 _FRAME = 0.01
-_PARTING = 0.1
+# Read speech holds silences of up to about 0.15 s inside words (a stop's closure before a syllable), so
+# only longer ones part stretches that begin and end with whole words.
+_PARTING = 0.15
 # How far over a recording's noise its quietest speech (a breath before a word, a fading tail) rises.
 _ONSET_DB = 6.0
 
@@ -43,7 +45,7 @@ def samples(path: Path) -> np.ndarray:
 
 
 def islands(audio: np.ndarray) -> list[np.ndarray]:
-    """The stretches of sound of a recording that pauses of at least 0.1 s part.
+    """The stretches of sound of a recording that pauses of at least 0.15 s part.
 
     Each is cut where its sound rises out of the recording's own noise and sinks back into it,
     which takes in the quiet onsets and tails that lie below the level of speech.

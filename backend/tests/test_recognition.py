@@ -67,7 +67,7 @@ def test_a_span_answers_its_words_in_source_seconds(speech, transcript):
     words = TranscriptionRun(recogniser("base")).transcribe(speech, span=(start, end)).words
     spoken = [plain(w.word) for w in words]
     assert "meeting" in spoken and "budget" not in spoken and "thinking" not in spoken
-    assert all(start <= w.start <= w.end <= end for w in words)
+    assert all(start <= w.start <= w.end <= end for w in words), (start, end, words)
     meeting = words[spoken.index("meeting")]
     assert meeting.start == pytest.approx(times["meeting"]["start"], abs=0.25)
 

@@ -21,13 +21,18 @@ class Word:
     """End in seconds from the start of the media."""
     confidence: float
     """The recogniser's probability for the word, 0 to 1."""
+    unaligned: bool = False
+    """Whether the aligner could not place the word (a number written as figures, a symbol, a language
+    it has no model for): its edges are the recogniser's, refined, and less certain than an aligned word's."""
 
     def as_record(self) -> dict[str, Any]:
-        return {"word": self.word, "start": self.start, "end": self.end, "confidence": self.confidence}
+        record = {"word": self.word, "start": self.start, "end": self.end, "confidence": self.confidence}
+        return {**record, "unaligned": True} if self.unaligned else record
 
     @staticmethod
     def from_record(record: dict[str, Any]) -> "Word":
-        return Word(str(record["word"]), float(record["start"]), float(record["end"]), float(record["confidence"]))
+        return Word(str(record["word"]), float(record["start"]), float(record["end"]), float(record["confidence"]),
+                    record.get("unaligned") is True)
 
 
 @dataclass(frozen=True)

@@ -1,6 +1,6 @@
 """A whole transcription: the media decoded as a stream, cut into pieces, each recognised once,
 its words made into editor words on their sound, gaps of untranscribed speech recognised again,
-and every finished piece kept so that a stopped run continues where it stopped.
+the words of each piece aligned to its sound, and every finished piece kept so that a stopped run continues where it stopped.
 
 Memory stays bounded whatever the media's length: only a few pieces of audio are held at a time.
 """
@@ -8,7 +8,7 @@ Memory stays bounded whatever the media's length: only a few pieces of audio are
 import subprocess
 import time
 from collections.abc import Callable, Iterator
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 from pathlib import Path
 
 import numpy
@@ -16,6 +16,7 @@ import numpy
 from engine.base.errors import EngineError
 from engine.media.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.speech import chunking, envelope
+from engine.speech.aligner import Aligner, aligner_for
 from engine.speech.checkpoints import Checkpoints, Piece, run_key
 from engine.speech.editor_words import editor_words
 from engine.speech.recognition import SAMPLE_RATE, Decoding, Recogniser
@@ -28,7 +29,7 @@ UNHEARD_CONFIDENCE = 0.5
 """A word with no sound under it is kept only when the recogniser is at least this sure of it."""
 _UNFINISHED = 0.999
 """The most a run that has not ended is said to have finished."""
-ENGINE_VERSION = 3
+ENGINE_VERSION = 4
 """Changes whenever a run's words would come out differently, so that older checkpoints are not reused."""
 
 
@@ -92,10 +93,12 @@ class TranscriptionRun:
     """Transcribes one media file (or a span of it) with a recogniser, reporting each finished piece."""
 
     def __init__(self, recogniser: Recogniser, checkpoints: Checkpoints | None = None,
-                 on_progress: Callable[[Progress], None] = lambda progress: None):
+                 on_progress: Callable[[Progress], None] = lambda progress: None,
+                 aligners: Callable[[str | None], Aligner | None] = aligner_for):
         self.recogniser = recogniser
         self.checkpoints = checkpoints
         self.on_progress = on_progress
+        self.aligners = aligners
 
     def transcribe(self, media: str | Path, language: str | None = None, span: tuple[float, float] | None = None) -> Transcript:
         """Words and segments of a media file, or of the span (start, end) of it, in source seconds."""
@@ -168,6 +171,12 @@ class TranscriptionRun:
             for (i, gap), raw in zip(gaps, again, strict=True):
                 words = inserted(pieces[i], _heard(editor_words(raw), levels[i], local[i][0]), [gap])
                 pieces[i] = refined(words, levels[i], local[i][0])
+        aligner = self.aligners(language)
+        if aligner:
+            pieces = [aligner.aligned(words, samples, levels[i], local[i][0])
+                      for i, (words, (_, samples)) in enumerate(zip(pieces, batch, strict=True))]
+        else:
+            pieces = [[replace(w, unaligned=True) for w in words] for words in pieces]
         shift = offset + first / SAMPLE_RATE
         return [[_shifted(w, shift) for w in piece] for piece in pieces], language
 
@@ -189,4 +198,4 @@ def finished_share(checkpoints: Checkpoints, media: Path, model_name: str) -> fl
 
 
 def _shifted(word: Word, seconds: float) -> Word:
-    return Word(word.word, round(word.start + seconds, 3), round(word.end + seconds, 3), word.confidence)
+    return replace(word, start=round(word.start + seconds, 3), end=round(word.end + seconds, 3))

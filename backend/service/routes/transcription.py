@@ -1,5 +1,6 @@
 """Transcription: POST /transcribe/segment answers the words of a stretch of the media, in source
-seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) and cancel (POST .../cancel),
+seconds; POST /transcribe/align aligns corrected words to their sound again; /transcribe/jobs runs a
+whole transcription as a job to follow (GET) and cancel (POST .../cancel),
 one at a time per file and model, and lists the jobs; /transcribe/checkpoint tells how much of a file a
 model's stopped runs finished, and forgets it (POST .../discard); /transcribe/models lists the models there are."""
 
@@ -30,6 +31,9 @@ class RecognisedWord(AnswerModel):
     end: float
     confidence: float
     """The recogniser's probability for the word, 0 to 1; 0 or less means unknown."""
+    unaligned: bool = Field(default=False, exclude_if=lambda unaligned: not unaligned)
+    """Whether the aligner could not place the word: its edges are the recogniser's and less certain
+    (written only when true)."""
 
 
 class TranscriptSegment(AnswerModel):
@@ -57,6 +61,34 @@ def transcribe_segment(request: SegmentRequest, transcriber: SegmentTranscriberD
     if request.end <= request.start:
         raise HTTPException(422, f"end ({request.end}) must be after start ({request.start})")
     return SegmentWords.model_validate({"words": transcriber.words(existing_file(request.file_path), request.start, request.end)})
+
+
+class GivenWord(RequestModel):
+    word: str = Field(min_length=1)
+    start: float = Field(ge=0)
+    end: float = Field(ge=0)
+    confidence: float
+
+
+class AlignRequest(RequestModel):
+    file_path: str
+    language: str | None = None
+    """The transcript's language; words of a language without an aligner keep their times."""
+    words: list[GivenWord] = Field(min_length=1, max_length=200)
+    """Neighbouring words in order, as the transcript holds them after a correction; the first one's
+    start and the last one's end stay."""
+
+
+@router.post("/align")
+def align_words(request: AlignRequest) -> SegmentWords:
+    """The words with edges on their sound, a word whose text has spaces made into that many words."""
+    # Loaded on first use, as the recogniser is: most sessions never correct a word.
+    from engine.speech.realignment import realigned
+    from engine.speech.transcript import Word
+
+    words = [Word(w.word, w.start, w.end, w.confidence) for w in request.words]
+    found = realigned(existing_file(request.file_path), words, request.language)
+    return SegmentWords.model_validate({"words": [w.as_record() for w in found]})
 
 
 class JobRequest(RequestModel):

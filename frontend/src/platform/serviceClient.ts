@@ -57,6 +57,8 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     createClip: (body: RequestBody<"/ai/create-clip">) => post("/ai/create-clip", body),
     ollamaModels: () => get("/ai/ollama-models"),
     transcribeSegment: (body: RequestBody<"/transcribe/segment">) => post("/transcribe/segment", body),
+    /** Corrected words with their edges aligned to the sound again. */
+    alignWords: (body: RequestBody<"/transcribe/align">) => post("/transcribe/align", body),
     startTranscriptionJob: (body: RequestBody<"/transcribe/jobs">) => post("/transcribe/jobs", body),
     /** The job's state, with the words found after the first `after`. */
     transcriptionJob: (id: number, after: number) => get("/transcribe/jobs/{job_id}", { after }, {}, { job_id: id }),

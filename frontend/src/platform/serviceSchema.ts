@@ -148,6 +148,26 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/transcribe/align": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Align Words
+         * @description The words with edges on their sound, a word whose text has spaces made into that many words.
+         */
+        post: operations["align_words_transcribe_align_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/transcribe/models": {
         parameters: {
             query?: never;
@@ -343,6 +363,15 @@ export interface paths {
 export type webhooks = Record<string, never>;
 export interface components {
     schemas: {
+        /** AlignRequest */
+        AlignRequest: {
+            /** File Path */
+            file_path: string;
+            /** Language */
+            language?: string | null;
+            /** Words */
+            words: components["schemas"]["GivenWord"][];
+        };
         /**
          * AudioExportFormat
          * @description The export formats that hold sound only, without a picture.
@@ -651,6 +680,17 @@ export interface components {
             /** Gain Db */
             gain_db: number;
         };
+        /** GivenWord */
+        GivenWord: {
+            /** Word */
+            word: string;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Confidence */
+            confidence: number;
+        };
         /** HTTPValidationError */
         HTTPValidationError: {
             /** Detail */
@@ -815,6 +855,13 @@ export interface components {
              * @description The recogniser's probability for the word, 0 to 1; 0 or less means unknown.
              */
             confidence: number;
+            /**
+             * Unaligned
+             * @description Whether the aligner could not place the word: its edges are the recogniser's and less certain
+             *     (written only when true).
+             * @default false
+             */
+            unaligned?: boolean;
         };
         /** RecognitionModel */
         RecognitionModel: {
@@ -1246,6 +1293,39 @@ export interface operations {
         requestBody: {
             content: {
                 "application/json": components["schemas"]["SegmentRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SegmentWords"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    align_words_transcribe_align_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["AlignRequest"];
             };
         };
         responses: {
