@@ -6,6 +6,14 @@ became one millisecond; and JSON's 1e400 arrives as infinity.
 
 from pydantic import BaseModel, ConfigDict
 
+from engine.edit.zone_kinds import bounds_of
+
 
 class RequestModel(BaseModel):
     model_config = ConfigDict(strict=True, allow_inf_nan=False)
+
+
+def zone_value_limits(kind: str) -> dict[str, float]:
+    """The limits of the number a zone of that kind carries, as a request member's Field arguments."""
+    bounds = bounds_of(kind)
+    return {"ge": bounds.minimum, "le": bounds.maximum}

@@ -24,6 +24,7 @@ from pathlib import Path
 
 from engine.edit.spans import Span, split_points
 from engine.edit.timeline import Piece, output_length
+from engine.edit.zone_kinds import Effect, volume_zones
 from engine.export.job import ExportJob
 
 # Long enough that a cut through a loud wave never clicks, short enough to be inaudible as a fade.
@@ -129,15 +130,15 @@ def _source_audio(plan: GraphPlan) -> list[str]:
     """Gain and mute zones in source time, before anything is cut away."""
     job = plan.job
     filters = [audio_format(plan.channels, plan.layout)]
-    if job.gains or job.mutes:
+    zones = volume_zones(job)
+    if zones:
         # A zone switches on whole frames; frames of 10 ms keep its edges that close, whatever the decoder gives.
         filters.append(f"asetnsamples=n={ZONE_FRAME}:p=0")
     if job.global_gain_db:
         filters.append(f"volume={_number(job.global_gain_db)}dB")
-    for span, gain_db in job.gains:
-        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={_number(gain_db)}dB")
-    for span in job.mutes:
-        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume=0")
+    for kind, span, gain_db in zones:
+        level = "0" if kind.effect is Effect.SILENCES else f"{_number(gain_db)}dB"
+        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={level}")
     # Larger frames after the zones make every filter of a graph with thousands of pieces run far
     # less often; the cuts stay exact to the sample.
     return filters + [f"asetnsamples=n={AUDIO_FRAME}:p=0"]

@@ -25,7 +25,7 @@ from engine.media.probe import media_info
 from service.answer_model import AnswerModel
 from service.dependencies import ExportProgressDep, ExportSlotsDep
 from service.paths import existing_file, output_file
-from service.request_model import RequestModel
+from service.request_model import RequestModel, zone_value_limits
 from service.schema_enums import ExportFormat
 
 # Seconds between looks at whether the editor still waits for the export.
@@ -49,11 +49,11 @@ class TimeRange(RequestModel):
 
 
 class GainRange(TimeRange):
-    gain_db: float = Field(allow_inf_nan=False, ge=-60, le=40)
+    gain_db: float = Field(allow_inf_nan=False, **zone_value_limits("gain"))
 
 
 class SpeedZone(TimeRange):
-    speed: float = Field(gt=0.05, le=16)
+    speed: float = Field(**zone_value_limits("speed"))
 
 
 class CaptionWord(RequestModel):
@@ -121,7 +121,8 @@ class EditedMedia(RequestModel):
 
 
 class ExportRequest(EditedMedia):
-    global_gain_db: float = Field(0, allow_inf_nan=False, ge=-60, le=40)
+    # The whole output takes the limits of a gain zone.
+    global_gain_db: float = Field(0, allow_inf_nan=False, **zone_value_limits("gain"))
     words: list[CaptionWord] = []
     deleted_indices: list[int] = []
     mode: Literal["fast", "reencode"] = "reencode"
