@@ -2,12 +2,14 @@
 processing service and a loopback server speaking the Ollama, OpenAI and Claude APIs."""
 
 import json
+import os
 import re
 import subprocess
 from pathlib import Path
 
 import pytest
 
+from engine.models.hub import hub_cache
 from test_support.loopback_server import LoopbackServer
 from test_support.processes import free_port
 from ui import answer_file_dialog, answer_folder_dialog, click_text, dialog, wait_for
@@ -284,7 +286,8 @@ def test_question_mark_toggles_the_cheat_sheet(fresh_settings):
 
 
 def test_a_model_in_the_hub_cache_is_listed_with_its_size_and_deleted(fresh_settings, app_home):
-    folder = app_home["XDG_CACHE_HOME"] + "/huggingface/hub/models--Systran--faster-whisper-medium.en"
+    # The app finds the hub cache as the hub client does: under HF_HOME when that is set.
+    folder = str(hub_cache({**os.environ, **app_home}) / "models--Systran--faster-whisper-medium.en")
     blob = f"{folder}/blobs/0123abcd"
     subprocess.run(["mkdir", "-p", f"{folder}/blobs", f"{folder}/snapshots/main"], check=True)
     with open(blob, "wb") as out:
