@@ -1,6 +1,7 @@
 import { Bookmark, Check, ChevronDown, ChevronRight, Pencil, X } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
+import { watchPlayhead } from "../core/playhead";
 import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
@@ -30,7 +31,6 @@ const systemClipboard = async (text: string) => navigator.clipboard.writeText(te
 export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
   const store = useEditorStore();
   const markers = useEditor((s) => s.timelineMarkers);
-  const currentTime = useEditor((s) => s.currentTime);
   const [label, setLabel] = useState("");
   const [color, setColor] = useState<string>(MARKER_COLORS[0][0]);
   const [editing, setEditing] = useState<string | null>(null);
@@ -38,6 +38,18 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
   const [chaptersOpen, setChaptersOpen] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
   const chapters = store.getChapters();
+  const labelField = useRef<HTMLInputElement>(null);
+
+  // The placeholder shows the playhead's time, written directly when its text changes, so that
+  // playback does not render the panel again on every frame.
+  useEffect(
+    () =>
+      watchPlayhead(store, (position) => {
+        const text = `${position.toFixed(2)}s`;
+        if (labelField.current && labelField.current.placeholder !== text) labelField.current.placeholder = text;
+      }),
+    [store],
+  );
 
   const add = () => {
     store.addTimelineMarker(store.getState().currentTime, label || undefined, color);
@@ -66,8 +78,8 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
       <div className="panel-field">
         <input
           className="panel-input"
+          ref={labelField}
           aria-label="Marker label"
-          placeholder={`${currentTime.toFixed(2)}s`}
           value={label}
           onChange={(event) => setLabel(event.target.value)}
         />
