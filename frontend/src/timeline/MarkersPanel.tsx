@@ -1,7 +1,6 @@
 import { Bookmark, Check, ChevronDown, ChevronRight, Pencil, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
-import { watchPlayhead } from "../core/playhead";
 import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
@@ -31,6 +30,9 @@ const systemClipboard = async (text: string) => navigator.clipboard.writeText(te
 export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
   const store = useEditorStore();
   const markers = useEditor((s) => s.timelineMarkers);
+  // The placeholder shows the playhead's time; while playing it moves on once a second, like the
+  // clock, since a placeholder changed on every frame repaints the panel with every frame of the video.
+  const placeholderTime = useEditor((s) => (s.isPlaying ? Math.floor(s.currentTime) : s.currentTime));
   const [label, setLabel] = useState("");
   const [color, setColor] = useState<string>(MARKER_COLORS[0][0]);
   const [editing, setEditing] = useState<string | null>(null);
@@ -38,18 +40,6 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
   const [chaptersOpen, setChaptersOpen] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
   const chapters = store.getChapters();
-  const labelField = useRef<HTMLInputElement>(null);
-
-  // The placeholder shows the playhead's time, written directly when its text changes, so that
-  // playback does not render the panel again on every frame.
-  useEffect(
-    () =>
-      watchPlayhead(store, (position) => {
-        const text = `${position.toFixed(2)}s`;
-        if (labelField.current && labelField.current.placeholder !== text) labelField.current.placeholder = text;
-      }),
-    [store],
-  );
 
   const add = () => {
     store.addTimelineMarker(store.getState().currentTime, label || undefined, color);
@@ -78,8 +68,8 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
       <div className="panel-field">
         <input
           className="panel-input"
-          ref={labelField}
           aria-label="Marker label"
+          placeholder={`${placeholderTime.toFixed(2)}s`}
           value={label}
           onChange={(event) => setLabel(event.target.value)}
         />
