@@ -34,7 +34,8 @@ interface Props {
 
 /**
  * The overview above the detail strip. Its picture of the whole media is drawn only when the
- * document or its size changes; the frame has a surface of its own on top, and the playhead is a line over that.
+ * document or its size changes; the frame has a surface of its own on top, and the playhead is a
+ * line over both.
  */
 export function OverviewStrip(props: Props) {
   const { waveform, mapping, view, zones, visible, markIn, markOut, markers } = props;
