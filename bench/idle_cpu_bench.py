@@ -64,7 +64,7 @@ def open_project(app: Session, media: Path) -> None:
     answer_file_dialog("Open File", str(media))
     wait_for(lambda: (s := state(app, "isTranscribing", "words")) and not s["isTranscribing"] and s["words"], timeout=600,
              what="the transcript")
-    wait_for(lambda: app.execute("return document.querySelectorAll('.timeline-canvas').length === 2"), timeout=120,
+    wait_for(lambda: app.execute("return document.querySelector('.timeline-canvas') && document.querySelector('.timeline-overlay')"), timeout=120,
              what="the timeline with its waveform")
 
 

@@ -2,7 +2,7 @@ import { Clock, Pause, Play } from "lucide-react";
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { watchPlayhead } from "../core/playhead";
-import { formatClock, progressClickTime, steppedPosition } from "./clock";
+import { barShare, formatClock, progressClickTime, steppedPosition } from "./clock";
 import { FrameHold } from "./frameHold";
 import { isMediaMissing } from "./mediaAvailability";
 import { usePlayback } from "./playbackContext";
@@ -30,6 +30,7 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   const first = useRef<HTMLVideoElement>(null);
   const second = useRef<HTMLVideoElement>(null);
   const held = useRef<HTMLCanvasElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
   const fill = useRef<HTMLDivElement>(null);
   const knob = useRef<HTMLDivElement>(null);
   const clock = useRef<HTMLSpanElement>(null);
@@ -66,14 +67,17 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   }, [duration, store, engine]);
 
   // The bar and clock follow the playhead and are written directly, so they move smoothly without
-  // going through React, and are left alone while nothing plays.
+  // going through React, and change only with what they show, the bar's pixel column and the clock's
+  // second: every change repaints, and the page is painted on the processor.
   useEffect(
     () =>
       watchPlayhead(store, (position) => {
-        const share = `${(duration > 0 ? Math.min(1, position / duration) : 0) * 100}%`;
+        const width = bar.current?.clientWidth ?? 0;
+        const share = `${barShare(duration > 0 ? position / duration : 0, width * (window.devicePixelRatio || 1)) * 100}%`;
         if (fill.current) fill.current.style.width = share;
         if (knob.current) knob.current.style.left = share;
-        if (clock.current) clock.current.textContent = `${formatClock(position)} / ${formatClock(duration)}`;
+        const text = `${formatClock(position)} / ${formatClock(duration)}`;
+        if (clock.current && clock.current.textContent !== text) clock.current.textContent = text;
       }),
     [videoUrl, duration, store],
   );
@@ -117,6 +121,7 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
       <div className="transport">
         <div
           className="progress"
+          ref={bar}
           onClick={(event) => {
             const bar = event.currentTarget.getBoundingClientRect();
             engine.seekTo(progressClickTime(event.clientX - bar.left, bar.width, duration));

@@ -30,7 +30,9 @@ const systemClipboard = async (text: string) => navigator.clipboard.writeText(te
 export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
   const store = useEditorStore();
   const markers = useEditor((s) => s.timelineMarkers);
-  const currentTime = useEditor((s) => s.currentTime);
+  // The placeholder shows the playhead's time; while playing it moves on once a second, like the
+  // clock, since a placeholder changed on every frame repaints the panel with every frame of the video.
+  const placeholderTime = useEditor((s) => (s.isPlaying ? Math.floor(s.currentTime) : s.currentTime));
   const [label, setLabel] = useState("");
   const [color, setColor] = useState<string>(MARKER_COLORS[0][0]);
   const [editing, setEditing] = useState<string | null>(null);
@@ -67,7 +69,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
         <input
           className="panel-input"
           aria-label="Marker label"
-          placeholder={`${currentTime.toFixed(2)}s`}
+          placeholder={`${placeholderTime.toFixed(2)}s`}
           value={label}
           onChange={(event) => setLabel(event.target.value)}
         />
