@@ -164,7 +164,8 @@ const until = async (condition) => {
   store.setTranscription(JSON.parse(result));
   const project = store.saveProject();
   store.loadProject({...project, cutRanges: cuts.map(([start, end], i) => ({id: `cut_${i + 1}`, start, end}))});
-  await until(() => store.getState().duration > 0 && document.querySelector('.timeline-canvas') && document.querySelector('.timeline-overlay'));
+  await until(() => store.getState().duration > 0 && document.querySelector('.timeline-canvas')
+    && document.querySelector('.timeline-overlay'));
   return store.getState().cutRanges.length;
 })().then(done, (e) => done(String(e)));
 """

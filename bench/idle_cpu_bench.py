@@ -19,7 +19,7 @@ from long_media import MEDIA, ffmpeg  # noqa: E402
 from real_app import running_app  # noqa: E402
 from test_support.process_usage import app_processes, cpu_seconds  # noqa: E402
 from test_support.recorded_talk import recorded_talk  # noqa: E402
-from ui import answer_file_dialog, click_text, dialog, state, wait_for  # noqa: E402
+from ui import TIMELINE_SHOWN, answer_file_dialog, click_text, dialog, state, wait_for  # noqa: E402
 from webdriver import Session  # noqa: E402
 
 WINDOW_SECONDS = 30
@@ -64,7 +64,7 @@ def open_project(app: Session, media: Path) -> None:
     answer_file_dialog("Open File", str(media))
     wait_for(lambda: (s := state(app, "isTranscribing", "words")) and not s["isTranscribing"] and s["words"], timeout=600,
              what="the transcript")
-    wait_for(lambda: app.execute("return document.querySelector('.timeline-canvas') && document.querySelector('.timeline-overlay')"), timeout=120,
+    wait_for(lambda: app.execute(TIMELINE_SHOWN), timeout=120,
              what="the timeline with its waveform")
 
 

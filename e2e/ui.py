@@ -174,3 +174,7 @@ def state(app: Session, *fields: str):
             list(fields),
         )
     )
+
+
+# Whether the timeline shows its waveform and the overlay that takes the pointer.
+TIMELINE_SHOWN = "return Boolean(document.querySelector('.timeline-canvas') && document.querySelector('.timeline-overlay'))"
