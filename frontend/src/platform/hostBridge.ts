@@ -68,11 +68,31 @@ function singlePath(answer: unknown): string | null {
   return typeof answer === "string" ? answer : null;
 }
 
+/** The longest piece of an autosave in one message, in characters. */
+export const AUTOSAVE_PIECE_LENGTH = 1 << 19;
+
+/** The text in pieces of at most `length` characters, never parting the two halves of a surrogate pair. */
+function textPieces(text: string, length: number): string[] {
+  const pieces: string[] = [];
+  let start = 0;
+  do {
+    let end = Math.min(start + length, text.length);
+    const high = text.charCodeAt(end - 1);
+    if (end < text.length && end - start > 1 && high >= 0xd800 && high <= 0xdbff) end--;
+    pieces.push(text.slice(start, end));
+    start = end;
+  } while (start < text.length);
+  return pieces;
+}
+
 /**
  * The interface's one way to the host: its commands, the native file dialogs and
  * whole-file text reading and writing. Host failures pass through unchanged.
  */
 export class HostBridge {
+  // The last autosave write or removal asked for; the next one waits for it.
+  private autosaves: Promise<unknown> = Promise.resolve();
+
   constructor(
     private readonly transport: HostTransport,
     private readonly folders = new DialogFolders(globalThis.localStorage ?? null),
@@ -184,18 +204,37 @@ export class HostBridge {
     return null;
   }
 
-  async writeAutosave(data: string): Promise<null> {
-    await this.transport.invoke("write_autosave", { data });
-    return null;
+  /**
+   * Writes the autosave, in pieces of one message each: posting a text holds the page's thread a
+   * millisecond or two a megabyte, so a long show's would hold it for more than a frame in one. The
+   * host replaces the file once the last piece is in. Writes and removals take their turns, so the
+   * pieces of two writes never mix.
+   */
+  writeAutosave(data: string): Promise<null> {
+    return this.autosaveTurn(async () => {
+      const pieces = textPieces(data, AUTOSAVE_PIECE_LENGTH);
+      for (const [piece, text] of pieces.entries()) {
+        await this.transport.invoke("write_autosave", { data: text, piece, more: piece < pieces.length - 1 });
+      }
+      return null;
+    });
   }
 
   async readAutosave(): Promise<string | null> {
     return ((await this.transport.invoke("read_autosave", {})) as string | null) ?? null;
   }
 
-  async deleteAutosave(): Promise<null> {
-    await this.transport.invoke("delete_autosave", {});
-    return null;
+  deleteAutosave(): Promise<null> {
+    return this.autosaveTurn(async () => {
+      await this.transport.invoke("delete_autosave", {});
+      return null;
+    });
+  }
+
+  private autosaveTurn<T>(step: () => Promise<T>): Promise<T> {
+    const turn = this.autosaves.then(step);
+    this.autosaves = turn.catch(() => undefined);
+    return turn;
   }
 
   /** What ffprobe tells of a media file; fails when the file holds nothing it can read. */
