@@ -68,14 +68,19 @@ def kept(service_url: str, path: Path) -> float:
     return get(service_url, "/transcribe/checkpoint", file_path=str(path), model="base").json()["progress"]
 
 
+def words_so_far(app) -> str:
+    return app.execute("return document.querySelector('.transcribing-words')?.textContent ?? ''")
+
+
 def test_discard_starts_over_and_resume_finishes(app, backend_service, fresh):
     open_file(app, fresh)
-    wait_for(lambda: transcribing_with_progress(app), timeout=600, what="progress of the transcription")
+    # Progress may show before the first piece's words, which come once they are aligned.
+    wait_for(lambda: transcribing_with_progress(app) and words_so_far(app), timeout=600, what="the first words of the transcription")
     click_text(app, "button", "Cancel")
     wait_for(lambda: "Transcription cancelled" in pane(app), what="the cancelled run in the pane")
     assert buttons(app) == ["Resume", "Discard"]
     # The words recognised so far stay in sight.
-    assert app.execute("return document.querySelector('.transcribing-words')?.textContent ?? ''")
+    assert words_so_far(app)
     assert 0 < kept(backend_service, fresh) < 100
 
     click_text(app, "button", "Discard")
