@@ -1,10 +1,10 @@
 """An original Whisper checkpoint (safetensors weights, its config and tokenizer files) made into
 the CTranslate2 model folder faster-whisper loads, without torch.
 
-The weights go into CTranslate2's own Whisper specification, variable by variable as its
+The weights go into CTranslate2's own Whisper model layout (WhisperSpec), variable by variable as its
 transformers converter fills it: each attention's query, key and value projections fused into one
 matrix, the output projection tied to the token embeddings when the checkpoint leaves it out. The
-specification then writes model.bin, config.json and vocabulary.json, and the tokenizer and
+layout then writes model.bin, config.json and vocabulary.json, and the tokenizer and
 feature-extractor files are copied beside them.
 """
 
