@@ -66,4 +66,4 @@ fi
 # The default recognition model, fetched from the model hub (and converted when the hub has only the
 # original checkpoint) into the user's model folders, so that transcription works offline from then on;
 # a second run finds it and fetches nothing.
-PYTHONPATH="$root/backend" .venv/bin/python "$root/backend/model_inventory.py" ensure_model base
+PYTHONPATH="$root/backend" .venv/bin/python "$root/backend/model_inventory.py" ensure_model

@@ -102,3 +102,20 @@ def word_error_rate(reference: str, hypothesis: str) -> float:
         for j, h in enumerate(hyp, 1):
             previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + (r != h))
     return row[-1] / max(1, len(ref))
+
+
+def recognised_talk(minutes: float, recognise) -> list[dict]:
+    """The transcript of `minutes` of the long talk (the recordings read in turn, round after round, parted
+    by pauses of 0.4 to 3 s): each recording recognised once by `recognise` (path to its words as records,
+    times from its start) and its words placed where the talk says it."""
+    from test_support.recorded_talk import LONGEST_PAUSE, SHORTEST_PAUSE
+
+    heard = [(len(samples(path)) / RATE, recognise(path)) for path, _ in recordings()]
+    generator = np.random.default_rng(7)
+    words, position, length = [], 0.0, minutes * 60
+    while position < length:
+        for duration, said in heard:
+            words += [{**w, "start": w["start"] + position, "end": w["end"] + position} for w in said
+                      if w["end"] + position <= length]
+            position += duration + generator.uniform(SHORTEST_PAUSE, LONGEST_PAUSE)
+    return words
