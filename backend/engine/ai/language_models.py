@@ -37,7 +37,7 @@ CATALOGUE: tuple[LanguageModel, ...] = (
     LanguageModel("SmolLM2-360M-Instruct", "HuggingFaceTB/SmolLM2-360M-Instruct", "~720 MB",
                   "picks the better passages and writes the better titles"),
     LanguageModel("SmolLM2-135M-Instruct", "HuggingFaceTB/SmolLM2-135M-Instruct", "~270 MB",
-                  "three times as fast, for slow machines; its choices are rougher"),
+                  "more than twice as fast, for slow machines; its choices are rougher"),
 )
 DEFAULT = "SmolLM2-360M-Instruct"
 """Chosen by the language model benchmark: it ranked passages as a listener would where the smaller

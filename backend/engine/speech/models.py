@@ -43,7 +43,8 @@ class RecognitionModel:
 CATALOGUE: tuple[RecognitionModel, ...] = (
     RecognitionModel("tiny", "Systran/faster-whisper-tiny", "openai/whisper-tiny", "~75 MB", "multilingual", "fastest, low accuracy"),
     RecognitionModel("base", "Systran/faster-whisper-base", "openai/whisper-base", "~140 MB", "multilingual", "fast, decent accuracy"),
-    RecognitionModel("small", "Systran/faster-whisper-small", "openai/whisper-small", "~460 MB", "multilingual", "good balance"),
+    RecognitionModel("small", "Systran/faster-whisper-small", "openai/whisper-small", "~460 MB", "multilingual",
+                     "accurate on single sentences, may leave one out where speech runs on"),
     RecognitionModel("medium", "Systran/faster-whisper-medium", "openai/whisper-medium", "~1.5 GB", "multilingual", "better accuracy"),
     RecognitionModel("large-v2", "Systran/faster-whisper-large-v2", "openai/whisper-large-v2", "~2.9 GB", "multilingual",
                      "high accuracy"),
@@ -66,6 +67,9 @@ CATALOGUE: tuple[RecognitionModel, ...] = (
 ALIASES = {"large": "large-v3"}
 """Names kept for transcripts made with them, each meaning a model of the catalogue."""
 DEFAULT = "base"
+"""The model a transcription uses until the user chooses another, chosen by the recognition models
+benchmark: where speech runs on, small leaves whole sentences out, and tiny gets one word in six wrong
+in a voice unlike those it learnt from; base does neither, at under a tenth of real time on two cores."""
 _BY_NAME = {model.name: model for model in CATALOGUE}
 
 # A CTranslate2 folder without these cannot be loaded (the vocabulary is .txt or .json).

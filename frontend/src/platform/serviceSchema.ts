@@ -554,6 +554,12 @@ export interface components {
             clips: components["schemas"]["ClipSuggestion"][];
         };
         /**
+         * DefaultRecognitionModel
+         * @description The recognition model a transcription uses until the user chooses another.
+         * @enum {string}
+         */
+        DefaultRecognitionModel: "base";
+        /**
          * ExportFormat
          * @description The formats an export is written in.
          * @enum {string}
@@ -1935,6 +1941,7 @@ export const audioExportFormatValues: ReadonlyArray<FlattenedDeepRequired<compon
 export const audioExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExtension"]> = ["wav", "mp3", "flac", "m4a", "ogg", "oga", "opus", "aac", "wma"];
 export const chapterTitlesRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ChapterTitlesRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
 export const clipRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ClipRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
+export const defaultRecognitionModelValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["DefaultRecognitionModel"]> = ["base"];
 export const exportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportFormat"]> = ["mp4", "mov", "webm", "wav", "mp3", "m4a", "flac", "opus"];
 export const exportRequestModeValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mode"]> = ["fast", "reencode"];
 export const exportRequestResolutionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["resolution"]> = ["720p", "1080p", "4k"];
