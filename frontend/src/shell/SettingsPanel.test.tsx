@@ -222,14 +222,16 @@ describe("AI provider settings", () => {
     const choice = view.container.querySelector<HTMLSelectElement>('select[aria-label="Local model"]')!;
     expect(choice.value).toBe("SmolLM2-360M-Instruct");
     expect([...choice.options].map((o) => o.textContent)).toEqual([
-      "SmolLM2-360M-Instruct — ~720 MB · better titles · on this computer",
-      "SmolLM2-135M-Instruct — ~270 MB · faster",
+      "SmolLM2-360M-Instruct (~720 MB)",
+      "SmolLM2-135M-Instruct (~270 MB)",
     ]);
+    expect(choice.closest(".settings-card")?.textContent).toContain("Better titles. It is on this computer.");
     act(() => {
       choice.value = "SmolLM2-135M-Instruct";
       choice.dispatchEvent(new Event("change", { bubbles: true }));
     });
     expect(ai.getState().providers.local.model).toBe("SmolLM2-135M-Instruct");
+    expect(choice.closest(".settings-card")?.textContent).toContain("Faster. It is downloaded the first time an AI tool needs it.");
   });
 
   it("chooses the default provider and protects a typed key, removing its entry when cleared", async () => {

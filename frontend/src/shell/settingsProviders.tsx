@@ -79,6 +79,7 @@ function LocalModelCard({ backendUrl }: { backendUrl: string }) {
     };
   }, [backendUrl]);
   const value = chosen || listing?.default || "";
+  const shown = listing?.models.find((model) => model.name === value);
   return (
     <Card icon={PROVIDER_LOOK.local.icon} title="Local model (this computer)">
       <p className="muted">Runs on this computer's processor. It is downloaded and converted once, the first time an AI tool needs it.</p>
@@ -94,11 +95,17 @@ function LocalModelCard({ backendUrl }: { backendUrl: string }) {
           {!listing && <option value={value}>{value || "Default"}</option>}
           {listing?.models.map((model) => (
             <option key={model.name} value={model.name}>
-              {`${model.name} — ${model.size} · ${model.note}${model.present ? " · on this computer" : ""}`}
+              {`${model.name} (${model.size})`}
             </option>
           ))}
         </select>
       </label>
+      {shown && (
+        <p className="muted">
+          {shown.note[0].toUpperCase() + shown.note.slice(1)}.{" "}
+          {shown.present ? "It is on this computer." : "It is downloaded the first time an AI tool needs it."}
+        </p>
+      )}
     </Card>
   );
 }
