@@ -1,18 +1,24 @@
 """The models stored on this machine: listing them, deleting one, checking a folder the user chose,
-and making sure a recognition model is here (fetching and converting it when it is not)."""
+and making sure a recognition model or a local language model is here (fetching and converting it
+when it is not). With the environment variable QUILLCUT_PROGRESS_FD naming an open descriptor, the
+fetching and converting report their progress there."""
 
 import json
 from pathlib import Path
 
+from engine.ai import language_models
 from engine.base.errors import EngineError
+from engine.base.progress_lines import ProgressLines
 from engine.base.script import main
 from engine.models.inventory import delete, language_model_files, listed
-from engine.speech.models import Places, candidates, no_model_in, obtain_model, present_model, user_folder
+from engine.models.places import Places
+from engine.speech import models as recognition_models
+from engine.speech.models import candidates, no_model_in, user_folder
 
 
 def _stored(folders: list[str]):
     places = Places.of()
-    return listed(candidates(places, folders) + language_model_files(places.models))
+    return listed(candidates(places, folders) + language_models.candidates(places) + language_model_files(places.models))
 
 
 def _folders(text: str) -> list[str]:
@@ -41,13 +47,21 @@ def inspect_model_folder(path: str) -> dict:
     return {"model": found[0].as_record()}
 
 
-def ensure_model(name: str) -> dict:
+def _ensured(kind, name: str) -> dict:
     places = Places.of()
-    present = present_model(name, places)
-    path = present or obtain_model(name, places)
+    present = kind.present_model(name, places)
+    path = present or kind.obtain_model(name, places, ProgressLines().step)
     return {"path": str(path), "fetched": present is None}
+
+
+def ensure_model(name: str = recognition_models.DEFAULT) -> dict:
+    return _ensured(recognition_models, name)
+
+
+def ensure_language_model(name: str = language_models.DEFAULT) -> dict:
+    return _ensured(language_models, name)
 
 
 if __name__ == "__main__":
     main({"list_models": list_models, "delete_model": delete_model, "inspect_model_folder": inspect_model_folder,
-          "ensure_model": ensure_model})
+          "ensure_model": ensure_model, "ensure_language_model": ensure_language_model})

@@ -153,10 +153,15 @@ def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_se
     hesitations = [i for i, w in enumerate(words) if _plain(w) in HESITATIONS]
     assert len(hesitations) >= 3, words
 
-    # With no provider there, the hesitations are found offline and the tab points to Settings.
-    app.execute("window.quillcut.aiSettings.setProviderConfig('ollama', {baseUrl: arguments[0]}); return null",
-                f"http://127.0.0.1:{free_port()}")
+    # With the local model, which looks for no more than the rules do, or with no provider there, the
+    # hesitations are found offline and the tab points to Settings.
     _click(app, "AI Tools")
+    _click(app, "Detect Filler Words")
+    _ai_answer(app, ".ai-provider-needed")
+    _click(app, "Dismiss")
+    app.execute("""const ai = window.quillcut.aiSettings;
+                ai.setProviderConfig('ollama', {baseUrl: arguments[0]}); ai.setDefaultProvider('ollama'); return null""",
+                f"http://127.0.0.1:{free_port()}")
     _click(app, "Detect Filler Words")
     _ai_answer(app, ".ai-provider-needed")
     assert app.execute("return document.querySelector('.ai-result p').textContent") == f"Found {len(hesitations)} filler words"
@@ -235,6 +240,27 @@ def test_a_clip_suggestion_previews_and_exports_beside_the_media(fresh_settings,
     duration = float(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
                                      str(written)], capture_output=True, text=True, check=True).stdout)
     assert duration == pytest.approx(clip["endTime"] - clip["startTime"], abs=0.6)
+
+
+def test_create_clips_works_on_a_fresh_machine_with_no_provider_configured(fresh_settings, backend_service, talk, app_home):
+    app = fresh_settings
+    local_models = Path(app_home["XDG_DATA_HOME"]) / "com.quillcut.app" / "models" / "llm"
+    assert not local_models.exists()
+    assert app.execute("return window.quillcut.aiSettings.getState().defaultProvider") == "local"
+    _open_media(app, talk)
+    _click(app, "AI Tools")
+    _click(app, "Create Clips")
+    _click(app, "Find Best Clips")
+    # The local model is fetched from the model hub and converted first, which takes minutes on a slow line.
+    _wait_for(app, "return document.querySelector('.ai-clip-card, .ai-error')", timeout=1800)
+    assert app.execute("return document.querySelector('.ai-error')?.textContent ?? null") is None
+    [clip] = app.execute("return window.quillcut.aiSettings.getState().clipSuggestions")
+    words = _state(app, "s.words")
+    assert clip["title"].strip() and clip["reason"].strip()
+    # The transcript is shorter than a clip: the one suggestion is all of it, from its first word to its last.
+    assert (clip["startTime"], clip["endTime"]) == (words[0]["start"], words[-1]["end"])
+    assert [folder.name for folder in local_models.iterdir()] == ["SmolLM2-360M-Instruct"]
+    assert app.execute("return document.querySelector('.ai-run').textContent") == "Find Best Clips"
 
 
 def test_an_api_key_survives_a_restart_only_in_protected_form(launch_app):

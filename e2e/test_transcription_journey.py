@@ -4,6 +4,7 @@ review and walked with the keys."""
 
 import pytest
 
+from engine.speech.models import DEFAULT
 from generated_media import probe_duration, speech_with_pauses
 from reading import SPOKEN, reading_file, spoken_text, workers
 from recorded_speech import DATA
@@ -49,7 +50,7 @@ def test_progress_cancel_and_a_whole_transcript_on_resuming(app, backend_service
                     what="the whole transcript")
     for expected in SPOKEN:
         assert expected in spoken_text(done)
-    assert state(app, "transcriptionModel")["transcriptionModel"] == "base"
+    assert state(app, "transcriptionModel")["transcriptionModel"] == DEFAULT
 
 
 def phrase_words(phrases: list[str], pauses: list[tuple[float, float]], duration: float) -> list[dict]:

@@ -13,6 +13,7 @@ from pathlib import Path
 
 import pytest
 
+from engine.speech.models import DEFAULT
 from reading import SPOKEN, reading_file, spoken_text, workers
 from recorded_speech import DATA
 from service.address import ADDRESS_VARIABLE
@@ -65,7 +66,7 @@ def whole_transcript(app) -> list[dict]:
 
 
 def kept(service_url: str, path: Path) -> float:
-    return get(service_url, "/transcribe/checkpoint", file_path=str(path), model="base").json()["progress"]
+    return get(service_url, "/transcribe/checkpoint", file_path=str(path), model=DEFAULT).json()["progress"]
 
 
 def words_so_far(app) -> str:

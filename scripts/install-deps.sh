@@ -66,7 +66,7 @@ fi
 # The default recognition model, fetched from the model hub (and converted when the hub has only the
 # original checkpoint) into the user's model folders, so that transcription works offline from then on;
 # a second run finds it and fetches nothing.
-PYTHONPATH="$root/backend" .venv/bin/python "$root/backend/model_inventory.py" ensure_model base
+PYTHONPATH="$root/backend" .venv/bin/python "$root/backend/model_inventory.py" ensure_model
 # The word aligner's acoustic model, fetched from the hub and converted once, so that word edges are
 # placed on the sound offline too.
 PYTHONPATH="$root/backend" .venv/bin/python -m engine.speech.aligner_model

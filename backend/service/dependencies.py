@@ -10,6 +10,7 @@ from typing import Annotated
 from fastapi import Depends, Request
 
 from service.export_slots import ExportSlots, machine_slots
+from service.model_jobs import ModelJobs
 from service.progress import ExportProgress
 from service.segment_transcriber import SegmentTranscriber
 from service.transcription_jobs import TranscriptionJobs
@@ -23,6 +24,8 @@ class ServiceState:
     transcription_jobs: TranscriptionJobs = field(default_factory=TranscriptionJobs)
     """Whole transcriptions running as jobs; the application stops them when it stops."""
     segment_transcriber: SegmentTranscriber = field(default_factory=SegmentTranscriber)
+    model_jobs: ModelJobs = field(default_factory=ModelJobs)
+    """Local language models being fetched and converted; the application stops them when it stops."""
 
 
 def service_state(request: Request) -> ServiceState:
@@ -48,7 +51,12 @@ def segment_transcriber(state: State) -> SegmentTranscriber:
     return state.segment_transcriber
 
 
+def model_jobs(state: State) -> ModelJobs:
+    return state.model_jobs
+
+
 ExportProgressDep = Annotated[ExportProgress, Depends(export_progress)]
 ExportSlotsDep = Annotated[ExportSlots, Depends(export_slots)]
 TranscriptionJobsDep = Annotated[TranscriptionJobs, Depends(transcription_jobs)]
 SegmentTranscriberDep = Annotated[SegmentTranscriber, Depends(segment_transcriber)]
+ModelJobsDep = Annotated[ModelJobs, Depends(model_jobs)]

@@ -11,12 +11,14 @@ from pathlib import Path
 import numpy
 import pytest
 
+from engine.ai import language_models
 from engine.base.errors import EngineError
 from engine.models import store
 from engine.models.hub import check_snapshot, hub_cache
 from engine.models.inventory import delete, language_model_files, listed
+from engine.models.places import Places
 from engine.models.safetensors import read_tensors
-from engine.speech.models import CATALOGUE, Places, candidates, model_of, obtain_model, present_model, stored_folder
+from engine.speech.models import CATALOGUE, KIND, candidates, model_of, obtain_model, present_model
 
 ROOT = Path(__file__).resolve().parents[2]
 SCRIPT = ROOT / "backend" / "model_inventory.py"
@@ -97,7 +99,7 @@ def test_a_conversion_stopped_half_way_leaves_nothing_that_looks_like_a_model(fe
     (abandoned / store.MADE_FROM).unlink()
     assert present_model("tiny.en", places) is None
     assert listed(candidates(places, [])) == [m for m in listed(candidates(places, [])) if m.source == "hub"]
-    assert obtain_model("tiny.en", places) == stored_folder("tiny.en", places.models)
+    assert obtain_model("tiny.en", places) == places.stored(KIND, "tiny.en")
     assert [path.name for path in (tmp_path / "models" / "whisper").iterdir()] == ["tiny.en"]
 
 
@@ -134,14 +136,18 @@ def _fake_hub_folder(folder: Path, size: int) -> None:
     (folder / "snapshots" / "rev" / "model.bin").symlink_to("../../blobs/a")
 
 
-def test_the_inventory_lists_and_deletes_every_catalogue_model_in_both_formats(tmp_path):
+def test_the_inventory_lists_and_deletes_every_catalogue_model_of_both_kinds_in_both_formats(tmp_path):
     hub, models = tmp_path / "hf" / "hub", tmp_path / "data" / "com.quillcut.app" / "models"
     env = {"HF_HOME": str(tmp_path / "hf"), "XDG_DATA_HOME": str(tmp_path / "data")}
     for i, model in enumerate(CATALOGUE):
         _fake_hub_folder(hub / ("models--" + model.converted.replace("/", "--")), 100 + i)
         _fake_hub_folder(hub / ("models--" + model.original.replace("/", "--")), 200 + i)
-        (stored_folder(model.name, models) / store.MADE_FROM).parent.mkdir(parents=True)
-        (stored_folder(model.name, models) / store.MADE_FROM).write_text("{}")
+        (models / KIND / model.name / store.MADE_FROM).parent.mkdir(parents=True)
+        (models / KIND / model.name / store.MADE_FROM).write_text("{}")
+    for i, model in enumerate(language_models.CATALOGUE):
+        _fake_hub_folder(hub / ("models--" + model.repository.replace("/", "--")), 300 + i)
+        (models / "llm" / model.name).mkdir(parents=True)
+        (models / "llm" / model.name / store.MADE_FROM).write_text("{}")
     (models / "mistral.gguf").write_bytes(b"m" * 7)
     (models / "upper.GGUF").write_bytes(b"u")
     user_folder = tmp_path / "my whisper"
@@ -157,8 +163,11 @@ def test_the_inventory_lists_and_deletes_every_catalogue_model_in_both_formats(t
         assert rows[(model.name, "ctranslate2", "converted")]["kind"] == "whisper"
     assert {"distil-large-v3", "large-v3-turbo", "distil-small.en"} <= {name for name, _, _ in rows}
     assert rows[("my whisper", "ctranslate2", "folder")]["path"] == str(user_folder)
+    for i, model in enumerate(language_models.CATALOGUE):
+        assert rows[(model.name, "safetensors", "hub")]["size_bytes"] == 300 + i
+        assert rows[(model.name, "ctranslate2", "converted")]["kind"] == "llm"
     assert rows[("mistral.gguf", "gguf", "converted")]["size_bytes"] == 7
-    assert len(found) == 3 * len(CATALOGUE) + 2
+    assert len(found) == 3 * len(CATALOGUE) + 2 * len(language_models.CATALOGUE) + 2
 
     for model in found:
         done = inventory(env, "delete_model", model["path"])

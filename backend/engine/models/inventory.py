@@ -11,6 +11,7 @@ from dataclasses import asdict, dataclass
 from pathlib import Path
 
 from engine.base.errors import EngineError
+from engine.models.store import is_stored
 
 
 @dataclass(frozen=True)
@@ -39,6 +40,13 @@ class Candidate:
     kind: str
     format: str
     source: str
+
+
+def catalogue_places(name: str, kind: str, stored: Path | None, hub_folders: list[tuple[Path, str]]) -> list[Candidate]:
+    """Where a catalogue model may lie: this program's conversion when it was stored whole, then the
+    hub cache folders of its repositories, each with the format it holds."""
+    kept = [Candidate(name, stored, kind, "ctranslate2", "converted")] if stored and is_stored(stored) else []
+    return kept + [Candidate(name, folder, kind, form, "hub") for folder, form in hub_folders]
 
 
 def tree_size(path: Path) -> int:

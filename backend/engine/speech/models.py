@@ -9,14 +9,16 @@ CTranslate2 folder is used as it is; an original checkpoint is converted once.
 
 import hashlib
 import os
-from collections.abc import Callable, Mapping
 from dataclasses import asdict, dataclass
 from pathlib import Path
 
 from engine.base.errors import EngineError
-from engine.models.hub import cached_snapshot, check_snapshot, fetch, hub_cache, repo_folder
-from engine.models.inventory import Candidate
-from engine.models.store import is_stored, models_folder, store_whole
+from engine.models.checkpoints import checkpoint_files
+from engine.models.conversion import OnStep, hub_checkpoint, stored_conversion
+from engine.models.hub import cached_snapshot, fetch, repo_folder
+from engine.models.inventory import Candidate, catalogue_places
+from engine.models.places import Places
+from engine.models.store import is_stored
 from engine.speech import whisper_conversion
 
 KIND = "whisper"
@@ -41,7 +43,8 @@ class RecognitionModel:
 CATALOGUE: tuple[RecognitionModel, ...] = (
     RecognitionModel("tiny", "Systran/faster-whisper-tiny", "openai/whisper-tiny", "~75 MB", "multilingual", "fastest, low accuracy"),
     RecognitionModel("base", "Systran/faster-whisper-base", "openai/whisper-base", "~140 MB", "multilingual", "fast, decent accuracy"),
-    RecognitionModel("small", "Systran/faster-whisper-small", "openai/whisper-small", "~460 MB", "multilingual", "good balance"),
+    RecognitionModel("small", "Systran/faster-whisper-small", "openai/whisper-small", "~460 MB", "multilingual",
+                     "accurate on single sentences, may leave one out where speech runs on"),
     RecognitionModel("medium", "Systran/faster-whisper-medium", "openai/whisper-medium", "~1.5 GB", "multilingual", "better accuracy"),
     RecognitionModel("large-v2", "Systran/faster-whisper-large-v2", "openai/whisper-large-v2", "~2.9 GB", "multilingual",
                      "high accuracy"),
@@ -64,15 +67,14 @@ CATALOGUE: tuple[RecognitionModel, ...] = (
 ALIASES = {"large": "large-v3"}
 """Names kept for transcripts made with them, each meaning a model of the catalogue."""
 DEFAULT = "base"
+"""The model a transcription uses until the user chooses another, chosen by the recognition models
+benchmark: where speech runs on, small leaves whole sentences out, and tiny gets one word in six wrong
+in a voice unlike those it learnt from; base does neither, at under a tenth of real time on two cores."""
 _BY_NAME = {model.name: model for model in CATALOGUE}
 
 # A CTranslate2 folder without these cannot be loaded (the vocabulary is .txt or .json).
 REQUIRED_FILES = ("config.json", "model.bin", "tokenizer.json")
 _READY_FILES = (*REQUIRED_FILES, "vocabulary.txt", "vocabulary.json", "preprocessor_config.json")
-
-# Told of each step of getting a model: "downloading" with bytes done and in all, "converting" with
-# percent done and 100.
-OnStep = Callable[[str, int, int], None]
 
 
 def catalogue_records() -> list[dict]:
@@ -99,26 +101,6 @@ def is_ready(folder: Path) -> bool:
     return has_vocabulary and all((folder / file).is_file() for file in REQUIRED_FILES)
 
 
-def stored_folder(name: str, models: Path) -> Path:
-    """Where this program keeps its own conversion of a catalogue model."""
-    return models / KIND / name
-
-
-@dataclass(frozen=True)
-class Places:
-    """Where models are looked for."""
-
-    hub: Path
-    models: Path | None
-
-    @classmethod
-    def of(cls, env: Mapping[str, str] = os.environ) -> "Places":
-        return cls(hub_cache(env), models_folder(env))
-
-    def stored(self, name: str) -> Path | None:
-        return stored_folder(name, self.models) if self.models else None
-
-
 def present_model(name: str, places: Places) -> Path | None:
     """The folder of a model that is on this machine ready to load, or None."""
     if os.path.isabs(name):
@@ -128,7 +110,7 @@ def present_model(name: str, places: Places) -> Path | None:
         stored = _folder_conversion(folder, places)
         return stored if stored and is_stored(stored) else None
     model = model_of(name)
-    stored = places.stored(model.name)
+    stored = places.stored(KIND, model.name)
     if stored and is_stored(stored) and is_ready(stored):
         return stored
     return cached_snapshot(model.converted, places.hub, is_ready)
@@ -163,25 +145,15 @@ def _ready_files(listed: list[str]) -> list[str]:
 
 
 def _checkpoint_files(listed: list[str]) -> list[str]:
-    """The files of an original checkpoint that the conversion reads: one weights file, or an index and its shards."""
-    weights = ["model.safetensors"] if "model.safetensors" in listed else \
-        [file for file in listed if whisper_conversion.WEIGHT_FILES.match(file)]
-    return [file for file in listed if file in whisper_conversion.SOURCE_FILES] + weights
+    return checkpoint_files(listed, whisper_conversion.SOURCE_FILES)
 
 
 def _convert_original(model: RecognitionModel, places: Places, on_step: OnStep) -> Path:
-    if places.models is None:
+    target = places.stored(KIND, model.name)
+    if target is None:
         raise EngineError("there is no home folder to keep a converted model in")
-    snapshot = cached_snapshot(model.original, places.hub, whisper_conversion.is_checkpoint)
-    if snapshot:
-        files = _checkpoint_files([path.name for path in snapshot.iterdir()])
-    else:
-        snapshot, files = fetch(model.original, _checkpoint_files, places.hub,
-                                lambda done, total: on_step("downloading", done, total))
-    check_snapshot(snapshot, files)
-    made_from = {"repository": model.original, "revision": snapshot.name,
-                 "files": {file: (snapshot / file).resolve().name for file in files}}
-    return _stored_conversion(snapshot, stored_folder(model.name, places.models), made_from, on_step)
+    snapshot, made_from = hub_checkpoint(model.original, _checkpoint_files, whisper_conversion.is_checkpoint, places.hub, on_step)
+    return stored_conversion(snapshot, target, made_from, whisper_conversion.convert, on_step)
 
 
 def _folder_conversion(folder: Path, places: Places) -> Path | None:
@@ -203,13 +175,7 @@ def _convert_folder(folder: Path, places: Places, on_step: OnStep) -> Path:
     target = _folder_conversion(folder, places)
     if target is None:
         raise EngineError("there is no home folder to keep a converted model in")
-    return _stored_conversion(folder, target, {"folder": str(folder.resolve())}, on_step)
-
-
-def _stored_conversion(source: Path, target: Path, made_from: dict, on_step: OnStep) -> Path:
-    on_step("converting", 0, 100)
-    return store_whole(target, lambda into: whisper_conversion.convert(
-        source, into, lambda share: on_step("converting", round(share * 100), 100)), made_from)
+    return stored_conversion(folder, target, {"folder": str(folder.resolve())}, whisper_conversion.convert, on_step)
 
 
 def no_model_in(folder: Path) -> EngineError:
@@ -230,11 +196,7 @@ def user_folder(folder: Path) -> Candidate | None:
 def candidates(places: Places, folders: list[str]) -> list[Candidate]:
     """Every place on this machine that may hold a recognition model: this program's conversions, the
     hub's ready conversions and the original checkpoints in the hub cache, then the user's folders."""
-    found = []
-    for model in CATALOGUE:
-        stored = places.stored(model.name)
-        if stored and is_stored(stored):
-            found.append(Candidate(model.name, stored, KIND, "ctranslate2", "converted"))
-        found.append(Candidate(model.name, repo_folder(model.converted, places.hub), KIND, "ctranslate2", "hub"))
-        found.append(Candidate(model.name, repo_folder(model.original, places.hub), KIND, "safetensors", "hub"))
+    found = [candidate for model in CATALOGUE for candidate in catalogue_places(
+        model.name, KIND, places.stored(KIND, model.name),
+        [(repo_folder(model.converted, places.hub), "ctranslate2"), (repo_folder(model.original, places.hub), "safetensors")])]
     return found + [c for c in (user_folder(Path(folder)) for folder in folders if os.path.isabs(folder)) if c]

@@ -15,7 +15,8 @@ import numpy
 from faster_whisper import BatchedInferencePipeline, WhisperModel
 
 from engine.base.errors import EngineError
-from engine.speech.models import OnStep, obtain_model
+from engine.models.conversion import OnStep
+from engine.speech.models import obtain_model
 from engine.speech.transcript import Word
 
 SAMPLE_RATE = 16000

@@ -65,12 +65,16 @@ class Transcript:
         }
 
 
+def ends_sentence(word: str, pause: float) -> bool:
+    """Whether a sentence ends after `word`, which the next word follows after `pause` seconds."""
+    return pause >= _SEGMENT_PAUSE or (word.endswith(_SENTENCE_ENDS) and pause >= _SENTENCE_PAUSE)
+
+
 def segmented(words: Iterable[Word]) -> tuple[Segment, ...]:
     """Groups words into segments that end with a sentence or at a long pause, never inside a word."""
     groups: list[list[Word]] = []
     for word in words:
-        pause = word.start - groups[-1][-1].end if groups else 0.0
-        if not groups or pause >= _SEGMENT_PAUSE or (groups[-1][-1].word.endswith(_SENTENCE_ENDS) and pause >= _SENTENCE_PAUSE):
+        if not groups or ends_sentence(groups[-1][-1].word, word.start - groups[-1][-1].end):
             groups.append([])
         groups[-1].append(word)
     return tuple(

@@ -8,7 +8,6 @@ layout then writes model.bin, config.json and vocabulary.json, and the tokenizer
 feature-extractor files are copied beside them.
 """
 
-import json
 import re
 import shutil
 from collections.abc import Callable
@@ -17,61 +16,33 @@ from pathlib import Path
 import numpy
 
 from engine.base.errors import EngineError
-from engine.models.safetensors import read_checkpoint
+from engine.models.checkpoints import Weights, is_checkpoint_of, read_json, tokens_by_id
 
 SOURCE_FILES = ("config.json", "generation_config.json", "preprocessor_config.json", "tokenizer.json")
 """The files of a checkpoint besides its weights that the conversion reads."""
-WEIGHT_FILES = re.compile(r"^model(-\d+-of-\d+)?\.safetensors(\.index\.json)?$")
 COPIED = ("tokenizer.json", "preprocessor_config.json")
 """The files faster-whisper reads from the model folder itself, as the checkpoint has them."""
 WEIGHTS_TYPE = "float16"
 """How the weights are stored: as the hub's ready conversions store them, half the checkpoint's size;
 the recogniser quantises them further when it loads them."""
 
+_WHAT = "The Whisper checkpoint"
 _NOT_LANGUAGES = {"<|endoftext|>", "<|startoftranscript|>", "<|translate|>", "<|transcribe|>", "<|startoflm|>",
                   "<|startofprev|>", "<|nocaptions|>", "<|nospeech|>", "<|notimestamps|>"}
 
 
 def is_checkpoint(folder: Path) -> bool:
     """Whether a folder holds an original Whisper checkpoint that this converts."""
-    try:
-        config = json.loads((folder / "config.json").read_text())
-    except (OSError, ValueError):
-        return False
-    weights = (folder / "model.safetensors").is_file() or (folder / "model.safetensors.index.json").is_file()
-    return isinstance(config, dict) and config.get("model_type") == "whisper" and weights and (folder / "tokenizer.json").is_file()
+    return is_checkpoint_of(folder, "whisper", ("tokenizer.json",))
 
 
-def _json(folder: Path, name: str) -> dict:
-    try:
-        return json.loads((folder / name).read_text())
-    except (OSError, ValueError) as failure:
-        raise EngineError(f"The Whisper checkpoint in {folder} has no readable {name}: {failure}") from None
-
-
-class _Weights:
-    """The checkpoint's tensors by the names of the model's modules, whether or not they start with "model."."""
-
-    def __init__(self, tensors: dict[str, numpy.ndarray]):
-        self._tensors = {name.removeprefix("model."): value for name, value in tensors.items()}
-
-    def __call__(self, name: str) -> numpy.ndarray:
-        try:
-            return self._tensors[name]
-        except KeyError:
-            raise EngineError(f"The Whisper checkpoint has no weight {name}") from None
-
-    def has(self, name: str) -> bool:
-        return name in self._tensors
-
-
-def _linear(spec, weights: _Weights, module: str) -> None:
+def _linear(spec, weights: Weights, module: str) -> None:
     spec.weight = weights(f"{module}.weight")
     if weights.has(f"{module}.bias"):
         spec.bias = weights(f"{module}.bias")
 
 
-def _fused(spec, weights: _Weights, modules: list[str]) -> None:
+def _fused(spec, weights: Weights, modules: list[str]) -> None:
     """Projections side by side in one matrix; a projection without a bias (Whisper's keys) gets zeros."""
     spec.weight = numpy.concatenate([weights(f"{m}.weight") for m in modules])
     spec.bias = numpy.concatenate([weights(f"{m}.bias") if weights.has(f"{m}.bias")
@@ -79,12 +50,12 @@ def _fused(spec, weights: _Weights, modules: list[str]) -> None:
                                    for m in modules])
 
 
-def _layer_norm(spec, weights: _Weights, module: str) -> None:
+def _layer_norm(spec, weights: Weights, module: str) -> None:
     spec.gamma = weights(f"{module}.weight")
     spec.beta = weights(f"{module}.bias")
 
 
-def _attention(spec, weights: _Weights, module: str, norm: str) -> None:
+def _attention(spec, weights: Weights, module: str, norm: str) -> None:
     """An attention and the layer norm before it; self-attention fuses query, key and value, attention to
     the encoder's output keeps the query apart from the key and value."""
     projections = [f"{module}.{p}_proj" for p in ("q", "k", "v")]
@@ -97,13 +68,13 @@ def _attention(spec, weights: _Weights, module: str, norm: str) -> None:
     _layer_norm(spec.layer_norm, weights, norm)
 
 
-def _feed_forward(spec, weights: _Weights, layer: str) -> None:
+def _feed_forward(spec, weights: Weights, layer: str) -> None:
     _linear(spec.linear_0, weights, f"{layer}.fc1")
     _linear(spec.linear_1, weights, f"{layer}.fc2")
     _layer_norm(spec.layer_norm, weights, f"{layer}.final_layer_norm")
 
 
-def _encoder(spec, weights: _Weights) -> None:
+def _encoder(spec, weights: Weights) -> None:
     for conv in ("conv1", "conv2"):
         _linear(getattr(spec, conv), weights, f"encoder.{conv}")
     spec.position_encodings.encodings = weights("encoder.embed_positions.weight")
@@ -114,7 +85,7 @@ def _encoder(spec, weights: _Weights) -> None:
         _feed_forward(layer_spec.ffn, weights, layer)
 
 
-def _decoder(spec, weights: _Weights) -> None:
+def _decoder(spec, weights: Weights) -> None:
     spec.embeddings.weight = weights("decoder.embed_tokens.weight")
     spec.position_encodings.encodings = weights("decoder.embed_positions.weight")
     _layer_norm(spec.layer_norm, weights, "decoder.layer_norm")
@@ -130,10 +101,8 @@ def _decoder(spec, weights: _Weights) -> None:
 
 def _vocabulary(folder: Path, size: int) -> tuple[list[str], dict[str, int]]:
     """The tokens in id order, the timestamp tokens added up to the model's vocabulary size, and the ids."""
-    from tokenizers import Tokenizer
-
-    ids = Tokenizer.from_file(str(folder / "tokenizer.json")).get_vocab(with_added_tokens=True)
-    tokens = [token for token, _ in sorted(ids.items(), key=lambda item: item[1])][:size]
+    tokens, ids = tokens_by_id(folder)
+    tokens = tokens[:size]
     tokens.extend("<|%.2f|>" % (i * 0.02) for i in range(size - len(tokens)))
     return tokens, ids
 
@@ -158,12 +127,12 @@ def convert(source: Path, target: Path, on_progress: Callable[[float], None] = l
     `on_progress` hears the share of the work done, 0 to 1."""
     from ctranslate2.specs import whisper_spec
 
-    model = _json(source, "config.json")
+    model = read_json(source, "config.json", _WHAT)
     # Older checkpoints keep their decoding settings in config.json alone.
-    generation = _json(source, "generation_config.json") if (source / "generation_config.json").is_file() else {}
+    generation = read_json(source, "generation_config.json", _WHAT) if (source / "generation_config.json").is_file() else {}
     if model.get("model_type") != "whisper":
         raise EngineError(f"{source} holds no Whisper checkpoint (its config.json names the type {model.get('model_type')!r})")
-    weights = _Weights(read_checkpoint(source))
+    weights = Weights(source, _WHAT)
     on_progress(0.1)
     spec = whisper_spec.WhisperSpec(model["encoder_layers"], model["encoder_attention_heads"],
                                     model["decoder_layers"], model["decoder_attention_heads"])

@@ -1,12 +1,13 @@
 import { useEffect, useState } from "react";
 import { serviceClient, type ServiceModels } from "../platform/serviceClient";
+import { defaultRecognitionModelValues } from "../platform/serviceSchema";
 import { lastPathComponent } from "./additionalClips";
 
 /** A recognition model the engine offers, as the service's catalogue describes it. */
 export type RecognitionModel = ServiceModels["RecognitionModel"];
 
-/** The model a transcription uses until the user chooses another. */
-export const DEFAULT_TRANSCRIPTION_MODEL = "base";
+/** The model a transcription uses until the user chooses another, as the engine names it. */
+export const DEFAULT_TRANSCRIPTION_MODEL: string = defaultRecognitionModelValues[0];
 
 /** Where the folders the user added as model sources are kept: a JSON list of absolute paths. */
 export const MODEL_FOLDERS_KEY = "quillcut:modelFolders";

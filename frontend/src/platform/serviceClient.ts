@@ -55,7 +55,13 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     detectSilence: (body: RequestBody<"/audio/detect-silence">) => post("/audio/detect-silence", body),
     fillerRemoval: (body: RequestBody<"/ai/filler-removal">) => post("/ai/filler-removal", body),
     createClip: (body: RequestBody<"/ai/create-clip">) => post("/ai/create-clip", body),
+    chapterTitles: (body: RequestBody<"/ai/chapter-titles">) => post("/ai/chapter-titles", body),
     ollamaModels: () => get("/ai/ollama-models"),
+    /** The local language models there are, and whether each is on this machine. */
+    localModels: () => get("/ai/local-models"),
+    startLocalModelJob: (body: RequestBody<"/ai/local-models/jobs">) => post("/ai/local-models/jobs", body),
+    localModelJob: (id: number) => get("/ai/local-models/jobs/{job_id}", {}, {}, { job_id: id }),
+    cancelLocalModelJob: (id: number) => post("/ai/local-models/jobs/{job_id}/cancel", {}, undefined, { job_id: id }),
     transcribeSegment: (body: RequestBody<"/transcribe/segment">) => post("/transcribe/segment", body),
     /** Corrected words with their edges aligned to the sound again. */
     alignWords: (body: RequestBody<"/transcribe/align">) => post("/transcribe/align", body),

@@ -106,8 +106,28 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Create Clip */
+        /**
+         * Create Clip
+         * @description Suggestions on whole sentences, 20 to 60 s long (or the whole media when it is shorter).
+         */
         post: operations["create_clip_ai_create_clip_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/chapter-titles": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Suggest Chapter Titles */
+        post: operations["suggest_chapter_titles_ai_chapter_titles_post"];
         delete?: never;
         options?: never;
         head?: never;
@@ -125,6 +145,77 @@ export interface paths {
         get: operations["ollama_models_ai_ollama_models_get"];
         put?: never;
         post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/local-models": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** Local Models */
+        get: operations["local_models_ai_local_models_get"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/local-models/jobs": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Start Model Job
+         * @description Starts getting a model ready, or answers the job already doing it.
+         */
+        post: operations["start_model_job_ai_local_models_jobs_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/local-models/jobs/{job_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** Follow Model Job */
+        get: operations["follow_model_job_ai_local_models_jobs__job_id__get"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/local-models/jobs/{job_id}/cancel": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Cancel Model Job */
+        post: operations["cancel_model_job_ai_local_models_jobs__job_id__cancel_post"];
         delete?: never;
         options?: never;
         head?: never;
@@ -400,6 +491,39 @@ export interface components {
             /** Title */
             title: string;
         };
+        /** ChapterSpan */
+        ChapterSpan: {
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+        };
+        /** ChapterTitles */
+        ChapterTitles: {
+            /**
+             * Titles
+             * @description One per chapter asked for, in order; null for a chapter in which nothing is said.
+             */
+            titles: (string | null)[];
+        };
+        /** ChapterTitlesRequest */
+        ChapterTitlesRequest: {
+            /**
+             * Provider
+             * @enum {string}
+             */
+            provider: "local" | "ollama" | "openai" | "claude";
+            /** Model */
+            model?: string | null;
+            /** Api Key */
+            api_key?: string | null;
+            /** Base Url */
+            base_url?: string | null;
+            /** Words */
+            words: components["schemas"]["TimedWord"][];
+            /** Chapters */
+            chapters: components["schemas"]["ChapterSpan"][];
+        };
         /** CheckpointProgress */
         CheckpointProgress: {
             /**
@@ -422,7 +546,7 @@ export interface components {
              * Provider
              * @enum {string}
              */
-            provider: "ollama" | "openai" | "claude";
+            provider: "local" | "ollama" | "openai" | "claude";
             /** Model */
             model?: string | null;
             /** Api Key */
@@ -458,6 +582,12 @@ export interface components {
             /** Clips */
             clips: components["schemas"]["ClipSuggestion"][];
         };
+        /**
+         * DefaultRecognitionModel
+         * @description The recognition model a transcription uses until the user chooses another.
+         * @enum {string}
+         */
+        DefaultRecognitionModel: "base";
         /**
          * ExportFormat
          * @description The formats an export is written in.
@@ -642,7 +772,7 @@ export interface components {
         /** FillerRequest */
         FillerRequest: {
             /** Provider */
-            provider?: ("ollama" | "openai" | "claude") | null;
+            provider?: ("local" | "ollama" | "openai" | "claude") | null;
             /** Model */
             model?: string | null;
             /** Api Key */
@@ -778,10 +908,64 @@ export interface components {
              */
             progress: number;
         };
+        /** LocalModel */
+        LocalModel: {
+            /** Name */
+            name: string;
+            /**
+             * Repository
+             * @description The hub repository of its original checkpoint, converted on this machine.
+             */
+            repository: string;
+            /**
+             * Size
+             * @description About how much it takes to download, and again to store.
+             */
+            size: string;
+            /** Note */
+            note: string;
+            /**
+             * Present
+             * @description Whether it is on this machine ready to use; otherwise it is fetched and converted first.
+             */
+            present: boolean;
+        };
+        /** LocalModels */
+        LocalModels: {
+            /** Models */
+            models: components["schemas"]["LocalModel"][];
+            /**
+             * Default
+             * @description The model used when none is chosen.
+             */
+            default: string;
+        };
         /** ModelCatalogue */
         ModelCatalogue: {
             /** Models */
             models: components["schemas"]["RecognitionModel"][];
+        };
+        /** ModelJobReport */
+        ModelJobReport: {
+            /** Model */
+            model: string;
+            /**
+             * Stage
+             * @enum {string}
+             */
+            stage: "starting" | "downloading" | "converting" | "done" | "failed" | "cancelled";
+            /**
+             * Progress
+             * @description Percent done of the stage.
+             */
+            progress: number;
+            /** Error */
+            error: string;
+        };
+        /** ModelJobRequest */
+        ModelJobRequest: {
+            /** Model */
+            model?: string | null;
         };
         /** MusicSetting */
         MusicSetting: {
@@ -935,6 +1119,17 @@ export interface components {
             /**
              * Attached
              * @description Whether the job was already running for this file and model, and is answered instead of a new one.
+             * @default false
+             */
+            attached?: boolean;
+        };
+        /** StartedModelJob */
+        StartedModelJob: {
+            /** Id */
+            id: number;
+            /**
+             * Attached
+             * @description Whether the job was already running for this model, and is answered instead of a new one.
              * @default false
              */
             attached?: boolean;
@@ -1263,6 +1458,39 @@ export interface operations {
             };
         };
     };
+    suggest_chapter_titles_ai_chapter_titles_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ChapterTitlesRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ChapterTitles"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
     ollama_models_ai_ollama_models_get: {
         parameters: {
             query?: never;
@@ -1279,6 +1507,121 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["OllamaModels"];
+                };
+            };
+        };
+    };
+    local_models_ai_local_models_get: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LocalModels"];
+                };
+            };
+        };
+    };
+    start_model_job_ai_local_models_jobs_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ModelJobRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["StartedModelJob"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    follow_model_job_ai_local_models_jobs__job_id__get: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                job_id: number;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ModelJobReport"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    cancel_model_job_ai_local_models_jobs__job_id__cancel_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                job_id: number;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ModelJobReport"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
@@ -1681,17 +2024,20 @@ type ReadonlyArray<T> = [
 ] ? Readonly<Exclude<T, undefined>> : Readonly<Exclude<T, undefined>[]>;
 export const audioExportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExportFormat"]> = ["wav", "mp3", "m4a", "flac", "opus"];
 export const audioExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExtension"]> = ["wav", "mp3", "flac", "m4a", "ogg", "oga", "opus", "aac", "wma"];
-export const clipRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ClipRequest"]["provider"]> = ["ollama", "openai", "claude"];
+export const chapterTitlesRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ChapterTitlesRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
+export const clipRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ClipRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
+export const defaultRecognitionModelValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["DefaultRecognitionModel"]> = ["base"];
 export const exportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportFormat"]> = ["mp4", "mov", "webm", "wav", "mp3", "m4a", "flac", "opus"];
 export const exportRequestModeValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mode"]> = ["fast", "reencode"];
 export const exportRequestResolutionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["resolution"]> = ["720p", "1080p", "4k"];
 export const exportRequestLoudness_presetAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["loudness_preset"]> = ["podcast", "streaming", "broadcast", "custom"];
 export const exportRequestMp3_bitrate_kbpsAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mp3_bitrate_kbps"]> = [128, 192, 256, 320];
 export const exportRequestCaptionsValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["captions"]> = ["none", "burn-in", "sidecar"];
-export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["ollama", "openai", "claude"];
+export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
 export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
 export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
 export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const modelJobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ModelJobReport"]["stage"]> = ["starting", "downloading", "converting", "done", "failed", "cancelled"];
 export const recognitionModelLanguagesValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["RecognitionModel"]["languages"]> = ["multilingual", "English"];
 export const timelineRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TimelineRequest"]["format"]> = ["otio", "xmeml", "fcpxml", "edl"];
 export const videoExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["VideoExtension"]> = ["mp4", "m4v", "mov", "mkv", "avi", "webm"];

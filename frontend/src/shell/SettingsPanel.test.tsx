@@ -30,6 +30,14 @@ const MODELS: ModelInfo[] = [
 ];
 const FOLDER: ModelInfo = { name: "whisper", path: "/media/usb/whisper", size_bytes: 2048, kind: "whisper", format: "safetensors", source: "folder" };
 
+const LOCAL_MODELS = {
+  default: "SmolLM2-360M-Instruct",
+  models: [
+    { name: "SmolLM2-360M-Instruct", repository: "r/360", size: "~720 MB", note: "better titles", present: true },
+    { name: "SmolLM2-135M-Instruct", repository: "r/135", size: "~270 MB", note: "faster", present: false },
+  ],
+};
+
 interface MountOptions {
   deleteModel?: (path: string) => Promise<null>;
   ollama?: () => Response;
@@ -46,7 +54,12 @@ async function mount(options: MountOptions = {}) {
     chooseFolder: vi.fn(async () => FOLDER.path),
     inspectModelFolder: vi.fn(options.inspect ?? (async () => FOLDER)),
   };
-  vi.stubGlobal("fetch", vi.fn(async () => (options.ollama ?? (() => json(200, { models: [] })))()));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async (url: string) =>
+      url.endsWith("/ai/local-models") ? json(200, LOCAL_MODELS) : (options.ollama ?? (() => json(200, { models: [] })))(),
+    ),
+  );
   view = render(
     <EditorStoreContext.Provider value={editor}>
       <AiSettingsContext.Provider value={ai}>
@@ -73,7 +86,7 @@ describe("settings panel", () => {
     await mount();
     expect(inputLabelled(view.container, "Zone preview padding value").value).toBe("1");
     expect(view.container.querySelector(".settings-scale")?.textContent).toBe("Show all0.60Strict");
-    expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("Ollama");
+    expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("Local");
     expect(shortcutField("Cut Selection").value).toBe("Delete");
     expect(view.container.querySelector(".settings-conflicts")).toBeNull();
   });
@@ -204,9 +217,26 @@ describe("AI provider settings", () => {
     expect(view.container.querySelector('input[aria-label="Ollama model"]')).not.toBeNull();
   });
 
+  it("offers the local models with their sizes, shows the service's default until one is chosen, and keeps the choice", async () => {
+    const { ai } = await mount();
+    const choice = view.container.querySelector<HTMLSelectElement>('select[aria-label="Local model"]')!;
+    expect(choice.value).toBe("SmolLM2-360M-Instruct");
+    expect([...choice.options].map((o) => o.textContent)).toEqual([
+      "SmolLM2-360M-Instruct (~720 MB)",
+      "SmolLM2-135M-Instruct (~270 MB)",
+    ]);
+    expect(choice.closest(".settings-card")?.textContent).toContain("Better titles. It is on this computer.");
+    act(() => {
+      choice.value = "SmolLM2-135M-Instruct";
+      choice.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    expect(ai.getState().providers.local.model).toBe("SmolLM2-135M-Instruct");
+    expect(choice.closest(".settings-card")?.textContent).toContain("Faster. It is downloaded the first time an AI tool needs it.");
+  });
+
   it("chooses the default provider and protects a typed key, removing its entry when cleared", async () => {
     const { ai, storage } = await mount();
-    click(view.container.querySelectorAll<HTMLButtonElement>(".settings-provider")[1]!);
+    click(view.container.querySelectorAll<HTMLButtonElement>(".settings-provider")[2]!);
     expect(ai.getState().defaultProvider).toBe("openai");
     expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("OpenAI");
     const key = view.container.querySelector<HTMLInputElement>('input[title^="Your OpenAI API key"]')!;

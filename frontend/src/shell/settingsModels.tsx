@@ -74,7 +74,7 @@ export function SettingsModels({ host, storage = localStorage }: { host: ModelsH
       <h3>
         <HardDrive size={16} aria-hidden="true" /> Manage Models
       </h3>
-      <p className="muted">Whisper transcription models on this machine, your model folders and local LLM files.</p>
+      <p className="muted">Whisper transcription models, the local AI models and your model folders on this machine.</p>
       {models.length === 0 ? (
         <p className="muted">No downloaded models found.</p>
       ) : (
