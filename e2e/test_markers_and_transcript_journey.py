@@ -3,6 +3,7 @@
 import re
 import subprocess
 
+import opentimelineio as otio
 import pytest
 
 from test_kept_time_journey import srt_cues
@@ -76,3 +77,22 @@ def test_transcript_export_holds_the_kept_words(app, backend_service, spoken_med
         for (start, end, _), cue in zip(written, cues, strict=True):
             assert start == pytest.approx(played(cue[0]["start"]), abs=0.0011)
             assert end == pytest.approx(played(cue[-1]["end"]), abs=0.0011)
+
+
+@pytest.mark.parametrize("fmt", ["xmeml", "fcpxml"])
+def test_a_timeline_hand_off_carries_the_markers(app, backend_service, spoken_media, open_media, fill, tmp_path, fmt):
+    open_media(app, spoken_media["mp4"], spoken_media["words"])
+    for time_s, label in [(0.5, "Intro"), (2.0, "Middle"), (4.0, "End")]:
+        app.execute("window.quillcut.store.addTimelineMarker(arguments[0], arguments[1])", time_s, label)
+
+    click_text(app, "button", "Export")
+    fill(app, "Timeline format", fmt)
+    # One click opens the save dialog: the journey fails if it takes a second.
+    click_text(app, ".export-timeline button", "Export Timeline")
+    target = tmp_path / f"edit.{'xml' if fmt == 'xmeml' else fmt}"
+    answer_file_dialog("Save File", str(target))
+    wait_for(target.is_file, what="the timeline file")
+
+    read = otio.adapters.read_from_file(str(target))
+    markers = [*read.tracks.markers, *(m for clip in read.find_clips() for m in clip.markers)]
+    assert sorted(m.name for m in markers) == ["End", "Intro", "Middle"]

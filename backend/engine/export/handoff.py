@@ -31,6 +31,9 @@ FORMATS = {
 }
 # A rate for sound-only media, whose timelines still count in frames.
 AUDIO_RATE = 25.0
+# Formats whose readers take markers only from clips, not from the timeline itself: each marker goes on
+# the piece of the main track that plays it, in that piece's source time.
+CLIP_MARKER_FORMATS = frozenset({"fcpxml", "edl"})
 
 
 @dataclass(frozen=True)
@@ -91,7 +94,25 @@ def _main_clips(job: TimelineJob, timeline: Sequence[Piece], rate: float, video:
     return clips
 
 
-def build_timeline(job: TimelineJob) -> otio.schema.Timeline:
+def _source_place(t: float, timeline: Sequence[Piece]) -> tuple[int, float] | None:
+    """The piece that plays source second `t`, and where in it; a time inside a cut lands where the edit
+    goes on after it."""
+    for index, piece in enumerate(timeline):
+        if t < piece.end:
+            return index, max(t, piece.start)
+    return None
+
+
+def _with_picture_track(edit: otio.schema.Timeline, at: int) -> None:
+    """FCPXML hangs sound on a primary storyline of pictures and an edit decision list's writer wants a
+    picture track: sound alone gets an empty one."""
+    if not edit.video_tracks():
+        length = edit.tracks[0].duration()
+        edit.tracks.insert(at, otio.schema.Track(name="Picture", kind=otio.schema.TrackKind.Video, children=[
+            otio.schema.Gap(source_range=otio.opentime.TimeRange(otio.opentime.RationalTime(0, length.rate), length))]))
+
+
+def build_timeline(job: TimelineJob, clip_markers: bool = False) -> otio.schema.Timeline:
     info = media_info(job.source)
     rate = info.fps or AUDIO_RATE
     keep = to_the_end(normalise(job.keep, info.duration), info.duration)
@@ -108,9 +129,14 @@ def build_timeline(job: TimelineJob) -> otio.schema.Timeline:
         music = min(length, media_info(job.music).duration)
         edit.tracks.append(otio.schema.Track(name="Music", kind=otio.schema.TrackKind.Audio, children=[
             otio.schema.Clip(name=job.music.stem, media_reference=_reference(job.music, rate), source_range=_range(0, music, rate))]))
+    main = edit.tracks[0].find_clips() if len(edit.tracks) else []
     for marker in sorted(job.markers, key=lambda m: m.start):
-        edit.tracks.markers.append(otio.schema.Marker(name=marker.title,
-                                                      marked_range=_range(output_time(marker.start, timeline), 0, rate)))
+        if not clip_markers:
+            edit.tracks.markers.append(otio.schema.Marker(name=marker.title,
+                                                          marked_range=_range(output_time(marker.start, timeline), 0, rate)))
+        elif (place := _source_place(marker.start, timeline)) is not None:
+            index, at = place
+            main[index].markers.append(otio.schema.Marker(name=marker.title, marked_range=_range(at, 0, rate)))
     return edit
 
 
@@ -119,8 +145,11 @@ def write_timeline(job: TimelineJob) -> Path:
     if job.format not in FORMATS:
         raise EngineError(f'Unknown timeline format "{job.format}"; the formats are: {", ".join(FORMATS)}')
     adapter, _ = FORMATS[job.format]
-    edit = build_timeline(job)
+    edit = build_timeline(job, clip_markers=job.format in CLIP_MARKER_FORMATS)
+    if job.format == "fcpxml":
+        _with_picture_track(edit, at=0)
     if job.format == "edl":
-        # An edit decision list holds one picture track, or the sound alone.
+        # An edit decision list holds the events of its first track: the pictures, or the sound alone.
         del edit.tracks[1:]
+        _with_picture_track(edit, at=1)
     return write_text_atomically(job.output.absolute(), otio.adapters.write_to_string(edit, adapter_name=adapter))
