@@ -97,7 +97,8 @@ def _edit(task: FileTask, transcript: dict, duration: float, report: Report) -> 
         groups = (TrimGroup(found, options.trim, tuple(trim_cuts(found, options.trim, duration))),)
     fillers = []
     if options.remove_fillers:
-        fillers = filler_rules.detect(list(enumerate(str(w["word"]) for w in words)), options.filler_words)
+        fillers = [f for f in filler_rules.detect(list(enumerate(str(w["word"]) for w in words)), options.filler_words)
+                   if not f.possible]
     return Project(task.source, transcript, options.model, tuple(word_cuts(words, [f.index for f in fillers])), groups)
 
 

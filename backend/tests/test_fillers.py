@@ -2,12 +2,14 @@
 
 import pytest
 
-from engine.ai.filler_rules import CUSTOM, HESITATION, REPETITION, detect
+from engine.ai.filler_rules import CUSTOM, HESITATION, POSSIBLE_REPETITION, REPETITION, detect
 
 
 def _found(text: str, custom: str = "") -> list[tuple[int, str, str]]:
     words = list(enumerate(text.split()))
-    return [(f.index, f.word, f.reason) for f in detect(words, custom)]
+    found = detect(words, custom)
+    assert all(f.possible == (f.reason == POSSIBLE_REPETITION) for f in found)
+    return [(f.index, f.word, f.reason) for f in found]
 
 
 @pytest.mark.parametrize(("text", "expected"), [
@@ -23,6 +25,11 @@ def _found(text: str, custom: str = "") -> list[tuple[int, str, str]]:
     ("I know that that works and we had had enough", []),
     ("It is done. Done is good", []),
     ("Um um okay", [(0, "Um", HESITATION), (1, "um", HESITATION)]),
+    # Repeats that may well be meant are listed, not cut: a number read out, emphasis, a fixed phrase.
+    ("call five five five 0 1 and 42 42", [(1, "five", POSSIBLE_REPETITION), (2, "five", POSSIBLE_REPETITION),
+                                           (7, "42", POSSIBLE_REPETITION)]),
+    ("it was very very good, no no, bye bye", [(2, "very", POSSIBLE_REPETITION), (5, "no", POSSIBLE_REPETITION),
+                                               (7, "bye", POSSIBLE_REPETITION)]),
     ("", []),
 ])
 def test_hesitations_and_repetitions(text, expected):

@@ -6,16 +6,18 @@ from ai_fakes import KEY, model_says
 from service_http import post
 from test_support.processes import free_port
 
-WORDS = ["So", "um,", "I", "I", "think", "we", "like", "ship", "it."]
+WORDS = ["So", "um,", "I", "I", "think", "we", "like", "ship", "it.", "five", "five"]
 NUMBERED = [{"index": i, "word": w} for i, w in enumerate(WORDS)]
-OFFLINE = [{"index": 1, "word": "um,", "reason": "hesitation"}, {"index": 2, "word": "I", "reason": "repeated word"}]
+OFFLINE = [{"index": 1, "word": "um,", "reason": "hesitation"}, {"index": 2, "word": "I", "reason": "repeated word"},
+           {"index": 9, "word": "five", "reason": "possible repetition", "possible": True}]
 
 
 def test_no_provider_answers_the_offline_fillers(ai_service):
     answer = post(ai_service[0], "/ai/filler-removal", {"words": NUMBERED, "custom_filler_words": "ship it"})
     assert answer.status == 200
-    assert answer.json() == {"fillerWords": [*OFFLINE, {"index": 7, "word": "ship", "reason": "custom filler word"},
-                                             {"index": 8, "word": "it.", "reason": "custom filler word"}]}
+    assert answer.json() == {"fillerWords": sorted([*OFFLINE, {"index": 7, "word": "ship", "reason": "custom filler word"},
+                                                    {"index": 8, "word": "it.", "reason": "custom filler word"}],
+                                                   key=lambda entry: entry["index"])}
 
 
 @pytest.mark.parametrize(("provider_members", "reason"), [
@@ -36,7 +38,8 @@ def test_a_provider_adds_what_only_a_model_can_judge(ai_service, fake_provider):
                           '{"index": 1, "word": "um", "reason": "sound"}]}')
     body = {"words": NUMBERED, "provider": "openai", "api_key": KEY, "base_url": fake_provider.url}
     answer = post(ai_service[0], "/ai/filler-removal", body)
-    assert answer.json() == {"fillerWords": [*OFFLINE, {"index": 6, "word": "like", "reason": "padding"}]}
+    assert answer.json() == {"fillerWords": sorted([*OFFLINE, {"index": 6, "word": "like", "reason": "padding"}],
+                                                   key=lambda entry: entry["index"])}
 
 
 def test_a_provider_that_answers_wrongly_is_still_an_error(ai_service, fake_provider):

@@ -22,6 +22,8 @@ class Filler:
     index: int
     word: str
     reason: str
+    possible: bool = False
+    """Listed for the user to judge but not cut unless they ask: it may well have been meant."""
 
 
 def _tokens(text: str) -> list[str]:

@@ -92,6 +92,8 @@ class FoundFiller(AnswerModel):
     index: int
     word: str
     reason: str
+    possible: bool = Field(default=False, exclude_if=lambda possible: not possible)
+    """A repeat that may have been meant: listed, but cut only when the user asks for it."""
 
 
 class FillerAnswer(AnswerModel):
@@ -155,7 +157,8 @@ def filler_removal(request: FillerRequest) -> FillerAnswer:
             unavailable["providerUnavailable"] = str(failure)
         except MalformedAnswer as failure:
             raise HTTPException(502, str(failure)) from None
-    return FillerAnswer(fillerWords=[FoundFiller(index=f.index, word=f.word, reason=f.reason) for f in found], **unavailable)
+    return FillerAnswer(fillerWords=[FoundFiller(index=f.index, word=f.word, reason=f.reason, possible=f.possible)
+                                    for f in found], **unavailable)
 
 
 @router.post("/create-clip")

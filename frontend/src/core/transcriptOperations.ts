@@ -2,8 +2,28 @@ import { softAssert } from "./softAssert";
 import type { StoreContext } from "./storeContext";
 import { indexSegments, joinWords, segmentsBySpeaker, type TranscriptionResult, type Word } from "./transcript";
 
-/** Taking in a transcription, splicing in re-transcribed words, editing a word's text. */
+/** Taking in a transcription, splicing in re-transcribed words, editing a word's text, accepting it in review. */
 export function transcriptOperations(ctx: StoreContext) {
+  /** Puts a changed copy of one word in the word list and in its segment. */
+  const replaceWord = (index: number, change: (word: Word) => Word): void => {
+    const { words, segments } = ctx.get();
+    if (!Number.isInteger(index) || index < 0 || index >= words.length) return;
+    const word = change(words[index]!);
+    const nextWords = words.slice();
+    nextWords[index] = word;
+    // Found by counting words, not by the stored start index, as the segments are the truth.
+    let before = 0;
+    const nextSegments = segments.map((segment) => {
+      const local = index - before;
+      before += segment.words.length;
+      if (local < 0 || local >= segment.words.length) return segment;
+      const segmentWords = segment.words.slice();
+      segmentWords[local] = word;
+      return { ...segment, words: segmentWords, text: joinWords(segmentWords) };
+    });
+    ctx.update({ words: nextWords, segments: nextSegments });
+  };
+
   return {
     /** Zones and marks stay: they are time ranges and apply to the new words by time. */
     setTranscription(result: TranscriptionResult): void {
@@ -43,7 +63,7 @@ export function transcriptOperations(ctx: StoreContext) {
 
     /**
      * Replaces words first.. one by one with the words of `replacements` (a word corrected into
-     * two becomes two), each taking the speaker of the word it replaces, inside their segments: the
+     * two becomes two), each taking the speaker and the review of the word it replaces, inside their segments: the
      * transcription's segment boundaries stay, unlike after a re-transcription.
      */
     replaceWordsInPlace(first: number, replacements: readonly (readonly Word[])[]): void {
@@ -53,7 +73,11 @@ export function transcriptOperations(ctx: StoreContext) {
       const replaced = (index: number): Word[] => {
         const old = words[index]!;
         if (index < first || index > last) return [old];
-        return replacements[index - first]!.map((word) => (old.speaker != null ? { ...word, speaker: old.speaker } : word));
+        return replacements[index - first]!.map((word) => ({
+          ...word,
+          ...(old.speaker != null && { speaker: old.speaker }),
+          ...(old.reviewed && { reviewed: true }),
+        }));
       };
       let before = 0;
       const nextSegments = segments.map((segment) => {
@@ -72,24 +96,14 @@ export function transcriptOperations(ctx: StoreContext) {
       });
     },
 
-    /** Changes one word's text in the word list and in its segment; times stay. */
+    /** Changes one word's text in the word list and in its segment; times stay. The user has read it: it is reviewed. */
     updateWordText(index: number, text: string): void {
-      const { words, segments } = ctx.get();
-      if (!Number.isInteger(index) || index < 0 || index >= words.length || !text) return;
-      const word = { ...words[index], word: text };
-      const nextWords = words.slice();
-      nextWords[index] = word;
-      // Found by counting words, not by the stored start index, as the segments are the truth.
-      let before = 0;
-      const nextSegments = segments.map((segment) => {
-        const local = index - before;
-        before += segment.words.length;
-        if (local < 0 || local >= segment.words.length) return segment;
-        const segmentWords = segment.words.slice();
-        segmentWords[local] = word;
-        return { ...segment, words: segmentWords, text: joinWords(segmentWords) };
-      });
-      ctx.update({ words: nextWords, segments: nextSegments });
+      if (text) replaceWord(index, (word) => ({ ...word, word: text, reviewed: true }));
+    },
+
+    /** The user judged the word right as it stands: it leaves the review. */
+    acceptWord(index: number): void {
+      replaceWord(index, (word) => ({ ...word, reviewed: true }));
     },
   };
 }

@@ -800,6 +800,12 @@ export interface components {
             word: string;
             /** Reason */
             reason: string;
+            /**
+             * Possible
+             * @description A repeat that may have been meant: listed, but cut only when the user asks for it.
+             * @default false
+             */
+            possible?: boolean;
         };
         /** GainRange */
         GainRange: {

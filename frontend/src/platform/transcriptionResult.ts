@@ -8,6 +8,8 @@ export interface Word {
   speaker?: string | null;
   /** The aligner could not place the word (a number in figures, a symbol, a language it has no model for): its edges are the recogniser's, less certain. */
   unaligned?: boolean;
+  /** The user accepted or corrected the word: it is no longer doubtful, in review or in the transcript. */
+  reviewed?: boolean;
 }
 
 export interface Segment {

@@ -163,7 +163,8 @@ export function HelpPanel() {
         <p className="muted">
           <strong>Filler Words</strong> — detects hesitations ({quoted(["um", "uh"])}) and repeated words on this computer;
           with Ollama, OpenAI or Claude also {quoted(["like", "you know"])} and similar words. Add custom fillers (e.g.{" "}
-          {quoted(["okay", "alright"])}). <strong>Apply All</strong> creates cut ranges for every detection at once.
+          {quoted(["okay", "alright"])}). <strong>Apply All</strong> creates cut ranges for every detection at once; a repeat that may be meant (a number
+          said twice, {quoted(["very very"])}) is listed and cut only with <strong>Also cut possible repetitions</strong>.
         </p>
         <p className="muted">
           <strong>Create Clips</strong> — finds the most engaging passages of whole sentences, 20-60 seconds long, for

@@ -30,6 +30,7 @@ export function AiFillerTab({ error, setError, openSettings }: ErrorProps & { op
   const ai = useAiSettingsStore();
   const hasWords = useEditor((s) => s.words.length > 0);
   const custom = useAiSettings((s) => s.customFillerWords);
+  const cutPossible = useAiSettings((s) => s.cutPossibleRepetitions);
   const result = useAiSettings((s) => s.fillerResult);
   const fillers = Array.isArray(result?.fillerWords) ? result.fillerWords : [];
 
@@ -53,6 +54,10 @@ export function AiFillerTab({ error, setError, openSettings }: ErrorProps & { op
           title="Extra words to count as fillers, separated by commas"
           onChange={(event) => ai.setCustomFillerWords(event.target.value)}
         />
+      </label>
+      <label className="ai-check" title={'Repeats such as a number read out ("five five") or emphasis ("very very") are listed either way'}>
+        <input type="checkbox" checked={cutPossible} onChange={(event) => ai.setCutPossibleRepetitions(event.target.checked)} />
+        <span>Also cut possible repetitions</span>
       </label>
       <AiRunButton
         caption="Detect Filler Words"
@@ -92,6 +97,7 @@ export function AiFillerTab({ error, setError, openSettings }: ErrorProps & { op
             {fillers.map((filler, position) => (
               <li key={position} className="ai-filler-row">
                 <strong>"{filler.word}"</strong> — <span className="muted">{filler.reason}</span>
+                {filler.possible && !cutPossible && <span className="muted"> (kept)</span>}
               </li>
             ))}
           </ul>

@@ -130,6 +130,23 @@ describe("Apply All", () => {
     expect(editor.getState().cutRanges).toHaveLength(1);
   });
 
+  it.each([
+    [false, [[2, 2.8]]],
+    [true, [[2, 2.8], [1, 1.8]]],
+  ])("cuts repeats that may have been meant only when chosen (chosen: %s)", (chosen, cuts) => {
+    const editor = storeWithMedia(10, evenWords(5));
+    const ai = aiStore();
+    ai.setCutPossibleRepetitions(chosen);
+    ai.setFillerResult({
+      fillerWords: [
+        { index: 1, word: "five", reason: "possible repetition", possible: true },
+        { index: 2, word: "um", reason: "hesitation" },
+      ],
+    });
+    applyAllFillers(editor, ai);
+    expect(editor.getState().cutRanges.map(({ start, end }) => [start, end])).toEqual(cuts);
+  });
+
   it("keeps earlier edits undoable after a list longer than the history", () => {
     const editor = storeWithMedia(400, evenWords(300));
     editor.addZone("mute", 0, 1);

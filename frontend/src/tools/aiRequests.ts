@@ -148,13 +148,16 @@ export function suggestChapterTitles(
 
 /**
  * Cuts every detected filler word, highest index first, as one undo step: a long list neither
- * needs an undo per word nor pushes the earlier edits out of the history.
+ * needs an undo per word nor pushes the earlier edits out of the history. Repeats that may have been
+ * meant are cut only when the user chose so.
  */
 export function applyAllFillers(editor: Pick<EditorStore, "getState" | "deleteWordRange" | "beginHistoryGroup">, ai: AiSettingsStore): void {
   const result = ai.getState().fillerResult;
   if (!result) return;
   const count = editor.getState().words.length;
+  const withPossible = ai.getState().cutPossibleRepetitions;
   const indices = result.fillerWords
+    .filter((entry) => withPossible || !entry.possible)
     .map((entry) => entry.index)
     .filter((index) => Number.isInteger(index) && index >= 0 && index < count)
     .sort((a, b) => b - a);

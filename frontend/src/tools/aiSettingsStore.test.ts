@@ -88,6 +88,12 @@ describe("AI settings store", () => {
     expect(persisted(storage)).toMatchObject({ state: { customFillerWords: "okay" }, version: 0 });
   });
 
+  it("remembers the choice to cut possible repetitions", () => {
+    const storage = memoryStorage();
+    createAiSettingsStore(quickHost, storage).setCutPossibleRepetitions(true);
+    expect(createAiSettingsStore(quickHost, storage).getState().cutPossibleRepetitions).toBe(true);
+  });
+
   it("lets a stored provider map replace the initial one whole", () => {
     const stored = { state: { providers: { ollama: { provider: "ollama", model: "phi3" } } }, version: 0 };
     const store = createAiSettingsStore(quickHost, memoryStorage({ [AI_SETTINGS_KEY]: JSON.stringify(stored) }));

@@ -23,6 +23,8 @@ export interface AiSettingsState {
   providers: Record<ProviderId, ProviderConfig>;
   defaultProvider: ProviderId;
   customFillerWords: string;
+  /** Whether Apply All also cuts repeats that may have been meant ("five five", "very very"). */
+  cutPossibleRepetitions: boolean;
   fillerResult: FillerResult | null;
   clipSuggestions: ClipSuggestion[];
   isProcessing: boolean;
@@ -49,6 +51,7 @@ const INITIAL_STATE: AiSettingsState = {
   providers: INITIAL_PROVIDERS,
   defaultProvider: "local",
   customFillerWords: "",
+  cutPossibleRepetitions: false,
   fillerResult: null,
   clipSuggestions: [],
   isProcessing: false,
@@ -78,6 +81,7 @@ function readPersisted(storage: SettingsStorage): Partial<AiSettingsState> {
       restored.defaultProvider = stored.defaultProvider as ProviderId;
     }
     if (typeof stored.customFillerWords === "string") restored.customFillerWords = stored.customFillerWords;
+    if (typeof stored.cutPossibleRepetitions === "boolean") restored.cutPossibleRepetitions = stored.cutPossibleRepetitions;
     return restored;
   } catch {
     return {};
@@ -91,8 +95,8 @@ export function persistedRecord(state: AiSettingsState): string {
     const { apiKey: _secret, ...rest } = providerOf(state, id);
     providers[id] = id === "openai" || id === "claude" ? { ...rest, apiKey: "" } : rest;
   }
-  const { defaultProvider, customFillerWords } = state;
-  return JSON.stringify({ state: { providers, defaultProvider, customFillerWords }, version: 0 });
+  const { defaultProvider, customFillerWords, cutPossibleRepetitions } = state;
+  return JSON.stringify({ state: { providers, defaultProvider, customFillerWords, cutPossibleRepetitions }, version: 0 });
 }
 
 /** A provider's record; a stored map that lacks it gives an empty one rather than a failure. */
@@ -104,6 +108,7 @@ export interface AiSettingsStore extends Pick<StoreApi<AiSettingsState>, "getSta
   setProviderConfig(id: ProviderId, partial: Partial<ProviderConfig>): void;
   setDefaultProvider(id: ProviderId): void;
   setCustomFillerWords(text: string): void;
+  setCutPossibleRepetitions(cut: boolean): void;
   setFillerResult(result: FillerResult | null): void;
   setClipSuggestions(clips: ClipSuggestion[]): void;
   setProcessing(active: boolean, message?: string): void;
@@ -190,6 +195,7 @@ export function createAiSettingsStore(host: KeyHost, storage: SettingsStorage): 
     setProviderConfig,
     setDefaultProvider: (id) => api.setState({ defaultProvider: id }),
     setCustomFillerWords: (text) => api.setState({ customFillerWords: text }),
+    setCutPossibleRepetitions: (cut) => api.setState({ cutPossibleRepetitions: cut }),
     setFillerResult: (result) => api.setState({ fillerResult: result }),
     setClipSuggestions: (clips) => api.setState({ clipSuggestions: clips }),
     setProcessing: (active, message) => api.setState({ isProcessing: active, processingMessage: message ?? "" }),

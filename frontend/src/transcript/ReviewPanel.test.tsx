@@ -1,6 +1,8 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { EditorStore } from "../core/editorStore";
+import { createEditorStore } from "../core/editorStore";
+import { parseProjectText, projectRecord, projectText } from "../core/projectFile";
 import { storeWithMedia } from "../core/testFixtures";
 import type { Word } from "../core/transcript";
 import { PlaybackContext } from "../playback/playbackContext";
@@ -17,7 +19,6 @@ afterEach(() => view?.unmount());
 const word = (text: string, start: number, confidence: number): Word => ({ word: text, start, end: start + 0.4, confidence });
 
 function mount(words: Word[]): { store: EditorStore; seekTo: ReturnType<typeof vi.fn> } {
-  // Each test has its own times, so words accepted in one test are not accepted in another.
   const store = storeWithMedia(60, words);
   const seekTo = vi.fn();
   view = render(
@@ -60,5 +61,21 @@ describe("the review panel", () => {
     });
     expect(store.getState().words[0]!.word).toBe("might");
     expect(view.container.textContent).toContain("Nothing to review.");
+  });
+
+  it("keeps accepted and corrected words out after the project is saved and opened again", () => {
+    const { store } = mount([word("mite", 1, 0.3), word("even", 2, 0.2), word("odd", 3, 0.2)]);
+    key("Enter");
+    click(view.button("Correct"));
+    typeInto(inputLabelled(view.container, "Correct the word"), "heaven");
+    act(() => {
+      inputLabelled(view.container, "Correct the word").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    });
+    expect(listed()).toEqual(["odd"]);
+    const saved = parseProjectText(projectText(projectRecord(store.getState(), "2027-01-02T00:00:00.000Z")));
+    if (!saved.ok) throw new Error(saved.error);
+    const reopened = createEditorStore();
+    reopened.loadProject(saved.value);
+    expect(reopened.getState().words.map((w) => [w.word, w.reviewed ?? false])).toEqual([["mite", true], ["heaven", true], ["odd", false]]);
   });
 });

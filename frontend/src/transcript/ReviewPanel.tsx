@@ -5,7 +5,7 @@ import { useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { playPreview } from "../timeline/zonePreview";
 import { PanelTitle } from "../ui/controls";
-import { reviewedWords, type ReviewItem } from "./reviewQueue";
+import type { ReviewItem } from "./reviewQueue";
 import { useReviewQueue } from "./useReviewQueue";
 import "./review.css";
 
@@ -38,16 +38,12 @@ export function ReviewPanel(_props: PanelProps) {
     stopPlaying.current?.();
     stopPlaying.current = playPreview(element, item.word.start, item.word.end, store.setCurrentTime);
   };
-  const accept = (item: ReviewItem) => reviewedWords.add(item.word);
+  const accept = (item: ReviewItem) => store.acceptWord(item.index);
   const cut = (item: ReviewItem) => store.deleteWordRange(item.index, item.index);
   const correct = () => {
     if (!editing) return;
     const text = editing.text.trim();
-    const word = store.getState().words[editing.index];
-    if (text && word) {
-      store.updateWordText(editing.index, text);
-      reviewedWords.add({ ...word, word: text });
-    }
+    if (text) store.updateWordText(editing.index, text);
     setEditing(null);
     list.current?.focus();
   };

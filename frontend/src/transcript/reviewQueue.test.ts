@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Word } from "../core/transcript";
-import { reviewKey, reviewQueue, ReviewedWords, type ReviewOptions } from "./reviewQueue";
+import { reviewQueue, type ReviewOptions } from "./reviewQueue";
 
 const w = (word: string, start: number, end: number, confidence = 0.9): Word => ({ word, start, end, confidence });
 
@@ -9,7 +9,7 @@ const levels = {
   sampleRate: 100,
   samples: Array.from({ length: 300 }, (_, i) => ((i >= 20 && i < 80) || i >= 150 ? 0.5 : 0.0005)),
 };
-const options = (change: Partial<ReviewOptions> = {}): ReviewOptions => ({ threshold: 0.6, levels, reviewed: new Set(), cutRanges: [], ...change });
+const options = (change: Partial<ReviewOptions> = {}): ReviewOptions => ({ threshold: 0.6, levels, cutRanges: [], ...change });
 
 describe("the review queue", () => {
   it.each<[string, Word[], Array<[number, string[]]>]>([
@@ -29,19 +29,8 @@ describe("the review queue", () => {
   });
 
   it("leaves out words that were reviewed or lie in a cut, and needs no sound to judge the rest", () => {
-    const words = [w("one", 0.2, 0.5, 0.2), w("two", 1.6, 1.9, 0.2), w("three", 2.0, 2.3, 0.2)];
-    const queue = reviewQueue(words, options({ levels: null, reviewed: new Set([reviewKey(words[0]!)]), cutRanges: [{ id: "cut_1", start: 1.5, end: 2 }] }));
+    const words = [{ ...w("one", 0.2, 0.5, 0.2), reviewed: true }, w("two", 1.6, 1.9, 0.2), w("three", 2.0, 2.3, 0.2)];
+    const queue = reviewQueue(words, options({ levels: null, cutRanges: [{ id: "cut_1", start: 1.5, end: 2 }] }));
     expect(queue.map((item) => item.index)).toEqual([2]);
-  });
-
-  it("tells its views when a word is accepted", () => {
-    const reviewed = new ReviewedWords();
-    let told = 0;
-    const stop = reviewed.subscribe(() => told++);
-    const before = reviewed.snapshot();
-    reviewed.add(w("hello", 0, 1));
-    stop();
-    reviewed.add(w("again", 1, 2));
-    expect([told, before.size, reviewed.snapshot().size]).toEqual([1, 0, 2]);
   });
 });

@@ -18,13 +18,8 @@ export interface ReviewOptions {
   threshold: number;
   /** The sound of the media, when it is known. */
   levels: SoundLevels | null;
-  /** Words the user has accepted or corrected, by `reviewKey`. */
-  reviewed: ReadonlySet<string>;
   cutRanges: readonly TimeRange[];
 }
-
-/** A word's identity for the review: the same text at the same times. */
-export const reviewKey = (word: Word): string => `${word.start}:${word.end}:${word.word}`;
 
 /** Under this share of the loudest sound, a stretch holds no speech. */
 const QUIET_SHARE = 0.02;
@@ -82,33 +77,12 @@ export function unalignedTranscript(words: readonly Word[]): boolean {
 }
 
 /** The doubtful words still open: neither reviewed nor held whole by a cut. */
-export function openDoubts(items: readonly ReviewItem[], options: Pick<ReviewOptions, "reviewed" | "cutRanges">): ReviewItem[] {
+export function openDoubts(items: readonly ReviewItem[], options: Pick<ReviewOptions, "cutRanges">): ReviewItem[] {
   const inCut = singleCutTest(options.cutRanges);
-  const reviewed = (item: ReviewItem) => options.reviewed.size > 0 && options.reviewed.has(reviewKey(item.word));
-  return items.filter((item) => !reviewed(item) && !inCut(item.word));
+  return items.filter((item) => !item.word.reviewed && !inCut(item.word));
 }
 
 /** The words likely to be wrong, in transcript order, each with its reasons; deleted and reviewed words are left out. */
 export function reviewQueue(words: readonly Word[], options: ReviewOptions): ReviewItem[] {
   return openDoubts(doubtfulWords(words, options), options);
 }
-
-/** The words accepted or corrected in review while the editor runs; a change notifies the views. */
-export class ReviewedWords {
-  private keys = new Set<string>();
-  private listeners = new Set<() => void>();
-
-  add(word: Word): void {
-    this.keys = new Set(this.keys).add(reviewKey(word));
-    this.listeners.forEach((listener) => listener());
-  }
-
-  readonly snapshot = (): ReadonlySet<string> => this.keys;
-
-  readonly subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-}
-
-export const reviewedWords = new ReviewedWords();

@@ -1,7 +1,7 @@
-import { useMemo, useSyncExternalStore } from "react";
+import { useMemo } from "react";
 import { useEditor } from "../core/editorContext";
 import { readConfidenceThreshold } from "./wordStates";
-import { doubtfulWords, openDoubts, reviewedWords, type ReviewItem } from "./reviewQueue";
+import { doubtfulWords, openDoubts, type ReviewItem } from "./reviewQueue";
 
 /**
  * The words of the open transcript that are likely wrong, kept current as the document changes.
@@ -12,8 +12,7 @@ export function useReviewQueue(): ReviewItem[] {
   const words = useEditor((s) => s.words);
   const levels = useEditor((s) => s.waveform);
   const cutRanges = useEditor((s) => s.cutRanges);
-  const reviewed = useSyncExternalStore(reviewedWords.subscribe, reviewedWords.snapshot);
   const threshold = readConfidenceThreshold(localStorage);
   const doubtful = useMemo(() => doubtfulWords(words, { threshold, levels }), [words, levels, threshold]);
-  return useMemo(() => openDoubts(doubtful, { reviewed, cutRanges }), [doubtful, reviewed, cutRanges]);
+  return useMemo(() => openDoubts(doubtful, { cutRanges }), [doubtful, cutRanges]);
 }

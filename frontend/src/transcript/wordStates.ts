@@ -74,9 +74,9 @@ export function readConfidenceThreshold(storage: Pick<Storage, "getItem">): numb
   return Number.isFinite(value) ? value : DEFAULT_CONFIDENCE_THRESHOLD;
 }
 
-/** Flagged for a second look: a known confidence under the threshold, outside every zone. */
+/** Flagged for a second look: a known confidence under the threshold, outside every zone, not yet reviewed. */
 export function isLowConfidence(word: Word, threshold: number, inAnyZone: boolean): boolean {
-  return !inAnyZone && word.confidence > 0 && word.confidence < threshold;
+  return !inAnyZone && !word.reviewed && word.confidence > 0 && word.confidence < threshold;
 }
 
 export function wordTooltip(word: Word, lowConfidence: boolean): string {
