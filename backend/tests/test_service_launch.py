@@ -29,8 +29,40 @@ raise SystemExit(3)
 """
 
 
-def launch(env: dict[str, str]) -> tuple[int, dict]:
-    done = subprocess.run([sys.executable, "-m", "service.launch", sys.executable, "-c", EDITOR],
+# Stands in for an editor whose service is killed under it: it asks, kills the service it was given
+# (the launcher's other child), waits until that one is gone and asks again at the same address.
+EDITOR_OUTLIVING_ITS_SERVICE = f"""
+import json, os, signal, time, urllib.request
+from pathlib import Path
+address, token = os.environ["{ADDRESS_VARIABLE}"], os.environ["{TOKEN_VARIABLE}"]
+def health():
+    request = urllib.request.Request(address + "/health", headers={{"X-Quillcut-Token": token}})
+    with urllib.request.urlopen(request, timeout=120) as answer:
+        return answer.status
+def services():
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            line = (entry / "cmdline").read_bytes().split(b"\\0")
+            parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == os.getppid() and b"service" in line and b"--fd" in line:
+            found.append(int(entry.name))
+    return found
+first = health()
+killed = services()
+for pid in killed:
+    os.kill(pid, signal.SIGKILL)
+while any(Path(f"/proc/{{pid}}/cmdline").exists() and Path(f"/proc/{{pid}}/cmdline").read_bytes() for pid in killed):
+    time.sleep(0.05)
+print(json.dumps({{"address": address, "token": token, "status": [first, health()], "killed": len(killed)}}))
+raise SystemExit(3)
+"""
+
+
+def launch(env: dict[str, str], editor: str = EDITOR) -> tuple[int, dict]:
+    done = subprocess.run([sys.executable, "-m", "service.launch", sys.executable, "-c", editor],
                           env={**env, "PYTHONPATH": str(BACKEND)}, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=300)
     lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
@@ -65,6 +97,13 @@ def test_editors_side_by_side_each_reach_a_service_of_their_own_that_stops_with_
     assert len(addresses) == 2 and f"127.0.0.1:{DEFAULT_PORT}" not in " ".join(addresses)
     assert len({answer["token"] for answer in heard}) == 2 and TOKEN not in {answer["token"] for answer in heard}
     assert all(refused(address) for address in addresses)
+
+
+def test_a_service_that_ends_under_the_editor_is_started_again_at_the_same_address():
+    env = {name: value for name, value in os.environ.items() if name not in (ADDRESS_VARIABLE, TOKEN_VARIABLE)}
+    status, heard = launch(env, EDITOR_OUTLIVING_ITS_SERVICE)
+    assert (status, heard["status"], heard["killed"]) == (3, [200, 200], 1)
+    assert refused(heard["address"]), "the service started again still stops with the editor"
 
 
 def test_an_address_given_points_the_editor_at_that_service_and_starts_none(service_url):
