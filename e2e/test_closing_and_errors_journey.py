@@ -1,10 +1,10 @@
-"""Ending a session without losing work, a file that is not media, and an export that says where it went."""
+"""Ending a session without losing work, a file that is not media or has no sound, and an export that says where it went."""
 
 import subprocess
 
 import pytest
 
-from generated_media import picture_and_tone
+from generated_media import ffmpeg, picture_and_tone
 from ui import answer_file_dialog, app_is_gone, click_text, dialog, press, state, wait_for
 from webdriver import WebDriverError
 
@@ -91,6 +91,22 @@ def test_a_file_that_is_not_media_is_refused_in_a_sentence_and_leaves_the_editor
     click_text(app, "button", "Open File")
     answer_file_dialog("Open File", str(notes))
     assert wait_for(lambda: dialog(app), what="the refusal again")["title"] == "Cannot open this file"
+
+
+def test_a_video_without_sound_says_so_and_points_at_a_control_that_works(app, backend_service, tmp_path):
+    silent = tmp_path / "silent.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", str(silent))
+    click_text(app, "button", "Open File")
+    answer_file_dialog("Open File", str(silent))
+    told = wait_for(lambda: dialog(app), what="the failed transcription")
+    assert (told["title"], told["text"]) == (
+        "Transcription failed", "This file has no sound to transcribe. Choose File › Open File to open one with sound.")
+    click_text(app, "button", "OK")
+    # The control the sentence names is there and can be used: it brings up the file dialog.
+    click_text(app, "button", "File")
+    click_text(app, "button", "Open File")
+    answer_file_dialog("Open File", str(silent))
+    assert wait_for(lambda: dialog(app), what="the sentence again")["title"] == "Transcription failed"
 
 
 def test_an_export_ends_with_its_path_length_and_size(app, backend_service, open_media, clip, tmp_path):

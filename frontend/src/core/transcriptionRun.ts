@@ -6,16 +6,17 @@ import type { TranscriptionResult, Word } from "./transcript";
 import { failureNotice, type Notice } from "../ui/messages";
 import { modelLabel } from "./modelCatalogue";
 import type { ServiceModels } from "../platform/serviceClient";
+import { ADVICE } from "../ui/advice";
 
 /** How often a running job is asked how far it is. */
 export const POLL_MS = 500;
 
+// The service's sentence for media without a sound track: nothing to try again, another file to open.
+const NO_SOUND = /has no audio to transcribe/;
+
 export function transcriptionFailureNotice(error: unknown): Notice {
-  return failureNotice(
-    "Transcription failed",
-    "Quillcut could not transcribe this file. Check that it plays, then run Reprocess Transcript in AI Tools to try again.",
-    errorText(error),
-  );
+  const advice = NO_SOUND.test(errorText(error)) ? ADVICE.nothingToTranscribe : ADVICE.transcriptionFailed;
+  return failureNotice("Transcription failed", advice.sentence, errorText(error));
 }
 
 /** What the service says of a running transcription job. */
@@ -63,7 +64,7 @@ export function donePercent(progress: number): number {
 export function discardFailureNotice(error: unknown): Notice {
   return failureNotice(
     "Partial transcription kept",
-    "The processing service did not forget the finished part of this transcription. Try Discard again once the service answers.",
+    ADVICE.discardNotForgotten.sentence,
     errorText(error),
   );
 }

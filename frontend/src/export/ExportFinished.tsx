@@ -5,6 +5,7 @@ import { failureNotice, type Notice } from "../ui/messages";
 import type { ExportedFile } from "./exportRun";
 import { exportedFileSummary } from "./exportSummary";
 import "./export.css";
+import { ADVICE } from "../ui/advice";
 
 interface Props {
   file: ExportedFile;
@@ -19,13 +20,13 @@ const REACHES: { label: string; title: string; open(host: Props["host"]): Opener
     label: "Show in Folder",
     title: "Show the exported file in the file manager",
     open: (host) => (path) => host.showInFolder(path),
-    failed: "The folder could not be opened. Open it from your file manager instead.",
+    failed: ADVICE.folderNotOpened.sentence,
   },
   {
     label: "Play",
     title: "Play the exported file in the desktop's default player",
     open: (host) => (path) => host.openWithDefaultApp(path),
-    failed: "The file could not be played. Open it from your file manager instead.",
+    failed: ADVICE.fileNotPlayed.sentence,
   },
 ];
 

@@ -9,6 +9,7 @@ import { click, render, type Rendered } from "../testing/render";
 import { typeInto } from "../testing/typing";
 import { waitUntil } from "../testing/waiting";
 import { ExportPanel } from "./ExportPanel";
+import { ADVICE } from "../ui/advice";
 
 let view: Rendered;
 afterEach(() => {
@@ -47,11 +48,11 @@ const labels = (select: string) =>
   [...view.container.querySelectorAll<HTMLSelectElement>(`select[aria-label="${select}"] option`)].map((o) => o.textContent);
 
 describe("video export", () => {
-  const NOT_WRITTEN = "The export could not be written. Check the output folder and the options, then try again.";
+  const NOT_WRITTEN = ADVICE.exportFailed.sentence;
   it.each([
     ["a JSON detail", new Response(JSON.stringify({ detail: "disk full" }), { status: 507, statusText: "Insufficient Storage" }), NOT_WRITTEN, "Export failed: disk full"],
     ["no JSON body", new Response("oops", { status: 500, statusText: "Internal Server Error" }), NOT_WRITTEN, "Export failed: Internal Server Error"],
-    ["an unreachable service", new TypeError("Load failed"), "The processing service could not be reached. Wait until it is back, then export again.", "Load failed"],
+    ["an unreachable service", new TypeError("Load failed"), ADVICE.exportUnreachable.sentence, "Load failed"],
   ])("shows the failure with %s in the red box, its reason behind Details, and ends the run", async (_, answer, text, details) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     stubService(vi.fn(async () => (answer instanceof Error ? Promise.reject(answer) : answer)));

@@ -15,6 +15,7 @@ import {
 } from "./exportRequest";
 import { keptWords, transcriptSaveDialog, transcriptText, type TranscriptFormat } from "./transcriptText";
 import { failureNotice, type Notice } from "../ui/messages";
+import { ADVICE } from "../ui/advice";
 
 export interface ExportDeps {
   store: EditorStore;
@@ -53,8 +54,6 @@ export interface ExportedFile {
 
 export type VideoExportOutcome = { ok: true; file: ExportedFile } | { ok: false; notice: Notice };
 
-const EXPORT_FAILED = "The export could not be written. Check the output folder and the options, then try again.";
-const SERVICE_UNREACHABLE = "The processing service could not be reached. Wait until it is back, then export again.";
 
 /**
  * What a finished export's answer says of the file, with what the page asked for standing in for
@@ -95,7 +94,7 @@ export async function runVideoExport(deps: ExportDeps, options: ExportOptions, o
     console.error("Export error:", error);
     store.setExporting(false);
     // A request that got no answer at all fails as a TypeError: the service is not there.
-    const sentence = error instanceof TypeError ? SERVICE_UNREACHABLE : EXPORT_FAILED;
+    const sentence = (error instanceof TypeError ? ADVICE.exportUnreachable : ADVICE.exportFailed).sentence;
     return { ok: false, notice: failureNotice("Export failed", sentence, errorText(error) || "Export failed") };
   }
 }

@@ -3,6 +3,7 @@ import type { WaveformData } from "./wav";
 import { serviceClient } from "../platform/serviceClient";
 import { monoWav } from "../testing/wav";
 import { startWaveformLoad, type WaveformLoadDeps } from "./waveformLoad";
+import { ADVICE } from "../ui/advice";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -43,7 +44,7 @@ describe("waveform loading", () => {
     [
       "an unreachable service",
       async () => Promise.reject(new TypeError("Load failed")),
-      "The waveform could not be loaded because the processing service is not running. Start it, then choose Retry.",
+      ADVICE.waveformUnreachable.sentence,
       "Cannot reach the processing service at http://127.0.0.1:8123",
     ],
     ["an empty body", async () => new Response(new ArrayBuffer(0)), UNREADABLE, "Server returned an empty file"],

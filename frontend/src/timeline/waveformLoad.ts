@@ -1,5 +1,6 @@
 import { serviceClient } from "../platform/serviceClient";
 import { decodeWav, type WaveformData } from "./wav";
+import { ADVICE } from "../ui/advice";
 
 export interface WaveformSource {
   backendUrl: string;
@@ -30,9 +31,9 @@ function requestId(): string {
 
 class Cancelled extends Error {}
 
-const UNREACHABLE = "The waveform could not be loaded because the processing service is not running. Start it, then choose Retry.";
-const REFUSED = "The processing service could not read the sound of this file. Check that the file plays, then choose Retry.";
-const UNREADABLE = "The waveform the processing service sent could not be read. Choose Retry to load it again.";
+const UNREACHABLE = ADVICE.waveformUnreachable.sentence;
+const REFUSED = ADVICE.waveformRefused.sentence;
+const UNREADABLE = ADVICE.waveformUnreadable.sentence;
 
 /** A failed load: what the timeline says, and the technical reason kept for the details. */
 class WaveformFailure extends Error {

@@ -7,6 +7,7 @@ import { click, render, type Rendered } from "../testing/render";
 import { messages } from "../ui/messages";
 import { SilenceTrimmerPanel } from "./SilenceTrimmerPanel";
 import { inputLabelled, typeInto } from "../testing/typing";
+import { ADVICE } from "../ui/advice";
 
 const MIN = "Minimum pause length (ms)";
 const THRESHOLD = "Silence threshold (dB)";
@@ -84,7 +85,7 @@ describe("detection", () => {
     await detect();
     expect(messages.current()?.notice).toEqual({
       title: "Silence detection failed",
-      text: "Quillcut could not look for pauses in this file. Check that the processing service is running, then try again.",
+      text: ADVICE.pausesFailed.sentence,
       details,
     });
     messages.answer(true);

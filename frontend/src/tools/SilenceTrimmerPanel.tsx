@@ -8,6 +8,7 @@ import { failureNotice, messages } from "../ui/messages";
 import { NumberField } from "../ui/NumberField";
 import { numberOr, PanelTitle } from "../ui/controls";
 import { detectSilence } from "./silenceDetection";
+import { ADVICE } from "../ui/advice";
 
 const INITIAL_SETTINGS: SilenceTrimSettings = { minSilenceMs: 500, silenceDb: -35, preBufferMs: 80, postBufferMs: 120 };
 const LISTED_RANGES = 50;
@@ -88,7 +89,7 @@ export function SilenceTrimmerPanel() {
       void messages.tell(
         failureNotice(
           "Silence detection failed",
-          "Quillcut could not look for pauses in this file. Check that the processing service is running, then try again.",
+          ADVICE.pausesFailed.sentence,
           errorText(error) || "Unknown error",
         ),
       );

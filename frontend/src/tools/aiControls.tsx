@@ -3,6 +3,7 @@ import { useEditorStore } from "../core/editorContext";
 import { useAiSettings, useAiSettingsStore } from "./aiSettingsContext";
 import { DetailsToggle } from "../ui/DetailsToggle";
 import { cancelLocalModel } from "./localModel";
+import { ADVICE } from "../ui/advice";
 
 /** The failure text shared by the filler and clip tabs. */
 export interface ErrorProps {
@@ -16,7 +17,7 @@ export function AiErrorBox({ error, onRetry }: { error: string | null; onRetry()
   return (
     <div className="ai-error" role="alert">
       <span>
-        The AI request failed. Check the provider and its model in Settings, then choose Retry.
+        {ADVICE.aiRequestFailed.sentence}
         <DetailsToggle details={error} />
       </span>
       <button type="button" className="button-secondary" title="Try the request again" onClick={onRetry}>

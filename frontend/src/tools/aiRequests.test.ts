@@ -12,6 +12,7 @@ import {
   safeClipName,
 } from "./aiRequests";
 import { createAiSettingsStore, type ProviderId } from "./aiSettingsStore";
+import { ADVICE } from "../ui/advice";
 
 const host = { encryptString: async (d: string) => d, decryptString: async (e: string) => e };
 const WORDS = [word("So", 0, 0.4), word("um", 0.5, 0.8), word("yes", 0.9, 1.3)];
@@ -190,7 +191,7 @@ describe("clip export", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     expect(await exportClip(clip, "/m/a.mp4", "http://svc", answer(500, { detail: "disk full" }))).toEqual({
       title: "Clip not exported",
-      text: "The clip could not be exported. Check that the processing service is running, then try again.",
+      text: ADVICE.clipNotExported.sentence,
       details: "Export failed: disk full",
     });
   });

@@ -5,6 +5,7 @@ import { serviceFailureReason } from "../platform/serviceErrors";
 import { failureNotice, type Notice } from "../ui/messages";
 import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion } from "./aiSettingsStore";
 import { readyLocalModel } from "./localModel";
+import { ADVICE } from "../ui/advice";
 
 type ProviderChoice = Pick<AiSettingsState, "providers" | "defaultProvider">;
 type ProviderMembers = Pick<ServiceModels["ClipRequest"], "provider" | "model" | "api_key" | "base_url">;
@@ -208,7 +209,7 @@ export async function exportClip(
     console.error(error);
     return failureNotice(
       "Clip not exported",
-      "The clip could not be exported. Check that the processing service is running, then try again.",
+      ADVICE.clipNotExported.sentence,
       error,
     );
   }

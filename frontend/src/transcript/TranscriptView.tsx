@@ -23,6 +23,7 @@ import { useWordEditing } from "./useWordEditing";
 import { isLowConfidence, readConfidenceThreshold, wordLook, wordTooltip, zonesOfWord } from "./wordStates";
 import { addZoneOverWords, selectedSpan } from "./wordZones";
 import "./transcript.css";
+import { ADVICE } from "../ui/advice";
 
 interface Props {
   /** The zone-drawing mode of the toolbar, if one is on. */
@@ -140,7 +141,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
         void messages.tell(
           failureNotice(
             "Re-transcribe failed",
-            "Quillcut could not transcribe the selected words again. Check that the processing service is running, then try again.",
+            ADVICE.reTranscribeFailed.sentence,
             (error instanceof Error && error.message) || "Re-transcribe failed",
           ),
         );
