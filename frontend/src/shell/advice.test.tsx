@@ -13,6 +13,7 @@ import { AiSettingsContext } from "../tools/aiSettingsContext";
 import { createAiSettingsStore } from "../tools/aiSettingsStore";
 import { AiToolsPanel } from "../tools/AiToolsPanel";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
+import { MarkersPanel } from "../timeline/MarkersPanel";
 import { SelectionToolbar } from "../transcript/SelectionToolbar";
 import { INITIAL_ZONE_MODE_VALUES } from "../core/zoneKinds";
 import { ADVICE } from "../ui/advice";
@@ -136,6 +137,15 @@ const CASES: Record<keyof typeof ADVICE, () => Promise<{ sentence: string | unde
     click(view.button("Detect Filler Words"));
     await settle();
     return { sentence: view.container.querySelector(".ai-error span")?.firstChild?.textContent ?? undefined, control: view.button("Retry") };
+  },
+  async chaptersNotCopied() {
+    const store = storeWithMedia(60);
+    store.addTimelineMarker(1);
+    view = withProviders(store, <MarkersPanel writeClipboard={() => Promise.reject(new Error("denied"))} />);
+    click(view.button("Chapters (1)"));
+    click(view.button("Copy as YouTube timestamps"));
+    await settle();
+    return { sentence: view.container.querySelector('.panel-notice[role="status"]')?.textContent ?? undefined, control: null };
   },
   async folderNotOpened() {
     return { sentence: ADVICE.folderNotOpened.sentence, control: null };

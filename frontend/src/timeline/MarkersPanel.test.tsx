@@ -116,7 +116,7 @@ describe("markers panel", () => {
     expect(view.container.textContent).toContain("No markers yet.");
   });
 
-  it("offers the copy only after unfolding the chapters, and copies them at their times in the export", () => {
+  it("offers the copy only after unfolding the chapters, and copies them at their times in the export", async () => {
     const store = storeWithMedia(4000);
     store.addTimelineMarker(2, "Intro");
     store.addTimelineMarker(3725, "Wrap-up");
@@ -128,6 +128,8 @@ describe("markers panel", () => {
     click(view.button("Copy as YouTube timestamps"));
     expect(writeClipboard).toHaveBeenCalledWith("00:00 Intro\n1:00:25 Wrap-up");
     expect(view.container.textContent).not.toContain("less than 10 s apart");
+    await act(async () => {});
+    expect(view.container.textContent).toContain("Copied 2 chapters.");
   });
 
   it("says which chapters a cut brings too close together", () => {
@@ -141,12 +143,14 @@ describe("markers panel", () => {
     expect(view.container.textContent).toContain('"Intro" and "Topic" start less than 10 s apart');
   });
 
-  it("ignores a refused clipboard", async () => {
+  it("says how to copy by hand when the clipboard refuses", async () => {
     const store = storeWithMedia(60);
     store.addTimelineMarker(1);
     mount(store, vi.fn(async () => Promise.reject(new Error("denied"))));
     click(view.button("Chapters (1)"));
     click(view.button("Copy as YouTube timestamps"));
     await act(async () => {});
+    expect(view.container.textContent).toContain("Select the list above and copy it by hand.");
+    expect(view.container.textContent).not.toContain("Copied");
   });
 });

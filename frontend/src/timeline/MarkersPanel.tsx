@@ -4,6 +4,7 @@ import { useEditor, useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
 import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
+import { ADVICE } from "../ui/advice";
 import { chapterList, tooCloseNotice } from "./chapterText";
 import { askToDeleteMarker } from "./deleteQuestions";
 import "./markers.css";
@@ -41,6 +42,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard, chapterTitles }
   const [editText, setEditText] = useState("");
   const [chaptersOpen, setChaptersOpen] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
+  const [copied, setCopied] = useState<string | null>(null);
   const chapters = store.getChapters();
 
   const add = () => {
@@ -58,8 +60,11 @@ export function MarkersPanel({ writeClipboard = systemClipboard, chapterTitles }
     const pieces = outputPiecesOf(store.getState());
     const list = chapterList(store.getChapters(), (t) => sourceToOutputTime(t, pieces));
     setNotice(tooCloseNotice(list.tooClose));
-    // A refused clipboard is not worth a message: the list is on screen to copy by hand.
-    writeClipboard(list.text).catch(() => {});
+    setCopied(null);
+    writeClipboard(list.text).then(
+      () => setCopied(`Copied ${chapters.length === 1 ? "1 chapter" : `${chapters.length} chapters`}.`),
+      () => setCopied(ADVICE.chaptersNotCopied.sentence),
+    );
   };
 
   return (
@@ -174,6 +179,11 @@ export function MarkersPanel({ writeClipboard = systemClipboard, chapterTitles }
               >
                 Copy as YouTube timestamps
               </button>
+              {copied && (
+                <p className="panel-notice" role="status">
+                  {copied}
+                </p>
+              )}
               {notice && (
                 <p className="panel-notice" role="status">
                   {notice}

@@ -172,6 +172,18 @@ describe("text", () => {
       field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", shiftKey: true, bubbles: true }));
     });
     expect(counter()).toBe("3/3");
+    const marked = () => view.container.querySelectorAll(".look-match, .look-current-match").length;
+    const before = marked();
+    expect(before).toBeGreaterThan(0);
+    // Escape takes the marks away with the bar; opening it again brings back the query and its marks.
+    act(() => {
+      field.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    });
+    expect([view.container.querySelector(".search-field"), marked()]).toEqual([null, 0]);
+    act(() => {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true }));
+    });
+    expect(marked()).toBe(before);
   });
 });
 

@@ -9,7 +9,7 @@ export const CLOSED_SEARCH: SearchState = { open: false, query: "", cursor: 0 };
 
 export type SearchEvent =
   | { type: "open" }
-  /** Hides the bar but keeps the query, so its matches stay marked. */
+  /** Hides the bar and its marks; the query stays for the next time it opens. */
   | { type: "close" }
   | { type: "type"; query: string }
   | { type: "step"; by: 1 | -1; matchCount: number };

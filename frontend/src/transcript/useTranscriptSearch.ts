@@ -7,7 +7,9 @@ import { searchMatches } from "./wordStates";
 export function useTranscriptSearch(words: readonly Word[], reveal: (wordIndex: number) => void) {
   const [state, setState] = useState(CLOSED_SEARCH);
   const field = useRef<HTMLInputElement>(null);
-  const matches = useMemo(() => searchMatches(words, state.query), [words, state.query]);
+  // Matches are marked only while the bar shows: Esc takes the marks away with it.
+  const shown = state.open ? state.query : "";
+  const matches = useMemo(() => searchMatches(words, shown), [words, shown]);
   const matchSet = useMemo(() => new Set(matches), [matches]);
   const cursor = effectiveCursor(state, matches.length);
 
