@@ -1,0 +1,79 @@
+"""The tracks of one conversation, each voice recorded on its own, mixed into one sound to edit.
+
+Each track is brought to the same loudness first (one linear gain, measured), so a quiet guest and
+a loud host sit level before the user's own gain for each; a muted track is left out. Each track is
+placed at its offset, and one voice of a file with a voice per channel is one track. The mix is what
+the editor plays, shows and exports, so every cut cuts all the tracks alike.
+"""
+
+from collections.abc import Callable, Sequence
+from dataclasses import dataclass
+from pathlib import Path
+
+from engine.audio import loudness
+from engine.base.errors import EngineError
+from engine.export.render import run_ffmpeg_with_progress
+from engine.media.outputs import atomic_output
+from engine.media.probe import media_info
+
+# Each voice's level before the mix: low enough that two talking at once do not clip.
+TRACK_LEVEL = loudness.LoudnessTarget(-23.0, -2.0)
+MIX_RATE = 48000
+
+
+@dataclass(frozen=True)
+class Track:
+    path: Path
+    offset: float = 0.0
+    """Seconds after the mix's start at which the track's own start plays; negative drops its beginning."""
+    gain_db: float = 0.0
+    muted: bool = False
+    channel: int | None = None
+    """The channel that holds this voice in a file with one voice per channel; None mixes them all."""
+
+
+def _voice(track: Track, index: int) -> str:
+    pick = f"pan=mono|c0=c{track.channel}" if track.channel is not None else "aformat=channel_layouts=mono"
+    return f"[{index}:a:0]{pick},aresample={MIX_RATE}"
+
+
+def _placed(track: Track) -> str:
+    if track.offset >= 0:
+        return f"adelay={round(track.offset * 1000, 3)}:all=1"
+    return f"atrim=start={-track.offset:.6f},asetpts=PTS-STARTPTS"
+
+
+def mix_length(tracks: Sequence[Track]) -> float:
+    return max(track.offset + media_info(track.path).duration for track in tracks)
+
+
+def write_mix(tracks: Sequence[Track], output: Path, progress: Callable[[float], None] = lambda fraction: None) -> Path:
+    """Writes the mix as 16-bit WAV, whole or not at all; answers its path."""
+    for track in tracks:
+        info = media_info(track.path)
+        if info.audio_stream is None:
+            raise EngineError(f"{track.path.name} has no sound to mix; leave it out of the tracks")
+        if track.channel is not None and not 0 <= track.channel < info.audio_channels:
+            raise EngineError(f"{track.path.name} has no channel {track.channel + 1}; it has {info.audio_channels}")
+    heard = [(index, track) for index, track in enumerate(tracks) if not track.muted]
+    length = mix_length(tracks)
+    measuring_share = 0.5 / max(1, len(heard))
+    chains = []
+    for position, (index, track) in enumerate(heard):
+        logged = run_ffmpeg_with_progress(
+            ["-i", str(track.path), "-filter_complex", f"{_voice(track, 0)},{loudness.measuring_filter(TRACK_LEVEL)}",
+             "-f", "null", "-"], track.path.parent, media_info(track.path).duration,
+            lambda f, done=position: progress((done + f) * measuring_share), "info")
+        found = loudness.measured(logged)
+        level = f",{loudness.applying_filter(TRACK_LEVEL, found)}" if found is not None else ""
+        chains.append(f"{_voice(track, index)}{level},volume={track.gain_db:g}dB,{_placed(track)}[v{index}]")
+    if heard:
+        names = "".join(f"[v{index}]" for index, _ in heard)
+        graph = ";".join([*chains, f"{names}amix=inputs={len(heard)}:duration=longest:normalize=0,apad=whole_dur={length:.6f}[mix]"])
+    else:
+        graph = f"anullsrc=r={MIX_RATE}:cl=mono,atrim=duration={length:.6f}[mix]"
+    inputs = [arg for track in tracks for arg in ("-i", str(track.path))]
+    with atomic_output(output) as temporary:
+        run_ffmpeg_with_progress([*inputs, "-filter_complex", graph, "-map", "[mix]", "-c:a", "pcm_s16le", "-f", "wav",
+                                  str(temporary)], output.parent, length, lambda f: progress(0.5 + f * 0.5))
+    return output

@@ -1,0 +1,112 @@
+"""Tracks recorded together: their offset found from the sound they share, and their mix, each voice
+level, at its place, with its own gain or muted."""
+
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+from engine.audio.track_offsets import MATCHED_SOUND, SHARED_START, offsets
+from engine.base.errors import EngineError
+from engine.export.track_mix import TRACK_LEVEL, Track, write_mix
+from generated_media import ffmpeg, loudness_lufs, rms_db, write_wav
+from recorded_speech import RATE, recordings, samples
+
+BLEED = 0.08
+
+
+def _bled(voice: np.ndarray, delay: int) -> np.ndarray:
+    """How faintly another microphone hears a voice: later by the way through the room, its lows thinner."""
+    later = np.concatenate((np.zeros(delay, np.float32), voice))[: len(voice)]
+    return BLEED * (later - 0.6 * np.concatenate(([0.0], later[:-1]))).astype(np.float32)
+
+
+@pytest.fixture(scope="module")
+def conversation(tmp_path_factory) -> dict:
+    """Two real speakers taking turns, each on a microphone of their own that hears the other faintly.
+    Answers each voice's turns (start, end) in the conversation's time and the two tracks' samples."""
+    generator = np.random.default_rng(11)
+    voices = {"host": [samples(p) for p, _ in recordings(("librivox",))],
+              "guest": [samples(p) for p, _ in recordings(("cards",))][:8]}
+    own = {name: [] for name in voices}
+    turns = {name: [] for name in voices}
+    position = 0
+    for i in range(max(len(v) for v in voices.values())):
+        for name, said in voices.items():
+            if i >= len(said):
+                continue
+            gap = np.zeros(round(generator.uniform(0.3, 1.0) * RATE), np.float32)
+            for other in own:
+                own[other] += [said[i] if other == name else np.zeros_like(said[i]), gap]
+            turns[name].append((position / RATE, (position + len(said[i])) / RATE))
+            position += len(said[i]) + len(gap)
+    host, guest = np.concatenate(own["host"]), np.concatenate(own["guest"])
+    noise = lambda: generator.normal(0, 0.002, len(host)).astype(np.float32)  # noqa: E731
+    return {"turns": turns, "host": host + _bled(guest, 40) + noise(), "guest": guest + _bled(host, 48) + noise(),
+            "folder": tmp_path_factory.mktemp("tracks")}
+
+
+def _track_file(conversation: dict, name: str, late: float, file: str, scale: float = 1.0) -> Path:
+    """The voice's track as its recorder wrote it, started `late` seconds after the conversation (or before it)."""
+    sound = conversation[name] * scale
+    shift = round(abs(late) * RATE)
+    sound = np.concatenate((np.zeros(shift, np.float32), sound)) if late >= 0 else sound[shift:]
+    return write_wav(conversation["folder"] / file, np.clip(sound * 32767, -32768, 32767), RATE)
+
+
+@pytest.mark.parametrize("late", [1.234, -0.8, 0.0])
+def test_the_offset_between_tracks_is_found_from_the_voices_each_microphone_hears(conversation, late):
+    host = _track_file(conversation, "host", 0, "host.wav")
+    guest = _track_file(conversation, "guest", late, f"guest {late}.wav")
+    first, found = offsets([host, guest])
+    assert (first.seconds, first.method, found.method) == (0.0, SHARED_START, MATCHED_SOUND)
+    assert found.seconds == pytest.approx(late, abs=0.010)
+
+
+def test_tracks_with_no_sound_in_common_are_taken_to_start_together(conversation, tmp_path):
+    alone = {name: write_wav(tmp_path / f"{name}.wav", _isolated(conversation, name), RATE) for name in ("host", "guest")}
+    assert offsets([alone["host"], alone["guest"]])[1].method == SHARED_START
+
+
+def _isolated(conversation: dict, name: str) -> np.ndarray:
+    generator = np.random.default_rng(5 if name == "host" else 6)
+    turns = conversation["turns"][name]
+    sound = np.zeros(len(conversation[name]), np.float32)
+    for start, end in turns:
+        a, b = round(start * RATE), round(end * RATE)
+        sound[a:b] = conversation[name][a:b]
+    return np.clip((sound + generator.normal(0, 0.002, len(sound)).astype(np.float32)) * 32767, -32768, 32767)
+
+
+def test_the_mix_places_each_voice_level_with_its_own_gain_and_leaves_a_muted_one_out(conversation, tmp_path):
+    late = 1.5
+    host = _track_file(conversation, "host", 0, "mix host.wav")
+    # A guest recorded 10 dB quieter than the host.
+    guest = _track_file(conversation, "guest", late, "mix guest.wav", scale=0.32)
+    host_turn = conversation["turns"]["host"][1]
+    guest_turn = conversation["turns"]["guest"][1]
+
+    def level(mix: Path, turn: tuple[float, float]) -> float:
+        return rms_db(mix, turn[0] + 0.1, turn[1] - turn[0] - 0.2)
+
+    even = write_mix([Track(host), Track(guest, offset=-late)], tmp_path / "even.wav")
+    quieter = write_mix([Track(host), Track(guest, offset=-late, gain_db=-6)], tmp_path / "quieter.wav")
+    muted = write_mix([Track(host), Track(guest, offset=-late, muted=True)], tmp_path / "muted.wav")
+    # Placed back at its offset, the guest's turn falls where it was said in the conversation.
+    assert level(quieter, guest_turn) - level(even, guest_turn) == pytest.approx(-6, abs=0.5)
+    assert level(quieter, host_turn) == pytest.approx(level(even, host_turn), abs=0.3)
+    assert level(muted, guest_turn) < level(even, guest_turn) - 15
+    # Each voice is brought to one loudness before the mix, however loud it was recorded.
+    for alone in ([Track(host), Track(guest, offset=-late, muted=True)], [Track(host, muted=True), Track(guest, offset=-late)]):
+        assert loudness_lufs(write_mix(alone, tmp_path / "alone.wav")) == pytest.approx(TRACK_LEVEL.lufs, abs=1)
+
+
+def test_a_track_without_sound_or_its_channel_is_refused_and_nothing_is_written(tmp_path):
+    picture = tmp_path / "picture.mp4"
+    ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", str(picture))
+    mono = write_wav(tmp_path / "mono.wav", np.zeros(RATE, np.float32), RATE)
+    with pytest.raises(EngineError, match="has no sound to mix"):
+        write_mix([Track(mono), Track(picture)], tmp_path / "mix.wav")
+    with pytest.raises(EngineError, match="has no channel 2"):
+        write_mix([Track(mono, channel=1)], tmp_path / "mix.wav")
+    assert not (tmp_path / "mix.wav").exists()
