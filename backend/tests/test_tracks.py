@@ -8,9 +8,10 @@ import pytest
 
 from engine.audio.track_offsets import MATCHED_SOUND, SHARED_START, offsets
 from engine.base.errors import EngineError
-from engine.export.track_mix import TRACK_LEVEL, Track, write_mix
-from generated_media import ffmpeg, loudness_lufs, rms_db, write_wav
+from engine.export.track_mix import TRACK_LEVEL, Track, tracks_of, write_mix
+from generated_media import ffmpeg, loudness_lufs, probe_duration, rms_db, write_wav
 from recorded_speech import RATE, recordings, samples
+from service_http import post
 
 BLEED = 0.08
 
@@ -60,7 +61,8 @@ def test_the_offset_between_tracks_is_found_from_the_voices_each_microphone_hear
     guest = _track_file(conversation, "guest", late, f"guest {late}.wav")
     first, found = offsets([host, guest])
     assert (first.seconds, first.method, found.method) == (0.0, SHARED_START, MATCHED_SOUND)
-    assert found.seconds == pytest.approx(late, abs=0.010)
+    # Its recorder ran `late` seconds before the conversation began: it is placed that much earlier.
+    assert found.seconds == pytest.approx(-late, abs=0.010)
 
 
 def test_tracks_with_no_sound_in_common_are_taken_to_start_together(conversation, tmp_path):
@@ -110,3 +112,23 @@ def test_a_track_without_sound_or_its_channel_is_refused_and_nothing_is_written(
     with pytest.raises(EngineError, match="has no channel 2"):
         write_mix([Track(mono, channel=1)], tmp_path / "mix.wav")
     assert not (tmp_path / "mix.wav").exists()
+
+
+def test_the_service_places_and_mixes_tracks_once_and_keeps_whose_voice_each_is(conversation, service_url):
+    host = _track_file(conversation, "host", 0, "service host.wav")
+    guest = _track_file(conversation, "guest", 0.75, "service guest.wav")
+    body = {"tracks": [{"path": str(host), "speaker": "Diane"}, {"path": str(guest), "speaker": "Sam", "gain_db": -3}]}
+    first = post(service_url, "/tracks/mix", body)
+    assert first.status == 200, first.text
+    answer = first.json()
+    assert [(t["method"], round(t["offset"], 2)) for t in answer["tracks"]] == [("shared start", 0), ("matched sound", -0.75)]
+    mix = Path(answer["mix_path"])
+    assert [t.speaker for t in tracks_of(mix)] == ["Diane", "Sam"]
+    assert probe_duration(mix) == pytest.approx(probe_duration(host), abs=0.01)
+    # Asked again with the offsets it answered, it is the same mix, made once.
+    again = {"tracks": [{**track, "offset": placed["offset"]} for track, placed in zip(body["tracks"], answer["tracks"], strict=True)]}
+    written = mix.stat().st_mtime_ns
+    assert post(service_url, "/tracks/mix", again).json()["mix_path"] == str(mix)
+    assert mix.stat().st_mtime_ns == written
+    refused = post(service_url, "/tracks/mix", {"tracks": [{"path": str(host)}, {"path": "/nowhere/guest.wav"}]})
+    assert refused.status == 404, refused.text

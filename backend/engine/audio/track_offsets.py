@@ -32,7 +32,8 @@ MATCHED_SOUND = "matched sound"
 @dataclass(frozen=True)
 class TrackOffset:
     seconds: float
-    """How much later than the first track this one started: its sound at t plays at t + seconds."""
+    """Where this track's own start lies on the first track's time: its sound at t plays at t + seconds
+    (negative when its recorder was started first)."""
     method: str
     """`MATCHED_SOUND` when the tracks' sound gave the offset, `SHARED_START` when it could not."""
 
@@ -63,7 +64,8 @@ def offset_between(first: Path, other: Path) -> TrackOffset:
     lag, standing = best_lag(a, b, round(LONGEST_OFFSET * _RATE))
     if standing < _STANDS_OUT:
         return TrackOffset(0.0, SHARED_START)
-    return TrackOffset(lag / _RATE, MATCHED_SOUND)
+    # Its sound comes `lag` samples later in its file than in the first's, so it is placed that much earlier.
+    return TrackOffset(-lag / _RATE, MATCHED_SOUND)
 
 
 def offsets(paths: list[Path]) -> list[TrackOffset]:

@@ -6,14 +6,17 @@ placed at its offset, and one voice of a file with a voice per channel is one tr
 the editor plays, shows and exports, so every cut cuts all the tracks alike.
 """
 
+import hashlib
+import json
 from collections.abc import Callable, Sequence
-from dataclasses import dataclass
+from dataclasses import asdict, dataclass
 from pathlib import Path
 
 from engine.audio import loudness
 from engine.base.errors import EngineError
 from engine.export.render import run_ffmpeg_with_progress
-from engine.media.outputs import atomic_output
+from engine.media.cache import cache_root, key_lock, media_key
+from engine.media.outputs import atomic_output, write_text_atomically
 from engine.media.probe import media_info
 
 # Each voice's level before the mix: low enough that two talking at once do not clip.
@@ -30,6 +33,8 @@ class Track:
     muted: bool = False
     channel: int | None = None
     """The channel that holds this voice in a file with one voice per channel; None mixes them all."""
+    speaker: str = ""
+    """Whose voice the track holds: the speaker its words are given."""
 
 
 def _voice(track: Track, index: int) -> str:
@@ -77,3 +82,34 @@ def write_mix(tracks: Sequence[Track], output: Path, progress: Callable[[float],
         run_ffmpeg_with_progress([*inputs, "-filter_complex", graph, "-map", "[mix]", "-c:a", "pcm_s16le", "-f", "wav",
                                   str(temporary)], output.parent, length, lambda f: progress(0.5 + f * 0.5))
     return output
+
+
+def _mix_key(tracks: Sequence[Track]) -> str:
+    """Names the mix of these files as they are now, with these settings: a changed file or gain is another mix."""
+    settings = [[media_key(t.path, "track"), t.offset, t.gain_db, t.muted, t.channel] for t in tracks]
+    return hashlib.sha256(json.dumps(settings).encode()).hexdigest()[:32]
+
+
+def _manifest_path(mix: Path) -> Path:
+    return mix.with_suffix(".tracks.json")
+
+
+def cached_mix(tracks: Sequence[Track], progress: Callable[[float], None] = lambda fraction: None) -> Path:
+    """The mix of the tracks in the user's cache, made once, with the tracks it was made of beside it."""
+    key = _mix_key(tracks)
+    mix = cache_root() / "mixes" / f"{key}.wav"
+    with key_lock(key):
+        if not (mix.is_file() and _manifest_path(mix).is_file()):
+            mix.parent.mkdir(parents=True, exist_ok=True)
+            write_mix(tracks, mix, progress)
+            records = [{**asdict(t), "path": str(t.path.absolute())} for t in tracks]
+            write_text_atomically(_manifest_path(mix), json.dumps(records, indent=1))
+    return mix
+
+
+def tracks_of(media: Path) -> list[Track] | None:
+    """The tracks a mix in the cache was made of; None for any other media."""
+    manifest = _manifest_path(media)
+    if media.parent != cache_root() / "mixes" or not manifest.is_file():
+        return None
+    return [Track(**{**record, "path": Path(record["path"])}) for record in json.loads(manifest.read_text(encoding="utf-8"))]

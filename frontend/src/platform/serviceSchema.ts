@@ -450,6 +450,26 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/tracks/mix": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Mix
+         * @description The tracks' mix, made once per set of files and settings; the first track sets the time.
+         */
+        post: operations["mix_tracks_mix_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -946,6 +966,18 @@ export interface components {
              */
             default: string;
         };
+        /** Mix */
+        Mix: {
+            /** Mix Path */
+            mix_path: string;
+            /** Tracks */
+            tracks: components["schemas"]["PlacedTrack"][];
+        };
+        /** MixRequest */
+        MixRequest: {
+            /** Tracks */
+            tracks: components["schemas"]["TrackSettings"][];
+        };
         /** ModelCatalogue */
         ModelCatalogue: {
             /** Models */
@@ -1031,6 +1063,19 @@ export interface components {
         Pauses: {
             /** Ranges */
             ranges: components["schemas"]["Pause"][];
+        };
+        /** PlacedTrack */
+        PlacedTrack: {
+            /** Path */
+            path: string;
+            /** Offset */
+            offset: number;
+            /**
+             * Method
+             * @description How the offset was had: as asked, from the sound the tracks share, or taken as a shared start.
+             * @enum {string}
+             */
+            method: "given" | "shared start" | "matched sound";
         };
         /** RecognisedWord */
         RecognisedWord: {
@@ -1197,6 +1242,30 @@ export interface components {
              * @enum {string}
              */
             format: "otio" | "xmeml" | "fcpxml" | "edl";
+        };
+        /** TrackSettings */
+        TrackSettings: {
+            /** Path */
+            path: string;
+            /** Offset */
+            offset?: number | null;
+            /**
+             * Gain Db
+             * @default 0
+             */
+            gain_db?: number;
+            /**
+             * Muted
+             * @default false
+             */
+            muted?: boolean;
+            /** Channel */
+            channel?: number | null;
+            /**
+             * Speaker
+             * @default
+             */
+            speaker?: string;
         };
         /**
          * Transcript
@@ -2019,6 +2088,39 @@ export interface operations {
             };
         };
     };
+    mix_tracks_mix_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["MixRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Mix"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
 }
 type FlattenedDeepRequired<T> = {
     [K in keyof T]-?: FlattenedDeepRequired<T[K] extends unknown[] | undefined | null ? Extract<T[K], unknown[]>[number] : T[K]>;
@@ -2044,6 +2146,7 @@ export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<component
 export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
 export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
 export const modelJobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ModelJobReport"]["stage"]> = ["starting", "downloading", "converting", "done", "failed", "cancelled"];
+export const placedTrackMethodValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["PlacedTrack"]["method"]> = ["given", "shared start", "matched sound"];
 export const recognitionModelLanguagesValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["RecognitionModel"]["languages"]> = ["multilingual", "English"];
 export const timelineRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TimelineRequest"]["format"]> = ["otio", "xmeml", "fcpxml", "edl"];
 export const videoExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["VideoExtension"]> = ["mp4", "m4v", "mov", "mkv", "avi", "webm"];
@@ -2064,6 +2167,7 @@ export const segmentRequestStartBounds = { minimum: 0 } as const;
 export const silenceRequestMin_silence_msBounds = { exclusiveMinimum: 0 } as const;
 export const silenceRequestSilence_dbBounds = { maximum: 0 } as const;
 export const speedZoneSpeedBounds = { minimum: 0.25, maximum: 4 } as const;
+export const trackSettingsGain_dbBounds = { minimum: -60, maximum: 24 } as const;
 export const zoomSettingZoomFactorBounds = { minimum: 1, maximum: 10 } as const;
 export const zoomSettingPanXBounds = { minimum: -1, maximum: 1 } as const;
 export const zoomSettingPanYBounds = { minimum: -1, maximum: 1 } as const;
