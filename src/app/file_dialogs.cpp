@@ -53,16 +53,17 @@ void propose(GtkFileChooser* chooser, const FileDialogRequest& request) {
   gtk_file_chooser_set_current_name(chooser, proposed.filename().c_str());
 }
 
-using Done = std::function<void(std::optional<std::string>)>;
+using Done = std::function<void(std::vector<std::string>)>;
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Done> done(static_cast<Done*>(data));
-  std::optional<std::string> chosen;
+  std::vector<std::string> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (gchar* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      chosen = filename;
-      g_free(filename);
+    GSList* filenames = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* entry = filenames; entry != nullptr; entry = entry->next) {
+      chosen.emplace_back(static_cast<const char*>(entry->data));
     }
+    g_slist_free_full(filenames, g_free);
   }
   g_object_unref(dialog);
   (*done)(std::move(chosen));
@@ -71,7 +72,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 }  // namespace
 
 void show_file_dialog(GtkWindow* parent, const FileDialogRequest& request,
-                      std::function<void(std::optional<std::string>)> done) {
+                      std::function<void(std::vector<std::string>)> done) {
   using Kind = FileDialogRequest::Kind;
   const char* title = request.kind == Kind::Open ? "Open File" : request.kind == Kind::Save ? "Save File" : "Choose Folder";
   const GtkFileChooserAction action = request.kind == Kind::Open   ? GTK_FILE_CHOOSER_ACTION_OPEN
@@ -79,7 +80,7 @@ void show_file_dialog(GtkWindow* parent, const FileDialogRequest& request,
                                                                    : GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  gtk_file_chooser_set_select_multiple(chooser, request.multiple && request.kind == Kind::Open ? TRUE : FALSE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   add_filters(chooser, request.filters);

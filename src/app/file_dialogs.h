@@ -20,10 +20,12 @@ struct FileDialogRequest {
   std::vector<DialogFilter> filters;
   // Starting folder of an open dialog, proposed file of a save dialog.
   std::optional<std::string> default_path;
+  // An open dialog that lets several files be chosen at once (the tracks of one recording).
+  bool multiple = false;
 };
 
-// Shows a native file dialog for one file (or one folder); `done` gets the chosen path, or nothing when cancelled.
+// Shows a native file dialog; `done` gets the chosen paths (one unless several were allowed), none when cancelled.
 void show_file_dialog(GtkWindow* parent, const FileDialogRequest& request,
-                      std::function<void(std::optional<std::string>)> done);
+                      std::function<void(std::vector<std::string>)> done);
 
 }  // namespace quillcut

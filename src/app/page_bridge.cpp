@@ -102,7 +102,7 @@ void run_command(const PageBridge& bridge, JSCValue* message, const std::shared_
 }
 
 Result<FileDialogRequest> dialog_request(const Json& message, FileDialogRequest::Kind kind) {
-  FileDialogRequest request{kind, {}, std::nullopt};
+  FileDialogRequest request{kind, {}, std::nullopt, false};
   const auto filters = message.find("filters");
   if (filters != message.end()) {
     if (!filters->is_array()) return error("Invalid dialog filters: expected a list");
@@ -123,6 +123,10 @@ Result<FileDialogRequest> dialog_request(const Json& message, FileDialogRequest:
   }
   if (const auto path = message.find("defaultPath"); path != message.end() && path->is_string()) {
     request.default_path = path->get<std::string>();
+  }
+  if (const auto multiple = message.find("multiple"); multiple != message.end()) {
+    if (!multiple->is_boolean()) return error("Invalid dialog request: multiple is true or false");
+    request.multiple = multiple->get<bool>() && kind == FileDialogRequest::Kind::Open;
   }
   return request;
 }
@@ -148,10 +152,12 @@ void run_shell_op(const PageBridge& bridge, const Json& message, const std::shar
     auto request = dialog_request(message, op == "open_dialog" ? Kind::Open : op == "save_dialog" ? Kind::Save : Kind::Folder);
     if (!request) return pending->answer(std::move(request).take_error());
     FileScope* scope = bridge.scope;
-    show_file_dialog(bridge.window, request.value(), [pending, scope](std::optional<std::string> chosen) {
-      if (!chosen) return pending->answer(Json(nullptr));
-      scope->allow_file(*chosen);
-      pending->answer(Json(*chosen));
+    const bool multiple = request->multiple;
+    show_file_dialog(bridge.window, request.value(), [pending, scope, multiple](std::vector<std::string> chosen) {
+      for (const std::string& path : chosen) scope->allow_file(path);
+      // Several files come as a list, even one or none; a single choice as its path, or null.
+      if (multiple) return pending->answer(Json(chosen));
+      pending->answer(chosen.empty() ? Json(nullptr) : Json(chosen.front()));
     });
   } else if (op == "read_text_file") {
     auto path = scoped_path(bridge, message);

@@ -22,7 +22,7 @@ describe("autosave payload", () => {
     expect(Object.keys(JSON.parse(text))).toEqual([
       "savedAt", "videoPath", "exportedAudioPath", "transcriptionModel", "words", "segments", "cutRanges", "muteRanges",
       "gainRanges", "speedRanges", "globalGainDb", "silenceTrimGroups", "timelineMarkers", "language", "zoomConfig",
-      "additionalClips", "backgroundMusic", "markInTime", "markOutTime", "projectFilePath", "createdAt",
+      "additionalClips", "backgroundMusic", "tracks", "markInTime", "markOutTime", "projectFilePath", "createdAt",
     ]);
     expect(JSON.parse(text).segments[0]).not.toHaveProperty("globalStartIndex");
   });

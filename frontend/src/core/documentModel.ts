@@ -9,11 +9,13 @@ export type {
   GainRange,
   KeepSegment,
   MuteRange,
+  RecordedTrack,
   SilenceRange,
   SilenceTrimGroup,
   SilenceTrimSettings,
   SpeedRange,
   TimelineMarker,
+  TrackPlacement,
   ZoomConfig,
 } from "./documentRecords";
 export { DEFAULT_MARKER_COLOR, DEFAULT_MARKER_LABEL, INITIAL_ZOOM_CONFIG, newBackgroundMusic } from "./documentRecords";

@@ -1,4 +1,4 @@
-import { initialState } from "./documentModel";
+import { initialState, type RecordedTrack } from "./documentModel";
 import { mediaUrl } from "./mediaAddress";
 import { readFields } from "./documentSchema";
 import { projectRecord, withValidZones, type LoadableRecord, type ProjectRecord } from "./projectFile";
@@ -29,13 +29,15 @@ export function documentOperations(ctx: StoreContext) {
     },
 
     /** Opens media: a fresh document for it, keeping the service address and the padding. */
-    loadVideo(path: string): void {
+    /** Opens media afresh; a mix comes with the tracks it was made of. */
+    loadVideo(path: string, tracks: readonly RecordedTrack[] | null = null): void {
       if (!path) return;
       const { backendUrl, zonePreviewPaddingSeconds } = ctx.get();
       ctx.update({
         ...initialState(backendUrl, zonePreviewPaddingSeconds),
         videoPath: path,
         videoUrl: mediaUrl(backendUrl, path),
+        tracks: tracks && [...tracks],
       });
     },
 
@@ -46,6 +48,15 @@ export function documentOperations(ctx: StoreContext) {
     relocateMedia(path: string): void {
       if (!path || !ctx.get().videoPath) return;
       ctx.update({ videoPath: path, videoUrl: mediaUrl(ctx.get().backendUrl, path), duration: 0 });
+    },
+
+    /**
+     * Points the document at another mix of its tracks (a track's gain or place changed): same
+     * transcript and zones. Undo brings back both the tracks and the mix made of them.
+     */
+    setTracks(tracks: readonly RecordedTrack[], mixPath: string): void {
+      if (!mixPath) return;
+      ctx.update({ tracks: [...tracks], videoPath: mixPath, videoUrl: mediaUrl(ctx.get().backendUrl, mixPath) });
     },
 
     /** The project record of the open document; throws "No video loaded" without media. */

@@ -55,6 +55,23 @@ export interface BackgroundMusic {
   duckingReleaseMs: number;
 }
 
+/** How a track's place against the first was had: as the user gave it, from the sound the tracks share, or as a shared start. */
+export type TrackPlacement = "given" | "shared start" | "matched sound";
+
+/** One voice of a recording made of several tracks; the editor plays, edits and exports their mix. */
+export interface RecordedTrack {
+  path: string;
+  /** Whose voice it is: the speaker its words are given. */
+  speaker: string;
+  /** Seconds after the first track's start at which this one's own start plays. */
+  offset: number;
+  placedBy: TrackPlacement;
+  gainDb: number;
+  muted: boolean;
+  /** The channel holding this voice in a file with one voice per channel; null takes them all. */
+  channel: number | null;
+}
+
 export interface ZoomConfig {
   enabled: boolean;
   zoomFactor: number;

@@ -2,6 +2,7 @@ import {
   INITIAL_ZOOM_CONFIG,
   type AdditionalClip,
   type BackgroundMusic,
+  type RecordedTrack,
   type SilenceTrimGroup,
   type TimelineMarker,
   type ZoomConfig,
@@ -177,6 +178,25 @@ export const DOCUMENT_SCHEMA = {
         duckingAttackMs: finite,
         duckingReleaseMs: finite,
       }),
+    ),
+  }),
+  // The files a mix was made of, for media that is their mix (made again from them when it is gone);
+  // null for media of one file, whose projects do not name it.
+  tracks: field<RecordedTrack[] | null>()({
+    initial: null,
+    ...everywhereWhenSet,
+    check: optional(
+      listOf(
+        record({
+          path: text,
+          speaker: text,
+          offset: finite,
+          placedBy: text,
+          gainDb: finite,
+          muted: flag,
+          channel: optional(finite),
+        }),
+      ),
     ),
   }),
   markInTime: markPoint("markInTime"),

@@ -17,7 +17,7 @@ describe("project record", () => {
     expect(Object.keys(record)).toEqual([
       "version", "videoPath", "exportedAudioPath", "transcriptionModel", "words", "segments", "cutRanges", "muteRanges",
       "gainRanges", "speedRanges", "globalGainDb", "silenceTrimGroups", "timelineMarkers", "language", "createdAt",
-      "modifiedAt", "zoomConfig", "additionalClips", "backgroundMusic",
+      "modifiedAt", "zoomConfig", "additionalClips", "backgroundMusic", "tracks",
     ]);
     expect(record.segments.every((segment) => !("globalStartIndex" in segment))).toBe(true);
     expect([record.version, record.createdAt, record.modifiedAt]).toEqual([1, "2026-12-14T08:04:19.000Z", "2026-12-14T08:04:19.000Z"]);
@@ -25,7 +25,7 @@ describe("project record", () => {
 
   it("leaves out the optional members that are not set, and refuses without media", () => {
     const record = storeWithMedia(10).saveProject();
-    expect(["exportedAudioPath", "transcriptionModel", "backgroundMusic"].filter((key) => key in record)).toEqual([]);
+    expect(["exportedAudioPath", "transcriptionModel", "backgroundMusic", "tracks"].filter((key) => key in record)).toEqual([]);
     expect(() => emptyStore().saveProject()).toThrow("No video loaded");
   });
 

@@ -9,6 +9,7 @@ import {
   projectSavePath,
   projectText,
   quickSaveProposedPath,
+  type LoadableRecord,
   type ProjectRecord,
 } from "./projectFile";
 import { errorText, failure, ok, type Result } from "./result";
@@ -32,6 +33,8 @@ export async function loadProjectFile(
   store: EditorStore,
   host: Pick<ProjectFileHost, "readFile">,
   path: string,
+  /** Readies what the project's media is made from (a mix of tracks) before the project opens on it. */
+  prepare: (record: LoadableRecord) => Promise<LoadableRecord> = async (record) => record,
 ): Promise<Result<LoadedProject>> {
   let text: string;
   try {
@@ -41,8 +44,9 @@ export async function loadProjectFile(
   }
   const parsed = parseProjectText(text);
   if (!parsed.ok) return parsed;
-  const savedSnapshot = documentSnapshot(readFields(parsed.value, store.getState().backendUrl));
-  const droppedZones = store.loadProject(parsed.value);
+  const record = await prepare(parsed.value);
+  const savedSnapshot = documentSnapshot(readFields(record, store.getState().backendUrl));
+  const droppedZones = store.loadProject(record);
   store.setProjectFilePath(path);
   return ok({ projectName: projectName(path), droppedZones, savedSnapshot });
 }

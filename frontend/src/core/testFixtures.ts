@@ -91,5 +91,7 @@ export function storeWithEverything(): EditorStore {
   store.setZoomConfig({ enabled: true, zoomFactor: 1.5 });
   store.addAdditionalClip("/clips/outro.mp4");
   store.setBackgroundMusic({ path: "/m.mp3", volumeDb: -10, duckingEnabled: true, duckingDb: 6, duckingAttackMs: 10, duckingReleaseMs: 200 });
+  const track = { offset: 0, placedBy: "matched sound", gainDb: 0, muted: false, channel: null } as const;
+  store.setTracks([{ ...track, path: "/media/host.wav", speaker: "S1" }, { ...track, path: "/media/guest.wav", speaker: "S2", offset: -0.75 }], store.getState().videoPath!);
   return store;
 }

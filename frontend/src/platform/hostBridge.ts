@@ -102,6 +102,16 @@ export class HostBridge {
     return this.dialog("open", filtersOr(options?.filters, MEDIA_FILTERS), undefined, options?.kind);
   }
 
+  /** Several media files chosen at once, as the tracks of one recording; none when cancelled. */
+  async openFiles(): Promise<string[]> {
+    const key = `open:tracks`;
+    const defaultPath = startingPath("open", this.folders.get(key), undefined);
+    const answer = await this.transport.openDialog({ filters: MEDIA_FILTERS, multiple: true, ...(defaultPath !== undefined && { defaultPath }) });
+    const chosen = Array.isArray(answer) ? answer.filter((path): path is string => typeof path === "string") : [];
+    if (chosen[0]) this.folders.remember(key, chosen[0]);
+    return chosen;
+  }
+
   async saveFile(options?: SaveFileOptions): Promise<string | null> {
     const defaultPath = typeof options?.defaultPath === "string" ? options.defaultPath : undefined;
     return this.dialog("save", filtersOr(options?.filters, SAVE_FILTERS), defaultPath, options?.kind);

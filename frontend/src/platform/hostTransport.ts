@@ -8,6 +8,8 @@ export interface DialogRequest {
   filters: DialogFilter[];
   /** Starting folder (open) or proposed file path (save). */
   defaultPath?: string;
+  /** An open dialog where several files may be chosen: it answers a list. */
+  multiple?: boolean;
 }
 
 /** What the interface needs from the host process: its command catalogue and its shell facilities. */

@@ -80,6 +80,8 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     exportMethod: (body: RequestBody<"/export/method">, signal?: AbortSignal) => post("/export/method", body, signal),
     exportProgress: () => get("/export/progress"),
     exportTimeline: (body: RequestBody<"/export/timeline">) => post("/export/timeline", body),
+    /** The mix of tracks recorded together, each placed against the first as given or as their sound shows. */
+    mixTracks: (body: RequestBody<"/tracks/mix">) => post("/tracks/mix", body),
   };
 }
 

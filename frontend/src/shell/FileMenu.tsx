@@ -4,7 +4,7 @@ import { useOutsideClick } from "../ui/useOutsideClick";
 import { NO_WORDS } from "../ui/unavailableReasons";
 import { RecentProjectsMenu } from "./RecentProjectsMenu";
 
-export type FileAction = "newProject" | "openFile" | "loadProject" | "save" | "saveAs" | "quit";
+export type FileAction = "newProject" | "openFile" | "openTracks" | "loadProject" | "save" | "saveAs" | "quit";
 
 interface Props {
   hasWords: boolean;
@@ -18,6 +18,12 @@ interface Props {
 const ENTRIES: ({ action: FileAction; label: string; tooltip: string; needsWords: boolean } | "separator" | "recent")[] = [
   { action: "newProject", label: "New Project", tooltip: "Start a new empty project", needsWords: false },
   { action: "openFile", label: "Open File", tooltip: "Open a video or audio file for transcription", needsWords: false },
+  {
+    action: "openTracks",
+    label: "Open Tracks…",
+    tooltip: "Open the tracks of one recording, a voice on each, to edit them as one",
+    needsWords: false,
+  },
   { action: "loadProject", label: "Load Project", tooltip: "Open a saved .ruro project file", needsWords: false },
   "recent",
   "separator",

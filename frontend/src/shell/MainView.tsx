@@ -46,6 +46,7 @@ const PANEL_TITLES: Record<PanelId, string> = {
   silence: "Trim Silence",
   markers: "Chapter Marks",
   music: "Background Music",
+  tracks: "Tracks",
   append: "Add Clips",
   review: "Review",
   ai: "AI Tools",
@@ -151,6 +152,7 @@ export function MainView({ host }: { host: HostBridge }) {
         setZoneMode(null);
       });
     else if (action === "openFile") document.flows.openFile();
+    else if (action === "openTracks") document.flows.openTracks(() => setOpenPanel("tracks"));
     else if (action === "loadProject") document.flows.loadProject();
     else if (action === "save") void document.flows.save();
     else if (action === "quit") document.flows.close();

@@ -13,6 +13,8 @@ import { AiSettingsContext } from "../tools/aiSettingsContext";
 import { createAiSettingsStore } from "../tools/aiSettingsStore";
 import { AiToolsPanel } from "../tools/AiToolsPanel";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
+import { mixTracks, newTracks } from "../tools/trackMix";
+import { TracksPanel } from "../tools/TracksPanel";
 import { MarkersPanel } from "../timeline/MarkersPanel";
 import { SelectionToolbar } from "../transcript/SelectionToolbar";
 import { INITIAL_ZONE_MODE_VALUES } from "../core/zoneKinds";
@@ -69,7 +71,9 @@ const aiPanel = (store: EditorStore) =>
  * Each piece of advice, reached the way a user reaches it: the failure happens, then the sentence is
  * read where the user reads it, and the control it names is found in the view that state shows.
  */
-const CASES: Record<keyof typeof ADVICE, () => Promise<{ sentence: string | undefined; control: HTMLButtonElement | null }>> = {
+type Control = HTMLButtonElement | HTMLInputElement;
+
+const CASES: Record<keyof typeof ADVICE, () => Promise<{ sentence: string | undefined; control: Control | null }>> = {
   async transcriptionFailed() {
     const store = storeWithMedia(10);
     const { run, alerts } = runner(store, { start: () => Promise.reject(new TypeError("down")) }, () => Promise.reject(new Error("decoder broke")));
@@ -147,6 +151,23 @@ const CASES: Record<keyof typeof ADVICE, () => Promise<{ sentence: string | unde
     await settle();
     return { sentence: view.container.querySelector('.panel-notice[role="status"]')?.textContent ?? undefined, control: null };
   },
+  async tracksNotMixed() {
+    failing(refused);
+    const mixed = await mixTracks("http://127.0.0.1:8123", newTracks(["/media/host.wav", "/media/guest.wav"]), false);
+    expect(mixed.ok).toBe(false);
+    view = render(<FileMenu hasWords={false} onChoose={() => {}} onClose={() => {}} loadRecent={async () => []} onOpenRecent={() => {}} />);
+    return { sentence: ADVICE.tracksNotMixed.sentence, control: view.button("Open Tracks…") };
+  },
+  async tracksNotRemixed() {
+    failing(unreachable);
+    const store = storeWithMedia(10);
+    store.setTracks(newTracks(["/media/host.wav", "/media/guest.wav"]), store.getState().videoPath!);
+    view = withProviders(store, <TracksPanel />);
+    const mute = () => [...view.container.querySelectorAll("label")].find((label) => label.textContent?.startsWith("Mute"))!.querySelector("input")!;
+    click(mute());
+    await settle();
+    return { sentence: view.container.querySelector('.panel-error[role="alert"]')?.firstChild?.textContent ?? undefined, control: mute() };
+  },
   async folderNotOpened() {
     return { sentence: ADVICE.folderNotOpened.sentence, control: null };
   },
@@ -181,7 +202,8 @@ describe("every failure's advice", () => {
       expect(advice.sentence).toContain(advice.control);
       // The waveform's failure box always holds its Retry; the journeys show it in the real window.
       if (control === null) return expect(key).toMatch(/^waveform/);
-      expect(control.textContent?.trim().startsWith(advice.control) || control.getAttribute("aria-label") === advice.control).toBe(true);
+      const name = control.getAttribute("aria-label") ?? (control.closest("label") ?? control).textContent?.trim() ?? "";
+      expect(name.startsWith(advice.control)).toBe(true);
       expect(control.disabled).toBe(false);
       expect(shownText()).not.toBe("");
     },

@@ -9,6 +9,7 @@ import {
   ListChecks,
   Settings,
   Sparkles,
+  Users,
   type LucideIcon,
 } from "lucide-react";
 import type { PanelId } from "../ui/panels";
@@ -29,6 +30,7 @@ export const PANEL_ACTIONS: (PanelAction | "separator")[] = [
   { panel: "markers", label: "Chapter Marks", icon: Bookmark, tooltip: "Add and manage timeline markers — chapter points, key moments, YouTube timestamps", needs: "media" },
   { panel: "music", label: "Bkg. Music", icon: EighthNotes, tooltip: "Add background music track with auto-ducking — music lowers when someone speaks", needs: "media" },
   { panel: "append", label: "Add Clips", icon: Film, tooltip: "Append additional video clips — concatenate multiple files during export", needs: "media" },
+  { panel: "tracks", label: "Tracks", icon: Users, tooltip: "The voices of a recording made of several tracks — each one's name, level and mute", needs: "media" },
   "separator",
   { panel: "review", label: "Review", icon: ListChecks, tooltip: "Words the recogniser may have got wrong — hear, accept, correct or cut them one by one", needs: "words" },
   { panel: "ai", label: "AI Tools", icon: Sparkles, tooltip: "AI filler detection, clip suggestions, and transcript analysis", needs: "words" },

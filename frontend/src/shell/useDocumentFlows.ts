@@ -19,7 +19,9 @@ import { reopenRememberedMedia, rememberMediaPath } from "../core/rememberedMedi
 import { errorText } from "../core/result";
 import type { TranscriptionRunner } from "../core/transcriptionRun";
 import type { HostBridge } from "../platform/hostBridge";
-import type { Notice } from "../ui/messages";
+import { mixTracks, newTracks, withTracksMixed } from "../tools/trackMix";
+import { ADVICE } from "../ui/advice";
+import { failureNotice, type Notice } from "../ui/messages";
 import { windowTitle } from "./windowTitle";
 
 export interface FlowDeps {
@@ -102,7 +104,7 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
   const droppedZones = (count: number) => void tell({ title: "Zones removed", text: droppedZonesMessage(count) });
 
   const loadProjectAt = async (path: string) => {
-    const loaded = await loadProjectFile(store, host, path);
+    const loaded = await loadProjectFile(store, host, path, (record) => withTracksMixed(record, store.getState().backendUrl));
     if (!loaded.ok) {
       console.error("Failed to load project:", loaded.error);
       void tell({ title: "Project not opened", text: `Failed to load project: ${loaded.error}` });
@@ -146,6 +148,25 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
       guard(async () => {
         const path = await host.openFile();
         if (path) await openMediaAt(path);
+      }),
+
+    /** Opens the tracks of one recording as one edit: their mix is the media, each voice a speaker. */
+    openTracks: (showTracks: () => void) =>
+      guard(async () => {
+        const paths = await host.openFiles();
+        if (paths.length === 1) await openMediaAt(paths[0]!);
+        if (paths.length < 2) return;
+        const mixed = await mixTracks(store.getState().backendUrl, newTracks(paths), false);
+        if (!mixed.ok) {
+          void tell(failureNotice("Tracks not opened", ADVICE.tracksNotMixed.sentence, mixed.error));
+          return;
+        }
+        setProjectName(null);
+        store.setProjectFilePath(null);
+        store.loadVideo(mixed.value.mixPath, mixed.value.tracks);
+        setSaved(null);
+        showTracks();
+        void runner.open(mixed.value.mixPath, model);
       }),
 
     /** Opens a file named from outside a dialog (given at start): a project, or media to transcribe. */

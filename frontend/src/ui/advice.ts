@@ -49,6 +49,14 @@ export const ADVICE = {
   exportFailed: { sentence: "The export could not be written. Check the output folder and the options, then choose Export again.", control: "Export" },
   exportUnreachable: { sentence: `The export could not be written. ${SERVICE_COMES_BACK} Choose Export again once it answers.`, control: "Export" },
   aiRequestFailed: { sentence: "The AI request failed. Check the provider and its model in Settings, then choose Retry.", control: "Retry" },
+  tracksNotMixed: {
+    sentence: "The tracks could not be opened as one recording. Check that each plays, then choose File › Open Tracks… again.",
+    control: "Open Tracks…",
+  },
+  tracksNotRemixed: {
+    sentence: "The tracks could not be mixed again; the mix before the change stays. Choose Mute or the gain again to retry.",
+    control: "Mute",
+  },
   // The list stays on screen, so a clipboard that says no leaves a way to copy it all the same.
   chaptersNotCopied: { sentence: "The clipboard did not take the chapters. Select the list above and copy it by hand.", control: null },
   folderNotOpened: { sentence: "The folder could not be opened. Open it from your file manager instead.", control: null },

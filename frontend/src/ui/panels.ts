@@ -1,7 +1,7 @@
 import type { HostBridge } from "../platform/hostBridge";
 
 /** The side panels the toolbar opens. */
-export type PanelId = "zones" | "silence" | "markers" | "music" | "append" | "review" | "ai" | "export" | "settings" | "help";
+export type PanelId = "zones" | "silence" | "markers" | "music" | "append" | "tracks" | "review" | "ai" | "export" | "settings" | "help";
 
 /** What every side panel receives from the main view. */
 export interface PanelProps {
