@@ -9,6 +9,7 @@ import pytest
 from engine.audio.track_offsets import MATCHED_SOUND, SHARED_START, offsets
 from engine.base.errors import EngineError
 from engine.export.track_mix import TRACK_LEVEL, Track, tracks_of, write_mix
+from engine.speech.track_voices import speakers_of
 from generated_media import ffmpeg, loudness_lufs, probe_duration, rms_db, write_wav
 from recorded_speech import RATE, recordings, samples
 from service_http import post
@@ -132,3 +133,27 @@ def test_the_service_places_and_mixes_tracks_once_and_keeps_whose_voice_each_is(
     assert mix.stat().st_mtime_ns == written
     refused = post(service_url, "/tracks/mix", {"tracks": [{"path": str(host)}, {"path": "/nowhere/guest.wav"}]})
     assert refused.status == 404, refused.text
+
+
+def _word_spans(conversation: dict, name: str) -> list[tuple[float, float]]:
+    """Each turn cut into word-long stretches of 0.3 s, those with speech in them (words are said, not silent)."""
+    voice = conversation[name]
+    spans = [(t, min(t + 0.3, end)) for start, end in conversation["turns"][name] for t in np.arange(start, end - 0.05, 0.3)]
+    return [(a, b) for a, b in spans if np.sqrt(np.mean(voice[round(a * RATE):round(b * RATE)] ** 2)) > 0.01]
+
+
+@pytest.mark.parametrize("layout", ["a file per voice", "a voice per channel"])
+def test_each_word_of_the_mix_is_given_the_voice_whose_microphone_carries_it(conversation, tmp_path, layout):
+    late = 0.6
+    if layout == "a file per voice":
+        # The guest recorded 10 dB quieter, started early: it is the track, not the loudness, that tells.
+        tracks = [Track(_track_file(conversation, "host", 0, "voice host.wav"), speaker="Diane"),
+                  Track(_track_file(conversation, "guest", late, "voice guest.wav", scale=0.32), offset=-late, speaker="Sam")]
+    else:
+        stereo = tmp_path / "interview.wav"
+        ffmpeg("-i", str(_track_file(conversation, "host", 0, "left.wav")), "-i", str(_track_file(conversation, "guest", 0, "right.wav")),
+               "-filter_complex", "amerge=inputs=2", str(stereo))
+        tracks = [Track(stereo, channel=0, speaker="Diane"), Track(stereo, channel=1, speaker="Sam")]
+    spans = {name: _word_spans(conversation, name) for name in ("host", "guest")}
+    found = speakers_of(tracks, spans["host"] + spans["guest"])
+    assert found == ["Diane"] * len(spans["host"]) + ["Sam"] * len(spans["guest"])

@@ -19,7 +19,7 @@ import { reopenRememberedMedia, rememberMediaPath } from "../core/rememberedMedi
 import { errorText } from "../core/result";
 import type { TranscriptionRunner } from "../core/transcriptionRun";
 import type { HostBridge } from "../platform/hostBridge";
-import { mixTracks, newTracks, withTracksMixed } from "../tools/trackMix";
+import { channelTracks, mixTracks, newTracks, withTracksMixed } from "../tools/trackMix";
 import { ADVICE } from "../ui/advice";
 import { failureNotice, type Notice } from "../ui/messages";
 import { windowTitle } from "./windowTitle";
@@ -154,9 +154,11 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     openTracks: (showTracks: () => void) =>
       guard(async () => {
         const paths = await host.openFiles();
-        if (paths.length === 1) await openMediaAt(paths[0]!);
-        if (paths.length < 2) return;
-        const mixed = await mixTracks(store.getState().backendUrl, newTracks(paths), false);
+        if (paths.length === 0) return;
+        // One file is a voice per channel; one without a second channel is opened as it is.
+        const one = paths.length === 1;
+        const mixed = await mixTracks(store.getState().backendUrl, one ? channelTracks(paths[0]!) : newTracks(paths), one);
+        if (!mixed.ok && one) return openMediaAt(paths[0]!);
         if (!mixed.ok) {
           void tell(failureNotice("Tracks not opened", ADVICE.tracksNotMixed.sentence, mixed.error));
           return;

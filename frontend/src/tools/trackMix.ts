@@ -12,6 +12,20 @@ export function newTracks(paths: readonly string[]): RecordedTrack[] {
   return paths.map((path) => ({ path, speaker: voiceOf(path), offset: 0, placedBy: "shared start", gainDb: 0, muted: false, channel: null }));
 }
 
+/** A file with one voice per channel (a stereo interview), as two tracks that share its time. */
+export function channelTracks(path: string): RecordedTrack[] {
+  const voice = voiceOf(path);
+  return [0, 1].map((channel) => ({
+    path,
+    speaker: `${voice} ${channel === 0 ? "left" : "right"}`,
+    offset: 0,
+    placedBy: "given",
+    gainDb: 0,
+    muted: false,
+    channel,
+  }));
+}
+
 /** The service's request: each track's place asked for where it is not yet known (fresh tracks after the first). */
 export function mixRequest(tracks: readonly RecordedTrack[], placed: boolean): ServiceModels["MixRequest"] {
   return {

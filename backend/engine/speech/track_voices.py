@@ -1,0 +1,64 @@
+"""Whose voice each word of a mix is, from the tracks it was made of: the track that carries the word
+loudest, against the level of its own voice, is the microphone of the one who said it.
+
+Each track's loudness is measured per 10 ms in one streamed decode, so a 3-hour track holds about a
+million numbers, never its sound.
+"""
+
+import subprocess
+from collections.abc import Sequence
+from pathlib import Path
+
+import numpy as np
+
+from engine.base.errors import EngineError
+from engine.export.track_mix import Track
+from engine.media.ffmpeg import failure_reason, start_ffmpeg
+
+_RATE = 8000
+_FRAME = 80
+"""Samples per loudness frame: 10 ms."""
+_READ = _FRAME * 2 * 6000
+# A track's own voice: the level its loudest tenth of frames reaches, which its bleed and noise never do.
+_VOICE_PERCENTILE = 90
+
+
+def _frame_levels(track: Track) -> np.ndarray:
+    """The track's level per frame in dB, of its voice's channel, in the track's own time."""
+    pick = f"pan=mono|c0=c{track.channel}" if track.channel is not None else "aformat=channel_layouts=mono"
+    args = ["-i", str(track.path), "-map", "0:a:0", "-af", f"{pick},aresample={_RATE}", "-f", "s16le", "pipe:1"]
+    process = start_ffmpeg(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    parts, rest = [], np.zeros(0, np.float32)
+    with process:
+        while chunk := process.stdout.read(_READ):
+            samples = np.concatenate((rest, np.frombuffer(chunk[: len(chunk) // 2 * 2], "<i2").astype(np.float32)))
+            whole = len(samples) // _FRAME * _FRAME
+            parts.append(np.mean(samples[:whole].reshape(-1, _FRAME) ** 2, axis=1))
+            rest = samples[whole:]
+        errors = process.stderr.read()
+    if process.returncode != 0:
+        raise EngineError(f"Could not read the sound of {track.path.name}: {failure_reason(errors)}")
+    energy = np.concatenate(parts) if parts else np.zeros(0, np.float32)
+    return 10 * np.log10(energy + 1.0)
+
+
+def speakers_of(tracks: Sequence[Track], spans: Sequence[tuple[float, float]]) -> list[str]:
+    """The speaker of each span of the mix's time (a word's start and end): the track whose sound over
+    it stands highest above that track's own voice level."""
+    heard = [(track, _frame_levels(track)) for track in tracks if not track.muted] or [(t, _frame_levels(t)) for t in tracks]
+    levels = []
+    for track, frames in heard:
+        voice = float(np.percentile(frames, _VOICE_PERCENTILE)) if len(frames) else 0.0
+        # Cumulative sums make each span's mean one subtraction, however many words there are.
+        levels.append((track, np.concatenate(([0.0], np.cumsum(frames - voice))), len(frames)))
+    rate = _RATE / _FRAME
+    found = []
+    for start, end in spans:
+        best, best_level = "", -np.inf
+        for track, sums, count in levels:
+            first = int(np.clip(np.floor((start - track.offset) * rate), 0, count))
+            last = int(np.clip(np.ceil((end - track.offset) * rate), 0, count))
+            if last > first and (level := (sums[last] - sums[first]) / (last - first)) > best_level:
+                best, best_level = track.speaker, level
+        found.append(best)
+    return found
