@@ -7,7 +7,6 @@ million numbers, never its sound.
 
 import subprocess
 from collections.abc import Sequence
-from pathlib import Path
 
 import numpy as np
 
