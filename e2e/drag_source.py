@@ -1,5 +1,5 @@
-"""A small window offering one file for dragging, as a file manager does. Run with the system Python
-(GTK through PyGObject): drag_source.py PATH X Y puts it at X, Y and prints a line at each step of a
+"""A small window offering files for dragging, as a file manager does. Run with the system Python
+(GTK through PyGObject): drag_source.py PATH... X Y puts it at X, Y and prints a line at each step of a
 drag: "ready" once shown, "began" once a drag has begun, "accepted" once a target under the pointer
 has said it takes the drop (a button released before then drops nothing), and "ended" once the
 drag has ended (the target may ask for the file list until then)."""
@@ -26,7 +26,7 @@ def began(context: Gdk.DragContext) -> None:
     GLib.timeout_add(10, look)
 
 
-def main(path: str, x: int, y: int) -> None:
+def main(paths: list[str], x: int, y: int) -> None:
     window = Gtk.Window(title="Quillcut drag source")
     window.set_default_size(120, 80)
     window.move(x, y)
@@ -34,7 +34,7 @@ def main(path: str, x: int, y: int) -> None:
     area.add(Gtk.Label(label="drag me"))
     area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
     area.drag_source_add_uri_targets()
-    area.connect("drag-data-get", lambda _w, _c, data, _i, _t: data.set_uris([Gio.File.new_for_path(path).get_uri()]))
+    area.connect("drag-data-get", lambda _w, _c, data, _i, _t: data.set_uris([Gio.File.new_for_path(p).get_uri() for p in paths]))
     area.connect("drag-begin", lambda _w, context: began(context))
     area.connect("drag-end", lambda *_: print("ended", flush=True))
     window.add(area)
@@ -45,4 +45,4 @@ def main(path: str, x: int, y: int) -> None:
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], int(sys.argv[2]), int(sys.argv[3]))
+    main(sys.argv[1:-2], int(sys.argv[-2]), int(sys.argv[-1]))

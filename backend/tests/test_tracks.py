@@ -11,55 +11,21 @@ from engine.base.errors import EngineError
 from engine.export.track_mix import TRACK_LEVEL, Track, tracks_of, write_mix
 from engine.speech.track_voices import speakers_of
 from generated_media import ffmpeg, loudness_lufs, probe_duration, rms_db, write_wav
-from recorded_speech import RATE, recordings, samples
+from recorded_speech import RATE
+from recorded_tracks import conversation as recorded_conversation
+from recorded_tracks import track_file
 from service_http import post
-
-BLEED = 0.08
-
-
-def _bled(voice: np.ndarray, delay: int) -> np.ndarray:
-    """How faintly another microphone hears a voice: later by the way through the room, its lows thinner."""
-    later = np.concatenate((np.zeros(delay, np.float32), voice))[: len(voice)]
-    return BLEED * (later - 0.6 * np.concatenate(([0.0], later[:-1]))).astype(np.float32)
 
 
 @pytest.fixture(scope="module")
 def conversation(tmp_path_factory) -> dict:
-    """Two real speakers taking turns, each on a microphone of their own that hears the other faintly.
-    Answers each voice's turns (start, end) in the conversation's time and the two tracks' samples."""
-    generator = np.random.default_rng(11)
-    voices = {"host": [samples(p) for p, _ in recordings(("librivox",))],
-              "guest": [samples(p) for p, _ in recordings(("cards",))][:8]}
-    own = {name: [] for name in voices}
-    turns = {name: [] for name in voices}
-    position = 0
-    for i in range(max(len(v) for v in voices.values())):
-        for name, said in voices.items():
-            if i >= len(said):
-                continue
-            gap = np.zeros(round(generator.uniform(0.3, 1.0) * RATE), np.float32)
-            for other in own:
-                own[other] += [said[i] if other == name else np.zeros_like(said[i]), gap]
-            turns[name].append((position / RATE, (position + len(said[i])) / RATE))
-            position += len(said[i]) + len(gap)
-    host, guest = np.concatenate(own["host"]), np.concatenate(own["guest"])
-    noise = lambda: generator.normal(0, 0.002, len(host)).astype(np.float32)  # noqa: E731
-    return {"turns": turns, "host": host + _bled(guest, 40) + noise(), "guest": guest + _bled(host, 48) + noise(),
-            "folder": tmp_path_factory.mktemp("tracks")}
-
-
-def _track_file(conversation: dict, name: str, late: float, file: str, scale: float = 1.0) -> Path:
-    """The voice's track as its recorder wrote it, started `late` seconds after the conversation (or before it)."""
-    sound = conversation[name] * scale
-    shift = round(abs(late) * RATE)
-    sound = np.concatenate((np.zeros(shift, np.float32), sound)) if late >= 0 else sound[shift:]
-    return write_wav(conversation["folder"] / file, np.clip(sound * 32767, -32768, 32767), RATE)
+    return recorded_conversation(tmp_path_factory.mktemp("tracks"))
 
 
 @pytest.mark.parametrize("late", [1.234, -0.8, 0.0])
 def test_the_offset_between_tracks_is_found_from_the_voices_each_microphone_hears(conversation, late):
-    host = _track_file(conversation, "host", 0, "host.wav")
-    guest = _track_file(conversation, "guest", late, f"guest {late}.wav")
+    host = track_file(conversation, "host", 0, "host.wav")
+    guest = track_file(conversation, "guest", late, f"guest {late}.wav")
     first, found = offsets([host, guest])
     assert (first.seconds, first.method, found.method) == (0.0, SHARED_START, MATCHED_SOUND)
     # Its recorder ran `late` seconds before the conversation began: it is placed that much earlier.
@@ -83,9 +49,9 @@ def _isolated(conversation: dict, name: str) -> np.ndarray:
 
 def test_the_mix_places_each_voice_level_with_its_own_gain_and_leaves_a_muted_one_out(conversation, tmp_path):
     late = 1.5
-    host = _track_file(conversation, "host", 0, "mix host.wav")
+    host = track_file(conversation, "host", 0, "mix host.wav")
     # A guest recorded 10 dB quieter than the host.
-    guest = _track_file(conversation, "guest", late, "mix guest.wav", scale=0.32)
+    guest = track_file(conversation, "guest", late, "mix guest.wav", scale=0.32)
     host_turn = conversation["turns"]["host"][1]
     guest_turn = conversation["turns"]["guest"][1]
 
@@ -116,8 +82,8 @@ def test_a_track_without_sound_or_its_channel_is_refused_and_nothing_is_written(
 
 
 def test_the_service_places_and_mixes_tracks_once_and_keeps_whose_voice_each_is(conversation, service_url):
-    host = _track_file(conversation, "host", 0, "service host.wav")
-    guest = _track_file(conversation, "guest", 0.75, "service guest.wav")
+    host = track_file(conversation, "host", 0, "service host.wav")
+    guest = track_file(conversation, "guest", 0.75, "service guest.wav")
     body = {"tracks": [{"path": str(host), "speaker": "Diane"}, {"path": str(guest), "speaker": "Sam", "gain_db": -3}]}
     first = post(service_url, "/tracks/mix", body)
     assert first.status == 200, first.text
@@ -147,11 +113,11 @@ def test_each_word_of_the_mix_is_given_the_voice_whose_microphone_carries_it(con
     late = 0.6
     if layout == "a file per voice":
         # The guest recorded 10 dB quieter, started early: it is the track, not the loudness, that tells.
-        tracks = [Track(_track_file(conversation, "host", 0, "voice host.wav"), speaker="Diane"),
-                  Track(_track_file(conversation, "guest", late, "voice guest.wav", scale=0.32), offset=-late, speaker="Sam")]
+        tracks = [Track(track_file(conversation, "host", 0, "voice host.wav"), speaker="Diane"),
+                  Track(track_file(conversation, "guest", late, "voice guest.wav", scale=0.32), offset=-late, speaker="Sam")]
     else:
         stereo = tmp_path / "interview.wav"
-        ffmpeg("-i", str(_track_file(conversation, "host", 0, "left.wav")), "-i", str(_track_file(conversation, "guest", 0, "right.wav")),
+        ffmpeg("-i", str(track_file(conversation, "host", 0, "left.wav")), "-i", str(track_file(conversation, "guest", 0, "right.wav")),
                "-filter_complex", "amerge=inputs=2", str(stereo))
         tracks = [Track(stereo, channel=0, speaker="Diane"), Track(stereo, channel=1, speaker="Sam")]
     spans = {name: _word_spans(conversation, name) for name in ("host", "guest")}

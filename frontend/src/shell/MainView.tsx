@@ -16,7 +16,7 @@ import { TranscriptView } from "../transcript/TranscriptView";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { FileMenu, type FileAction } from "./FileMenu";
 import { HistoryToast } from "./HistoryToast";
-import { droppedFileToOpen } from "./droppedFile";
+import { droppedFilesToOpen } from "./droppedFile";
 import { onHostFileDrop } from "../platform/hostFileDrops";
 import type { HostBridge } from "../platform/hostBridge";
 import { InfoBar } from "./InfoBar";
@@ -113,8 +113,9 @@ export function MainView({ host }: { host: HostBridge }) {
   // A file dropped onto the window opens as if chosen in a dialog, behind the unsaved-changes guard.
   useEffect(() =>
     onHostFileDrop(window, (paths) => {
-      const path = droppedFileToOpen(paths);
-      if (path) document.flows.openPath(path);
+      const dropped = droppedFilesToOpen(paths);
+      if (dropped?.kind === "tracks") document.flows.openTrackPaths(dropped.paths, () => setOpenPanel("tracks"));
+      else if (dropped) document.flows.openPath(dropped.path);
     }),
   );
 

@@ -1,15 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { HOST_FILE_DROP, onHostFileDrop } from "../platform/hostFileDrops";
-import { droppedFileToOpen } from "./droppedFile";
+import { droppedFilesToOpen } from "./droppedFile";
 
-describe("the file a drop opens", () => {
+describe("what a drop opens", () => {
   it.each([
-    [["/notes.txt", "/talk.MP4", "/show.ruro"], "/show.ruro"],
-    [["/notes.txt", "/talk.MP4"], "/talk.MP4"],
-    [["/notes.txt", "/recording.opus"], "/recording.opus"],
-    [["/a.b/notes", "/sheet.ods"], "/a.b/notes"],
+    [["/notes.txt", "/talk.MP4", "/show.ruro"], { kind: "file", path: "/show.ruro" }],
+    [["/notes.txt", "/talk.MP4"], { kind: "file", path: "/talk.MP4" }],
+    [["/notes.txt", "/recording.opus"], { kind: "file", path: "/recording.opus" }],
+    [["/a.b/notes", "/sheet.ods"], { kind: "file", path: "/a.b/notes" }],
+    [["/Diane.wav", "/notes.txt", "/Sam.m4a"], { kind: "tracks", paths: ["/Diane.wav", "/Sam.m4a"] }],
+    [["/Diane.wav", "/Sam.wav", "/show.ruro"], { kind: "file", path: "/show.ruro" }],
     [[], null],
-  ])("%j opens %j", (paths, opened) => expect(droppedFileToOpen(paths)).toBe(opened));
+  ])("%j opens %j", (paths, opened) => expect(droppedFilesToOpen(paths)).toEqual(opened));
 });
 
 describe("the host's file drops", () => {

@@ -130,6 +130,23 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     void runner.open(path, model);
   };
 
+  const openTracksAt = async (paths: readonly string[], showTracks: () => void) => {
+    // One file is a voice per channel; one without a second channel is opened as it is.
+    const one = paths.length === 1;
+    const mixed = await mixTracks(store.getState().backendUrl, one ? channelTracks(paths[0]!) : newTracks(paths), one);
+    if (!mixed.ok && one) return openMediaAt(paths[0]!);
+    if (!mixed.ok) {
+      void tell(failureNotice("Tracks not opened", ADVICE.tracksNotMixed.sentence, mixed.error));
+      return;
+    }
+    setProjectName(null);
+    store.setProjectFilePath(null);
+    store.loadVideo(mixed.value.mixPath, mixed.value.tracks);
+    setSaved(null);
+    showTracks();
+    void runner.open(mixed.value.mixPath, model);
+  };
+
   const quit = () =>
     host.quitApp().catch((error: unknown) => console.error("Failed to close the window:", errorText(error)));
 
@@ -150,26 +167,15 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
         if (path) await openMediaAt(path);
       }),
 
-    /** Opens the tracks of one recording as one edit: their mix is the media, each voice a speaker. */
+    /** Opens the tracks of one recording, chosen together, as one edit: their mix is the media, each voice a speaker. */
     openTracks: (showTracks: () => void) =>
       guard(async () => {
         const paths = await host.openFiles();
-        if (paths.length === 0) return;
-        // One file is a voice per channel; one without a second channel is opened as it is.
-        const one = paths.length === 1;
-        const mixed = await mixTracks(store.getState().backendUrl, one ? channelTracks(paths[0]!) : newTracks(paths), one);
-        if (!mixed.ok && one) return openMediaAt(paths[0]!);
-        if (!mixed.ok) {
-          void tell(failureNotice("Tracks not opened", ADVICE.tracksNotMixed.sentence, mixed.error));
-          return;
-        }
-        setProjectName(null);
-        store.setProjectFilePath(null);
-        store.loadVideo(mixed.value.mixPath, mixed.value.tracks);
-        setSaved(null);
-        showTracks();
-        void runner.open(mixed.value.mixPath, model);
+        if (paths.length > 0) await openTracksAt(paths, showTracks);
       }),
+
+    /** Opens tracks named from outside a dialog (dropped together onto the window). */
+    openTrackPaths: (paths: readonly string[], showTracks: () => void) => guard(() => openTracksAt(paths, showTracks)),
 
     /** Opens a file named from outside a dialog (given at start): a project, or media to transcribe. */
     openPath: (path: string) =>

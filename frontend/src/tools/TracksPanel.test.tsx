@@ -35,7 +35,7 @@ function mount(): { store: EditorStore; asked: () => unknown[] } {
 describe("the tracks of a mix", () => {
   it("asks for the places it does not know yet, and keeps those it knows when a setting changes", () => {
     const tracks = newTracks(["/a/host.wav", "/a/guest.wav"]).map((track, i) => ({ ...track, offset: i === 0 ? 0 : -0.75 }));
-    expect(mixRequest(tracks, false).tracks.map((t) => t.offset)).toEqual([0, undefined]);
+    expect(mixRequest(tracks, false).tracks.map((t) => t.offset)).toEqual([undefined, undefined]);
     expect(mixRequest(tracks, true).tracks.map((t) => t.offset)).toEqual([0, -0.75]);
     expect(tracks.map((t) => t.speaker)).toEqual(["host", "guest"]);
   });
@@ -50,7 +50,7 @@ describe("the tracks of a mix", () => {
   });
 
   it.each([
-    [{ placedBy: "matched sound", offset: -0.75 } as const, false, "0.750 s earlier, found from the sound the tracks share"],
+    [{ placedBy: "matched sound", offset: -0.75 } as const, false, "0.75 s earlier, found from the sound the tracks share"],
     [{ placedBy: "shared start", offset: 0 } as const, false, "taken to start together: the tracks share no sound to match"],
     [{ placedBy: "given", offset: 2 } as const, true, "sets the time"],
   ])("says how a track was placed: %o", (placed, first, text) => {

@@ -26,12 +26,12 @@ export function channelTracks(path: string): RecordedTrack[] {
   }));
 }
 
-/** The service's request: each track's place asked for where it is not yet known (fresh tracks after the first). */
+/** The service's request: each track's place asked for where it is not yet known (fresh tracks: the first sets the time). */
 export function mixRequest(tracks: readonly RecordedTrack[], placed: boolean): ServiceModels["MixRequest"] {
   return {
-    tracks: tracks.map((track, index) => ({
+    tracks: tracks.map((track) => ({
       path: track.path,
-      ...((placed || index === 0) && { offset: track.offset }),
+      ...(placed && { offset: track.offset }),
       gain_db: track.gainDb,
       muted: track.muted,
       ...(track.channel !== null && { channel: track.channel }),
@@ -80,7 +80,7 @@ export async function withTracksMixed<R extends { readonly [member: string]: unk
 /** How a track came to its place, as the tracks panel says it. */
 export function placementText(track: RecordedTrack, first: boolean): string {
   if (first) return "sets the time";
-  const seconds = `${Math.abs(track.offset).toFixed(3)} s ${track.offset < 0 ? "earlier" : "later"}`;
+  const seconds = `${Math.abs(track.offset).toFixed(2)} s ${track.offset < 0 ? "earlier" : "later"}`;
   if (track.placedBy === "matched sound") return `${seconds}, found from the sound the tracks share`;
   if (track.placedBy === "given") return seconds;
   return "taken to start together: the tracks share no sound to match";
