@@ -28,14 +28,18 @@ export function documentOperations(ctx: StoreContext) {
       if (name) ctx.update({ transcriptionModel: name });
     },
 
-    /** Opens media: a fresh document for it, keeping the service address and the padding. */
-    loadVideo(path: string): void {
+    /**
+     * Opens media: a fresh document for it, keeping the service address and the padding; with the
+     * picture size when the media was probed before opening (0 × 0 for sound alone).
+     */
+    loadVideo(path: string, picture?: { width: number; height: number }): void {
       if (!path) return;
       const { backendUrl, zonePreviewPaddingSeconds } = ctx.get();
       ctx.update({
         ...initialState(backendUrl, zonePreviewPaddingSeconds),
         videoPath: path,
         videoUrl: mediaUrl(backendUrl, path),
+        ...(picture && { mediaPicture: { path, width: picture.width, height: picture.height } }),
       });
     },
 
