@@ -27,7 +27,8 @@ def export_through_panel(app, output: Path, choices: dict[str, str] | None = Non
     open_export_panel(app)
     for label, value in (choices or {}).items():
         fill(app, label, value)
-    click_text(app, "button", "Export Video")
+    # The button names what the chosen format writes: "Export Video", "Export WAV", ...
+    app.execute("document.querySelector('.side-panel .button-primary.panel-wide').click()")
     answer_file_dialog("Save File", str(output))
     wait_for(lambda: state(app, "exportProgress", "isExporting") == {"exportProgress": 100, "isExporting": False},
              timeout=180, what="the export to finish")

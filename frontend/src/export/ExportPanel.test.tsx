@@ -135,12 +135,17 @@ describe("video export", () => {
     });
   });
 
-  it("starts sound alone on its own format, without picture options, also before the probe", () => {
+  it("starts afresh for other media: sound alone on its own format without picture options, also before the probe", () => {
     const store = storeWithMedia(10, evenWords(5));
-    store.loadVideo("/m/voice.MP3");
     mount(store, {});
+    choose("Format", "webm");
+    act(() => store.loadVideo("/m/voice.MP3"));
     expect(view.container.querySelector(".button-primary")?.textContent).toBe("Export MP3");
     expect(view.container.textContent).not.toMatch(/Remove background|Video zoom|Resolution/);
+    act(() => store.loadVideo("/m/voice.mp4"));
+    expect(view.container.querySelector(".button-primary")?.textContent).toBe("Export Video");
+    act(() => store.setMediaPicture("/m/voice.mp4", 0, 0));
+    expect(view.container.querySelector(".button-primary")?.textContent).toBe("Export WAV");
   });
 
   it("says in fast mode whether the service will copy the streams or must re-encode, and why", async () => {

@@ -15,8 +15,18 @@ import { ExportOptionsForm } from "./ExportOptionsForm";
 import { TimelineExportSection } from "./TimelineExportSection";
 import { TranscriptExportSection } from "./TranscriptExportSection";
 
-/** The export panel: output options, the media export through the service, and the transcript-only export. */
-export function ExportPanel({ host }: PanelProps) {
+/**
+ * The export panel: output options, the media export through the service, and the transcript-only
+ * export. Other media, or a probe that finds the media to be of another kind, starts it afresh with
+ * the options for that media.
+ */
+export function ExportPanel(props: PanelProps) {
+  const videoPath = useEditor((s) => s.videoPath);
+  const soundOnly = useEditor(isSoundOnly);
+  return <MediaExportPanel key={`${soundOnly}:${videoPath}`} {...props} />;
+}
+
+function MediaExportPanel({ host }: PanelProps) {
   const store = useEditorStore();
   const videoPath = useEditor((s) => s.videoPath);
   const mediaPicture = useEditor((s) => s.mediaPicture);
