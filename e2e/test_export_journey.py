@@ -83,6 +83,11 @@ def test_the_export_holds_exactly_the_cut_muted_lowered_and_sped_edit(
     keep = app.execute("return window.quillcut.store.getKeepSegments()")
     assert len(keep) == 2
 
+    # The levels are measured against the source's: the podcast loudness a sound format takes would move them.
+    open_export_panel(app)
+    app.execute("const box = [...document.querySelectorAll('label.panel-check')]"
+                ".find((l) => l.textContent.startsWith('Normalize loudness')).querySelector('input');"
+                "if (box.checked) box.click();")
     output = tmp_path / f"edited.{kind}"
     export_through_panel(app, output)
 
