@@ -75,6 +75,10 @@ def test_an_mp3_is_edited_across_the_window_and_exported_at_the_podcast_loudness
     shown = wait_for(lambda: (found := layout(app))["transport"] and found, what="the transport")
     assert shown["layout"] == "audio" and not shown["picture"]
     assert shown["transcriptShare"] > 0.98, "the transcript takes the width"
+    # The compact transport plays the sound with no picture drawn.
+    click_text(app, "button", "Play")
+    wait_for(lambda: state(app, "currentTime")["currentTime"] > 0.5, what="the playhead to move")
+    click_text(app, "button", "Pause")
 
     open_export_panel(app)
     offered = wait_for(lambda: export_panel(app), what="the export panel")
