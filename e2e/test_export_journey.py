@@ -22,6 +22,14 @@ def open_export_panel(app) -> None:
         click_text(app, "button", "Export")
 
 
+def keep_source_loudness(app) -> None:
+    """Unticks the loudness normalising a sound format starts with, so that the output's samples are the source's."""
+    open_export_panel(app)
+    app.execute("const box = [...document.querySelectorAll('label.panel-check')]"
+                ".find((l) => l.textContent.startsWith('Normalize loudness')).querySelector('input');"
+                "if (box.checked) box.click();")
+
+
 def export_through_panel(app, output: Path, choices: dict[str, str] | None = None, fill=None) -> None:
     """Opens the export panel, makes the choices, exports to `output` and waits for the run to end cleanly."""
     open_export_panel(app)
@@ -84,10 +92,7 @@ def test_the_export_holds_exactly_the_cut_muted_lowered_and_sped_edit(
     assert len(keep) == 2
 
     # The levels are measured against the source's: the podcast loudness a sound format takes would move them.
-    open_export_panel(app)
-    app.execute("const box = [...document.querySelectorAll('label.panel-check')]"
-                ".find((l) => l.textContent.startsWith('Normalize loudness')).querySelector('input');"
-                "if (box.checked) box.click();")
+    keep_source_loudness(app)
     output = tmp_path / f"edited.{kind}"
     export_through_panel(app, output)
 
