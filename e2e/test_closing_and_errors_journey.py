@@ -69,6 +69,14 @@ def test_closing_with_unsaved_changes_asks_first_cancel_keeps_the_window_and_don
     wait_for(lambda: app_is_gone(app), what="the window to close")
 
 
+def test_the_save_shortcut_names_the_window_after_the_project_it_saved(app, backend_service, open_media, clip, tmp_path):
+    open_media(app, clip, WORDS)
+    wait_for(lambda: window_titled("Untitled • — Quillcut"), what="the title of the unsaved media")
+    press(app, "Control", "s")
+    answer_file_dialog("Save File", str(tmp_path / "Weekly Show.ruro"))
+    wait_for(lambda: window_titled("Weekly Show — Quillcut"), what="the title naming the saved project")
+
+
 def test_a_window_with_nothing_unsaved_closes_at_once(app):
     ask_to_close(app)
     wait_for(lambda: app_is_gone(app), what="the window to close")

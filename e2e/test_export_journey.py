@@ -22,12 +22,21 @@ def open_export_panel(app) -> None:
         click_text(app, "button", "Export")
 
 
+def keep_source_loudness(app) -> None:
+    """Unticks the loudness normalising a sound format starts with, so that the output's samples are the source's."""
+    open_export_panel(app)
+    app.execute("const box = [...document.querySelectorAll('label.panel-check')]"
+                ".find((l) => l.textContent.startsWith('Normalize loudness')).querySelector('input');"
+                "if (box.checked) box.click();")
+
+
 def export_through_panel(app, output: Path, choices: dict[str, str] | None = None, fill=None) -> None:
     """Opens the export panel, makes the choices, exports to `output` and waits for the run to end cleanly."""
     open_export_panel(app)
     for label, value in (choices or {}).items():
         fill(app, label, value)
-    click_text(app, "button", "Export Video")
+    # The button names what the chosen format writes: "Export Video", "Export WAV", ...
+    app.execute("document.querySelector('.side-panel .button-primary.panel-wide').click()")
     answer_file_dialog("Save File", str(output))
     wait_for(lambda: state(app, "exportProgress", "isExporting") == {"exportProgress": 100, "isExporting": False},
              timeout=180, what="the export to finish")
@@ -82,6 +91,8 @@ def test_the_export_holds_exactly_the_cut_muted_lowered_and_sped_edit(
     keep = app.execute("return window.quillcut.store.getKeepSegments()")
     assert len(keep) == 2
 
+    # The levels are measured against the source's: the podcast loudness a sound format takes would move them.
+    keep_source_loudness(app)
     output = tmp_path / f"edited.{kind}"
     export_through_panel(app, output)
 

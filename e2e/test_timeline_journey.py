@@ -11,7 +11,8 @@ from test_editing_journey import select_words
 from test_export_journey import export_through_panel
 from ui import click_text, drag, press, state, wait_for
 
-HEIGHT_KEY = "quillcut:timelineHeight"
+# The talk is sound alone, whose layout keeps a timeline height of its own.
+HEIGHT_KEY = "quillcut:audioTimelineHeight"
 
 
 def rect(app, selector: str) -> dict:
@@ -84,11 +85,10 @@ def test_overview_height_zoom_and_moving_the_window(launch_app, app_home, backen
     without_autosave(app_home)
     app = launch_app()
     try:
-        # The height comes back with the next start, before any media is open.
-        assert rect(app, ".timeline-strip")["height"] == pytest.approx(kept, abs=1)
-
         open_media(app, spoken_media["wav"], words)
         wait_for(lambda: shown(app), timeout=120, what="the overview and the detail strip")
+        # The height comes back with the next start.
+        assert rect(app, ".timeline-strip")["height"] == pytest.approx(kept, abs=1)
         # Three words selected in the transcript, then the shortcut: the detail shows just them, a little to spare.
         select_words(app, 3, 5)
         press(app, "z")

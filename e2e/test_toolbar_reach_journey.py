@@ -39,6 +39,13 @@ def test_every_toolbar_action_is_on_screen_or_in_more(app, width):
         return (set(ACTIONS) <= (names := reachable(app, ".toolbar button")) or has_more(app)) and names
 
     missing = set(ACTIONS) - wait_for(settled, what="the toolbar to fit its width")
+    # A button drawn as its icon alone is named by its tooltip; the labels shown lead the row.
+    slots = app.execute("return [...document.querySelectorAll('.toolbar-panels .toolbar-slot')].map((s) =>"
+                        " [s.querySelector('button').getAttribute('aria-label'), Boolean(s.querySelector('.toolbar-label')), s.title])")
+    for name, labelled, tooltip in slots:
+        assert labelled or tooltip.startswith(name), (name, tooltip)
+    labels = [labelled for name, labelled, _ in slots if name != "More"]
+    assert labels == sorted(labels, reverse=True)
     if missing:
         app.execute("document.querySelector('.toolbar button[aria-label=\"More\"]').click()")
         in_menu = wait_for(lambda: reachable(app, ".more-menu [role=menuitem]"), what="the More menu")

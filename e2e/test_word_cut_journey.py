@@ -10,7 +10,7 @@ import pytest
 
 from generated_media import write_wav
 from recorded_speech import DATA, RATE, recordings, samples
-from test_export_journey import export_through_panel
+from test_export_journey import export_through_panel, keep_source_loudness
 from ui import answer_file_dialog, click_text, press, select_words, state, wait_for
 
 pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
@@ -59,6 +59,7 @@ def test_deleting_a_word_mid_sentence_leaves_its_neighbours_whole_and_no_click(a
     assert cut["start"] == pytest.approx(deleted["start"], abs=EDGE) and cut["end"] == pytest.approx(deleted["end"], abs=0.04)
 
     output = tmp_path / "without.wav"
+    keep_source_loudness(app)
     export_through_panel(app, output)
     heard = [plain(w["word"]) for w in transcribe(output)]
     assert DELETED not in heard

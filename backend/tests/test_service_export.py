@@ -67,6 +67,14 @@ def test_cuts_mute_gain_and_speed_are_applied_in_source_time(service_url, media,
     assert boosted - plain == pytest.approx(6, abs=1)
 
 
+@pytest.mark.parametrize(("resolution", "size"), [("source", (320, 240)), ("720p", (960, 720))])
+def test_a_re_encode_keeps_the_source_size_unless_a_height_is_named(service_url, media, tmp_path, resolution, size):
+    output = tmp_path / "sized.mp4"
+    answer = _export(service_url, media["black.mp4"], output, [(0, 1)], resolution=resolution)
+    assert answer.status == 200, answer.body
+    assert [(s["width"], s["height"]) for s in streams(output) if s["codec_type"] == "video"] == [size]
+
+
 @pytest.mark.parametrize("format", ["mp4", "wav"])
 def test_a_mono_source_keeps_its_level_and_a_gain_adds_to_it(service_url, media, tmp_path, format):
     output = tmp_path / f"levels.{format}"

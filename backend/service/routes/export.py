@@ -126,7 +126,8 @@ class ExportRequest(EditedMedia):
     words: list[CaptionWord] = []
     deleted_indices: list[int] = []
     mode: Literal["fast", "reencode"] = "reencode"
-    resolution: Literal["720p", "1080p", "4k"] = "1080p"
+    resolution: Literal["source", "720p", "1080p", "4k"] = Field(
+        "source", description="The picture's size: the source's own, or its shorter side at a named height, upscaling if need be.")
     # Strict validation would take only the enum's own members, never the text a request carries.
     format: ExportFormat = Field(ExportFormat(DEFAULT_FORMAT), strict=False,
                                  description="The container or sound format written; AudioExportFormat names the sound-only ones.")
@@ -166,7 +167,7 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
         speeds=request.speeds(),
         global_gain_db=request.global_gain_db,
         # The panel offers a size for a re-encode only: a fast export that cannot copy keeps the source's.
-        resolution=request.resolution if request.mode == "reencode" else None,
+        resolution=request.resolution if request.mode == "reencode" and request.resolution != "source" else None,
         format=request.format.value,
         enhance=request.enhanceAudio,
         loudness_target=request.normalize_target_lufs if request.normalize_loudness else None,

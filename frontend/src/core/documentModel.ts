@@ -1,4 +1,5 @@
 import { INITIAL_FIELDS, DOCUMENT_FIELDS, type EditorDocument, type SchemaFields } from "./documentSchema";
+import type { MediaPicture } from "./mediaPicture";
 import type { SoundLevels } from "./wordCut";
 
 export type {
@@ -44,6 +45,8 @@ export interface TransientState {
   zonePreviewPaddingSeconds: number;
   /** The open media's sound levels once the timeline has them; word cuts place joints by them. */
   waveform: SoundLevels | null;
+  /** What the probe of the open media found: whether it has a picture, and its size; null until probed. */
+  mediaPicture: MediaPicture | null;
 }
 
 /** The document's fields (with the mark points, which the autosave keeps) and the transient state. */
@@ -79,5 +82,6 @@ export function initialState(backendUrl: string, zonePreviewPaddingSeconds: numb
     backendUrl,
     zonePreviewPaddingSeconds,
     waveform: null,
+    mediaPicture: null,
   };
 }

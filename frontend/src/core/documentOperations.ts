@@ -28,16 +28,20 @@ export function documentOperations(ctx: StoreContext) {
       if (name) ctx.update({ transcriptionModel: name });
     },
 
-    /** Opens media: a fresh document for it, keeping the service address and the padding. */
-    /** Opens media afresh; a mix comes with the tracks it was made of. */
-    loadVideo(path: string, tracks: readonly RecordedTrack[] | null = null): void {
+    /**
+     * Opens media: a fresh document for it, keeping the service address and the padding; with the
+     * picture size when the media was probed before opening (0 × 0 for sound alone), and for a
+     * mix, the tracks it was made of.
+     */
+    loadVideo(path: string, opened: { picture?: { width: number; height: number }; tracks?: readonly RecordedTrack[] } = {}): void {
       if (!path) return;
       const { backendUrl, zonePreviewPaddingSeconds } = ctx.get();
       ctx.update({
         ...initialState(backendUrl, zonePreviewPaddingSeconds),
         videoPath: path,
         videoUrl: mediaUrl(backendUrl, path),
-        tracks: tracks && [...tracks],
+        ...(opened.picture && { mediaPicture: { path, width: opened.picture.width, height: opened.picture.height } }),
+        tracks: opened.tracks ? [...opened.tracks] : null,
       });
     },
 

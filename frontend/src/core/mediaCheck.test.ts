@@ -1,14 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { checkMedia } from "./mediaCheck";
 
-const probing = (answer: { codec: string } | Error) => ({
+const probing = (answer: { codec: string; width: number; height: number } | Error) => ({
   probe: () => (answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer)),
 });
 
 describe("checkMedia", () => {
   it.each([
-    ["a video", { codec: "h264" }, { kind: "media" }],
-    ["a file without streams", { codec: "" }, { kind: "not media", reason: "The file has no audio or video stream" }],
+    ["a video", { codec: "h264", width: 1280, height: 720 }, { kind: "media", picture: { width: 1280, height: 720 } }],
+    ["sound alone", { codec: "mp3", width: 0, height: 0 }, { kind: "media", picture: { width: 0, height: 0 } }],
+    ["a file without streams", { codec: "", width: 0, height: 0 }, { kind: "not media", reason: "The file has no audio or video stream" }],
     [
       "a file the prober refused",
       new Error("Python script failed: /x/notes.mp4: Invalid data found when processing input"),

@@ -1,11 +1,11 @@
 /** What opening a file as media needs to know of it first. */
 export interface MediaProbe {
-  /** Resolves with the file's main codec ("" when it has neither picture nor sound). */
-  probe(path: string): Promise<{ codec: string }>;
+  /** Resolves with the file's main codec ("" when it has neither picture nor sound) and its picture's size (0 × 0 without one). */
+  probe(path: string): Promise<{ codec: string; width: number; height: number }>;
 }
 
 export type MediaCheck =
-  | { kind: "media" }
+  | { kind: "media"; picture: { width: number; height: number } }
   | { kind: "not media"; reason: string }
   /** The file could not be looked at (no interpreter, say): opening goes on and the player tells. */
   | { kind: "unchecked" };
@@ -21,7 +21,7 @@ const SCRIPT_BROKE = /^[A-Za-z_.]*(Error|Exception|Interrupt)\b/;
 export async function checkMedia(media: MediaProbe, path: string): Promise<MediaCheck> {
   try {
     const info = await media.probe(path);
-    return info.codec ? { kind: "media" } : { kind: "not media", reason: "The file has no audio or video stream" };
+    return info.codec ? { kind: "media", picture: { width: info.width, height: info.height } } : { kind: "not media", reason: "The file has no audio or video stream" };
   } catch (failure) {
     const text = failure instanceof Error ? failure.message : String(failure);
     const reason = text.startsWith(SCRIPT_REFUSED) ? text.slice(SCRIPT_REFUSED.length) : "";

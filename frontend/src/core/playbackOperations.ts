@@ -9,6 +9,8 @@ export function playbackOperations(ctx: StoreContext) {
     setCurrentTime: (seconds: number) => ctx.update({ currentTime: seconds }),
     setDuration: (seconds: number) => ctx.update({ duration: seconds }),
     setIsPlaying: (playing: boolean) => ctx.update({ isPlaying: playing }),
+    /** The probed picture size of the media at `path`, 0 × 0 for sound alone. */
+    setMediaPicture: (path: string, width: number, height: number) => ctx.update({ mediaPicture: { path, width, height } }),
 
     setZonePreviewPaddingSeconds(seconds: number): void {
       if (!Number.isFinite(seconds)) return;

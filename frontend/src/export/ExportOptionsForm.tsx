@@ -4,23 +4,18 @@ import { useEditor } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import { isVideoFormat } from "../platform/mediaKinds";
 import { Check, Choice, Slider } from "../ui/controls";
-import { formatChoices } from "./exportFormats";
+import { captionChoices, resolutionChoices } from "./exportChoices";
+import { FORMAT_CHOICES } from "./exportFormats";
 import { useBackgroundRemoval } from "./useBackgroundRemoval";
-import type { BackgroundReplacement, Captions, ExportOptions, LoudnessPreset, Mp3Rate, Resolution } from "./exportRequest";
+import { effectiveOptions, hasPicture, withFormat, type BackgroundReplacement, type ExportOptions, type LoudnessPreset, type Mp3Rate } from "./exportOptions";
 
 interface Props {
   options: ExportOptions;
   change(changes: Partial<ExportOptions>): void;
-  /** Whether the open media is audio: offers WAV and hides the background section. */
-  audio: boolean;
+  /** The open media's picture size; null for sound alone, which has no picture options; undefined while not known. */
+  picture: { width: number; height: number } | null | undefined;
   host: Pick<HostBridge, "openFile" | "backgroundRemoval">;
 }
-
-const RESOLUTIONS = [
-  ["720p", "720p (HD)"],
-  ["1080p", "1080p (Full HD)"],
-  ["4k", "4K (Ultra HD)"],
-] as const satisfies readonly (readonly [Resolution, string])[];
 
 const MP3_RATES = [
   ["vbr", "Variable rate (best for size and quality)"],
@@ -35,12 +30,6 @@ const LOUDNESS_PRESETS = [
   ["streaming", "Streaming video (-14 LUFS)"],
   ["broadcast", "Broadcast (-23 LUFS)"],
 ] as const satisfies readonly (readonly [LoudnessPreset, string])[];
-
-const CAPTIONS = [
-  ["none", "No captions"],
-  ["burn-in", "Burn-in (permanent)"],
-  ["sidecar", "Sidecar SRT file"],
-] as const satisfies readonly (readonly [Captions, string])[];
 
 const REPLACEMENTS = [
   ["blur", "Blur background"],
@@ -65,10 +54,12 @@ const MODES = [
 
 const percent = (value: number) => `${Math.round(value * 100)}%`;
 
-/** Every output option of the export panel, top to bottom. */
-export function ExportOptionsForm({ options, change, audio, host }: Props) {
+/** Every output option of the export panel, top to bottom; the picture's only for a picture written from one. */
+export function ExportOptionsForm({ options: chosen, change, picture, host }: Props) {
+  const options = effectiveOptions(chosen);
+  const pictured = hasPicture(options.format) && picture !== null;
   const music = useEditor((s) => s.backgroundMusic);
-  const background = useBackgroundRemoval(host, audio);
+  const background = useBackgroundRemoval(host, !pictured);
   const clipCount = useEditor((s) => s.additionalClips.length);
   const zoom = (changes: Partial<ExportOptions["zoom"]>) => change({ zoom: { ...options.zoom, ...changes } });
 
@@ -102,21 +93,21 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
           ))}
         </div>
       </div>
-      {options.mode === "reencode" && (
+      {options.mode === "reencode" && pictured && (
         <Choice
           label="Resolution"
-          title="Output video resolution — higher resolution = larger file"
+          title="Output video resolution — the source's own unless another is chosen; a larger one is upscaled"
           value={options.resolution}
-          options={RESOLUTIONS}
+          options={resolutionChoices(picture)}
           onChange={(resolution) => change({ resolution })}
         />
       )}
       <Choice
         label="Format"
-        title="Output container format — MP4 is most compatible"
+        title="Output container or sound format — MP4 is most compatible, MP3 for podcasts"
         value={options.format}
-        options={formatChoices(audio)}
-        onChange={(format) => change({ format })}
+        options={FORMAT_CHOICES}
+        onChange={(format) => change(withFormat(chosen, format))}
       />
       {options.format === "mp3" && (
         <Choice
@@ -127,13 +118,15 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
           onChange={(mp3Rate) => change({ mp3Rate })}
         />
       )}
-      <Check
-        label="Video zoom / punch-in"
-        title="Crop and reposition the video frame — useful for removing black bars or reframing"
-        note="Crop and zoom into the center of the video. Requires re-encode."
-        checked={options.zoom.enabled}
-        onChange={(enabled) => zoom({ enabled })}
-      />
+      {pictured && (
+        <Check
+          label="Video zoom / punch-in"
+          title="Crop and reposition the video frame — useful for removing black bars or reframing"
+          note="Crop and zoom into the center of the video. Requires re-encode."
+          checked={options.zoom.enabled}
+          onChange={(enabled) => zoom({ enabled })}
+        />
+      )}
       {options.zoom.enabled && (
         <div className="panel-indent">
           <Slider
@@ -168,7 +161,7 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
           />
         </div>
       )}
-      {!audio && (
+      {pictured && (
         <>
           <Check
             label="Remove background"
@@ -226,7 +219,7 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
         title="Normalize audio to a consistent loudness target"
         note="Apply LUFS normalization during export. Requires re-encode."
         checked={options.normalizeAudio}
-        onChange={(normalizeAudio) => change({ normalizeAudio })}
+        onChange={(normalizeAudio) => change({ normalizeAudio, loudnessChosen: true })}
       />
       {options.normalizeAudio && (
         <Choice
@@ -234,7 +227,7 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
           title="The loudness the platform expects; true peaks stay under -1 dBTP"
           value={options.loudnessPreset}
           options={LOUDNESS_PRESETS}
-          onChange={(loudnessPreset) => change({ loudnessPreset })}
+          onChange={(loudnessPreset) => change({ loudnessPreset, loudnessChosen: true })}
         />
       )}
       <Check
@@ -279,9 +272,9 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
       </div>
       <Choice
         label="Captions"
-        title="Burn captions into video, export as separate SRT/VTT file, or none"
+        title={pictured ? "Burn captions into video, export as separate SRT/VTT file, or none" : "Export captions as a separate SRT file, or none"}
         value={options.captions}
-        options={CAPTIONS}
+        options={captionChoices(options.format)}
         onChange={(captions) => change({ captions })}
       />
     </>

@@ -44,6 +44,12 @@ function stubService(rest: (url: string, init?: RequestInit) => unknown, decisio
 const settle = () => act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
 const errorBox = () => view.container.querySelector(".panel-error")?.firstChild?.textContent ?? null;
 const errorDetails = () => view.container.querySelector(".panel-error pre")?.textContent ?? null;
+const choose = (select: string, value: string) =>
+  act(() => {
+    const field = view.container.querySelector<HTMLSelectElement>(`select[aria-label="${select}"]`)!;
+    field.value = value;
+    field.dispatchEvent(new Event("change", { bubbles: true }));
+  });
 const labels = (select: string) =>
   [...view.container.querySelectorAll<HTMLSelectElement>(`select[aria-label="${select}"] option`)].map((o) => o.textContent);
 
@@ -97,16 +103,50 @@ describe("video export", () => {
     expect(fetchMock).not.toHaveBeenCalled();
   });
 
-  it("offers WAV and no background removal for audio media", () => {
+  it("follows the format: a sound format shows no picture options, takes the podcast loudness and names its button", () => {
     const store = storeWithMedia(10, evenWords(5));
-    store.loadVideo("/m/voice.MP3");
+    store.setMediaPicture("/media/talk.mp4", 1280, 720);
     mount(store, {});
+    click(view.container.querySelector(".export-mode:last-child")!);
+    const shown = () => ({
+      button: view.container.querySelector(".button-primary")?.textContent,
+      resolution: labels("Resolution")[0],
+      zoom: view.container.textContent?.includes("Video zoom / punch-in"),
+      background: view.container.textContent?.includes("Remove background"),
+      captions: labels("Captions"),
+      loudness: view.container.querySelector<HTMLSelectElement>('select[aria-label="Loudness target"]')?.value ?? null,
+    });
     expect(labels("Format")).toContain("WAV (Uncompressed)");
-    expect(view.container.textContent).not.toContain("Remove background");
-    view.unmount();
+    expect(shown()).toEqual({
+      button: "Export Video",
+      resolution: "Same as source (1280×720)",
+      zoom: true,
+      background: true,
+      captions: ["No captions", "Burn-in (permanent)", "Sidecar SRT file"],
+      loudness: null,
+    });
+    choose("Format", "mp3");
+    expect(shown()).toEqual({
+      button: "Export MP3",
+      resolution: undefined,
+      zoom: false,
+      background: false,
+      captions: ["No captions", "Sidecar SRT file"],
+      loudness: "podcast",
+    });
+  });
 
-    mount(storeWithMedia(10, evenWords(5)), {});
-    expect(labels("Format")).not.toContain("WAV (Uncompressed)");
+  it("starts afresh for other media: sound alone on its own format without picture options, also before the probe", () => {
+    const store = storeWithMedia(10, evenWords(5));
+    mount(store, {});
+    choose("Format", "webm");
+    act(() => store.loadVideo("/m/voice.MP3"));
+    expect(view.container.querySelector(".button-primary")?.textContent).toBe("Export MP3");
+    expect(view.container.textContent).not.toMatch(/Remove background|Video zoom|Resolution/);
+    act(() => store.loadVideo("/m/voice.mp4"));
+    expect(view.container.querySelector(".button-primary")?.textContent).toBe("Export Video");
+    act(() => store.setMediaPicture("/m/voice.mp4", 0, 0));
+    expect(view.container.querySelector(".button-primary")?.textContent).toBe("Export WAV");
   });
 
   it("says in fast mode whether the service will copy the streams or must re-encode, and why", async () => {
@@ -242,11 +282,7 @@ describe("timeline export", () => {
     store.addTimelineMarker(4, "Middle");
     const saveFile = vi.fn(async () => "/out/talk_edit.fcpxml");
     mount(store, { saveFile });
-    const select = view.container.querySelector<HTMLSelectElement>('select[aria-label="Timeline format"]')!;
-    act(() => {
-      select.value = "fcpxml";
-      select.dispatchEvent(new Event("change", { bubbles: true }));
-    });
+    choose("Timeline format", "fcpxml");
     click(view.button("Export Timeline"));
     await settle();
     expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_edit.fcpxml", filters: [{ name: "FCPXML", extensions: ["fcpxml"] }], kind: "export" });

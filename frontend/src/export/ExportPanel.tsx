@@ -1,11 +1,12 @@
 import { useState } from "react";
 import type { PanelProps } from "../ui/panels";
 import { useEditor, useEditorStore } from "../core/editorContext";
-import { isAudioMedia } from "../platform/mediaKinds";
+import { isSoundOnly, pictureSize } from "../core/mediaPicture";
 import { PanelTitle } from "../ui/controls";
 import { FailureNote } from "../ui/FailureNote";
 import type { Notice } from "../ui/messages";
-import { defaultExportOptions, type ExportOptions } from "./exportRequest";
+import { exportButtonLabel } from "./exportFormats";
+import { defaultExportOptions, hasPicture, type ExportOptions } from "./exportOptions";
 import { runVideoExport, type ExportedFile } from "./exportRun";
 import { ExportFinished } from "./ExportFinished";
 import { exportStatusText, fastModeText } from "./exportSummary";
@@ -14,14 +15,26 @@ import { ExportOptionsForm } from "./ExportOptionsForm";
 import { TimelineExportSection } from "./TimelineExportSection";
 import { TranscriptExportSection } from "./TranscriptExportSection";
 
-/** The export panel: output options, the video export through the service, and the transcript-only export. */
-export function ExportPanel({ host }: PanelProps) {
+/**
+ * The export panel: output options, the media export through the service, and the transcript-only
+ * export. Other media, or a probe that finds the media to be of another kind, starts it afresh with
+ * the options for that media.
+ */
+export function ExportPanel(props: PanelProps) {
+  const videoPath = useEditor((s) => s.videoPath);
+  const soundOnly = useEditor(isSoundOnly);
+  return <MediaExportPanel key={`${soundOnly}:${videoPath}`} {...props} />;
+}
+
+function MediaExportPanel({ host }: PanelProps) {
   const store = useEditorStore();
   const videoPath = useEditor((s) => s.videoPath);
+  const mediaPicture = useEditor((s) => s.mediaPicture);
+  const media = { videoPath, mediaPicture };
   const isExporting = useEditor((s) => s.isExporting);
   const exportProgress = useEditor((s) => s.exportProgress);
   const placeInLine = useEditor((s) => s.exportPlaceInLine);
-  const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(store.getState().videoPath));
+  const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(store.getState().videoPath, isSoundOnly(store.getState())));
   const [error, setError] = useState<Pick<Notice, "text" | "details"> | null>(null);
   const [finished, setFinished] = useState<ExportedFile | null>(null);
   const decision = useCopyDecision(options);
@@ -39,8 +52,8 @@ export function ExportPanel({ host }: PanelProps) {
 
   return (
     <div className="panel-stack">
-      <PanelTitle title="Export Video" />
-      <ExportOptionsForm options={options} change={change} audio={isAudioMedia(videoPath)} host={host} />
+      <PanelTitle title={hasPicture(options.format) ? "Export Video" : "Export Audio"} />
+      <ExportOptionsForm options={options} change={change} picture={isSoundOnly(media) ? null : pictureSize(media)} host={host} />
       <TranscriptExportSection host={host} onError={showError} />
       <TimelineExportSection host={host} onError={showError} />
       <button
@@ -50,7 +63,7 @@ export function ExportPanel({ host }: PanelProps) {
         title={videoPath ? "Start export with current settings" : "Load a video or audio file first"}
         onClick={() => void exportVideo()}
       >
-        Export Video
+        {exportButtonLabel(options.format)}
       </button>
       {isExporting && (
         <div role="status">

@@ -1,17 +1,19 @@
 import { describe, expect, it } from "vitest";
 import { newBackgroundMusic } from "../core/documentModel";
 import { storeWithMedia, evenWords } from "../core/testFixtures";
-import { defaultExportOptions, exportRequestBody, exportSaveDialog, type ExportOptions } from "./exportRequest";
+import { defaultExportOptions, type ExportOptions } from "./exportOptions";
+import { exportRequestBody, exportSaveDialog } from "./exportRequest";
 
 describe("defaults and proposed paths", () => {
   it.each([
-    ["/m/voice.MP3", "reencode", "wav", "podcast"],
-    ["/m/voice.opus", "reencode", "wav", "podcast"],
-    ["/m/voice.OGA", "reencode", "wav", "podcast"],
-    ["/m/interview.mov", "fast", "mp4", "streaming"],
-    ["/m/no-extension", "fast", "mp4", "streaming"],
-  ])("media %s opens in %s mode with format %s and the %s loudness", (path, mode, format, loudnessPreset) => {
-    expect(defaultExportOptions(path)).toMatchObject({ mode, format, resolution: "1080p", loudnessPreset, mp3Rate: "vbr" });
+    ["/m/voice.MP3", true, "reencode", "mp3", true, "podcast"],
+    ["/m/voice.opus", true, "reencode", "opus", true, "podcast"],
+    ["/m/voice.OGA", true, "reencode", "wav", true, "podcast"],
+    ["/m/voice.mp4", true, "reencode", "wav", true, "podcast"],
+    ["/m/interview.mov", false, "fast", "mp4", false, "streaming"],
+    ["/m/no-extension", false, "fast", "mp4", false, "streaming"],
+  ])("media %s (sound alone: %s) opens in %s mode with format %s, normalised %s at the %s loudness", (path, soundOnly, mode, format, normalizeAudio, loudnessPreset) => {
+    expect(defaultExportOptions(path, soundOnly)).toMatchObject({ mode, format, resolution: "source", normalizeAudio, loudnessPreset, mp3Rate: "vbr" });
   });
 
   it.each([
@@ -29,7 +31,7 @@ function body(edit: (store: ReturnType<typeof storeWithMedia>) => void, options:
   const store = storeWithMedia(20, evenWords(10));
   edit(store);
   const state = { ...store.getState(), videoPath: "/media/talk.mp4" };
-  return exportRequestBody(state, { ...defaultExportOptions(state.videoPath), ...options }, "/out.mp4", store.getKeepSegments(), [4]);
+  return exportRequestBody(state, { ...defaultExportOptions(state.videoPath, false), ...options }, "/out.mp4", store.getKeepSegments(), [4]);
 }
 
 describe("export request body", () => {
@@ -117,5 +119,18 @@ describe("export request body", () => {
     expect(sent.zoom).toEqual({ enabled: true, zoomFactor: 1.5, panX: -0.25, panY: 0.1 });
     expect(Object.keys(sent).slice(-3)).toEqual(["remove_background", "background_replacement", "background_replacement_value"]);
     expect(sent).toMatchObject({ remove_background: true, background_replacement: "color", background_replacement_value: "" });
+  });
+
+  it("sends none of the picture's options with a sound format, whatever the panel still holds for video", () => {
+    const sent = body(() => {}, {
+      format: "mp3",
+      mode: "reencode",
+      resolution: "4k",
+      captions: "burn-in",
+      zoom: { enabled: true, zoomFactor: 1.5, panX: 0, panY: 0 },
+      removeBackground: true,
+    });
+    expect(sent).toMatchObject({ format: "mp3", resolution: "source", captions: "none" });
+    for (const member of ["zoom", "remove_background", "words"]) expect(sent).not.toHaveProperty(member);
   });
 });

@@ -2,66 +2,10 @@ import type { EditorState, KeepSegment } from "../core/documentModel";
 import { sortedByTime } from "../core/markers";
 import { ZONE_KIND_TABLE, zoneValue, type ZoneListName } from "../core/zoneKinds";
 import type { DialogFilter } from "../platform/hostTransport";
-import { isAudioMedia, isVideoFormat, type ExportFormat } from "../platform/mediaKinds";
+import { isVideoFormat, type ExportFormat } from "../platform/mediaKinds";
 import type { ServiceModels } from "../platform/serviceClient";
 import { formatFilterName } from "./exportFormats";
-
-export type ExportMode = "fast" | "reencode";
-export type Resolution = "720p" | "1080p" | "4k";
-/** A variable MP3 rate, or a constant one in kb/s. */
-export type Mp3Rate = "vbr" | 128 | 192 | 256 | 320;
-/** The loudness people publish at: podcasts at −16 LUFS (−19 for mono), streaming at −14, broadcast at −23. */
-export type LoudnessPreset = "podcast" | "streaming" | "broadcast";
-export type Captions = "none" | "burn-in" | "sidecar";
-export type BackgroundReplacement = "blur" | "color" | "image";
-
-export interface ExportZoom {
-  enabled: boolean;
-  zoomFactor: number;
-  panX: number;
-  panY: number;
-}
-
-export interface ExportOptions {
-  mode: ExportMode;
-  resolution: Resolution;
-  format: ExportFormat;
-  enhanceAudio: boolean;
-  captions: Captions;
-  normalizeAudio: boolean;
-  loudnessPreset: LoudnessPreset;
-  mp3Rate: Mp3Rate;
-  /** Tags written into the file: its title, its artist and the path of its cover image. */
-  title: string;
-  artist: string;
-  coverImage: string | null;
-  zoom: ExportZoom;
-  removeBackground: boolean;
-  backgroundReplacement: BackgroundReplacement;
-  backgroundReplacementValue: string;
-}
-
-/** The options a freshly opened panel starts with for this media. */
-export function defaultExportOptions(mediaPath: string | null): ExportOptions {
-  const audio = isAudioMedia(mediaPath);
-  return {
-    mode: audio ? "reencode" : "fast",
-    resolution: "1080p",
-    format: audio ? "wav" : "mp4",
-    enhanceAudio: false,
-    captions: "none",
-    normalizeAudio: false,
-    loudnessPreset: audio ? "podcast" : "streaming",
-    mp3Rate: "vbr",
-    title: "",
-    artist: "",
-    coverImage: null,
-    zoom: { enabled: false, zoomFactor: 1.25, panX: 0, panY: 0 },
-    removeBackground: false,
-    backgroundReplacement: "blur",
-    backgroundReplacementValue: "",
-  };
-}
+import { effectiveOptions, type ExportOptions, type LoudnessPreset } from "./exportOptions";
 
 /** The path with everything from its last dot replaced by `suffix` + "." + extension. */
 export function siblingPath(path: string, suffix: string, extension: string): string {
@@ -130,11 +74,12 @@ function chapterMembers(state: Document) {
  */
 export function exportRequestBody(
   state: Document,
-  options: ExportOptions,
+  chosen: ExportOptions,
   outputPath: string,
   keepSegments: KeepSegment[],
   deletedIndices: number[],
 ): ServiceModels["ExportRequest"] {
+  const options = effectiveOptions(chosen);
   const withCaptions = options.captions !== "none";
   return {
     input_path: state.videoPath,

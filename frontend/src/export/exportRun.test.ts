@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { evenWords, storeWithMedia } from "../core/testFixtures";
 import type { HostBridge } from "../platform/hostBridge";
 import { waitUntil } from "../testing/waiting";
-import { defaultExportOptions } from "./exportRequest";
+import { defaultExportOptions } from "./exportOptions";
 import { runVideoExport } from "./exportRun";
 
 // A macrotask runs only once every promise settled before it has run its callbacks.
@@ -23,7 +23,7 @@ describe("export progress", () => {
       return new Promise<Response>((resolve) => (finish = resolve));
     });
     const host = { saveFile: async () => "/out/x.mp4" } as unknown as HostBridge;
-    const run = runVideoExport({ store, host, fetch: fetchMock as unknown as typeof fetch, pollMs: 5 }, defaultExportOptions("/m/a.mp4"), () => {});
+    const run = runVideoExport({ store, host, fetch: fetchMock as unknown as typeof fetch, pollMs: 5 }, defaultExportOptions("/m/a.mp4", false), () => {});
     await waitUntil(() => expect(polls.length).toBeGreaterThanOrEqual(2));
     polls[0](42.5);
     await waitUntil(() => expect(store.getState().exportProgress).toBe(42.5));
@@ -54,7 +54,7 @@ describe("export progress", () => {
       return Promise.resolve({ ok: true, json: async () => report });
     });
     const host = { saveFile: async () => "/out/x.mp4" } as unknown as HostBridge;
-    const run = runVideoExport({ store, host, fetch: fetchMock as unknown as typeof fetch, pollMs: 5 }, defaultExportOptions("/m/a.mp4"), () => {});
+    const run = runVideoExport({ store, host, fetch: fetchMock as unknown as typeof fetch, pollMs: 5 }, defaultExportOptions("/m/a.mp4", false), () => {});
     await waitUntil(() => expect(store.getState().exportProgress).toBe(30));
     finish(new Response("{}", { status: 200 }));
     await run;

@@ -10,9 +10,9 @@ import {
   exportSaveDialog,
   timelineRequestBody,
   timelineSaveDialog,
-  type ExportOptions,
   type TimelineFormat,
 } from "./exportRequest";
+import type { ExportOptions } from "./exportOptions";
 import { keptWords, transcriptSaveDialog, transcriptText, type TranscriptFormat } from "./transcriptText";
 import { failureNotice, type Notice } from "../ui/messages";
 import { ADVICE } from "../ui/advice";

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import type { EditorState } from "../core/documentModel";
 import { useEditorStore } from "../core/editorContext";
 import { ZONE_KIND_TABLE } from "../core/zoneKinds";
-import type { ExportOptions } from "./exportRequest";
+import type { ExportOptions } from "./exportOptions";
 import { askCopyDecision, type CopyDecision } from "./exportRun";
 
 // Options and zones change in bursts (a slider, a drag): the service is asked once they rest.

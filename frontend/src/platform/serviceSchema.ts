@@ -696,10 +696,11 @@ export interface components {
             mode?: "fast" | "reencode";
             /**
              * Resolution
-             * @default 1080p
+             * @description The picture's size: the source's own, or its shorter side at a named height, upscaling if need be.
+             * @default source
              * @enum {string}
              */
-            resolution?: "720p" | "1080p" | "4k";
+            resolution?: "source" | "720p" | "1080p" | "4k";
             /**
              * @description The container or sound format written; AudioExportFormat names the sound-only ones.
              * @default mp4
@@ -2137,7 +2138,7 @@ export const clipRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<comp
 export const defaultRecognitionModelValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["DefaultRecognitionModel"]> = ["base"];
 export const exportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportFormat"]> = ["mp4", "mov", "webm", "wav", "mp3", "m4a", "flac", "opus"];
 export const exportRequestModeValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mode"]> = ["fast", "reencode"];
-export const exportRequestResolutionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["resolution"]> = ["720p", "1080p", "4k"];
+export const exportRequestResolutionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["resolution"]> = ["source", "720p", "1080p", "4k"];
 export const exportRequestLoudness_presetAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["loudness_preset"]> = ["podcast", "streaming", "broadcast", "custom"];
 export const exportRequestMp3_bitrate_kbpsAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mp3_bitrate_kbps"]> = [128, 192, 256, 320];
 export const exportRequestCaptionsValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["captions"]> = ["none", "burn-in", "sidecar"];

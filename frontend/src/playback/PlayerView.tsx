@@ -14,9 +14,10 @@ const STEP_SECONDS = 5;
 /**
  * The picture with its transport bar. The media element of the interface lives here as a pair of
  * video elements over the same media, one shown and one waiting past the next cut, under a
- * canvas that holds the last frame over a seek.
+ * canvas that holds the last frame over a seek. For sound alone (`compact`) the picture is not
+ * drawn and the transport takes one line; the elements stay, as they play the sound.
  */
-export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
+export function PlayerView({ onLocateMedia, compact = false }: { onLocateMedia(): void; compact?: boolean }) {
   const videoUrl = useEditor((s) => s.videoUrl);
   const videoPath = useEditor((s) => s.videoPath);
   const backendUrl = useEditor((s) => s.backendUrl);
@@ -112,7 +113,7 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
     <video ref={ref} className="player-video" src={videoUrl} preload="auto" playsInline crossOrigin="anonymous" />
   );
   return (
-    <div className="player">
+    <div className={compact ? "player compact" : "player"}>
       <div className="player-picture" onClick={() => engine.togglePlay()}>
         {video(first)}
         {video(second)}

@@ -6,6 +6,8 @@ import {
   type ZoneKind,
   type ZoneMode,
 } from "../core/zoneKinds";
+import { isSoundOnly } from "../core/mediaPicture";
+import { watchMediaPicture } from "../core/mediaPictureProbe";
 import { readNumberStyle } from "../core/numberStyle";
 import { DEFAULT_TRANSCRIPTION_MODEL, modelLabel } from "../core/modelCatalogue";
 import { TranscriptionRunner } from "../core/transcriptionRun";
@@ -68,6 +70,7 @@ export function MainView({ host }: { host: HostBridge }) {
   const status = useEditor((s) => s.transcriptionStatus);
   const transcriptionProgress = useEditor((s) => s.transcriptionProgress);
   const storeModel = useEditor((s) => s.transcriptionModel);
+  const layout = useEditor((s) => (isSoundOnly(s) ? "audio" : "video"));
 
   const [openPanel, setOpenPanel] = useState<PanelId | null>(null);
   const [fileMenuOpen, setFileMenuOpen] = useState(false);
@@ -75,7 +78,7 @@ export function MainView({ host }: { host: HostBridge }) {
   const [modeValues, setModeValues] = useState(INITIAL_ZONE_MODE_VALUES);
   const [model, setModel] = useState(DEFAULT_TRANSCRIPTION_MODEL);
   const [offline, setOffline] = useState(false);
-  const panes = usePaneSizes(localStorage);
+  const panes = usePaneSizes(localStorage, layout);
 
   // First at start-up, ahead of the recovery check.
   const shortcuts = useShortcuts(store, usePlayback(), {
@@ -109,6 +112,7 @@ export function MainView({ host }: { host: HostBridge }) {
   }, [storeModel]);
 
   useEffect(() => startHealthCheck(backendUrl, setOffline), [backendUrl, videoPath]);
+  useEffect(() => watchMediaPicture(store, (path) => host.getVideoInfo(path)), [store, host]);
 
   // A file dropped onto the window opens as if chosen in a dialog, behind the unsaved-changes guard.
   useEffect(() =>
@@ -190,10 +194,16 @@ export function MainView({ host }: { host: HostBridge }) {
       </header>
       <main className="main-area" ref={panes.mainArea}>
         <div className="editor-column">
-          <div className="upper-area" ref={panes.upper}>
-            <section className="media-pane" aria-label="Media" style={{ width: `${panes.splitRatio * 100}%` }}>
+          {/* Sound alone has no picture to show: the transport runs above the transcript, which takes the width. */}
+          <div className={`upper-area ${layout}-layout`} ref={panes.upper}>
+            <section
+              className="media-pane"
+              aria-label={layout === "audio" ? "Transport" : "Media"}
+              style={layout === "audio" ? undefined : { width: `${panes.splitRatio * 100}%` }}
+            >
               {mediaLoaded ? (
                 <PlayerView
+                  compact={layout === "audio"}
                   onLocateMedia={async () => {
                     const path = await host.openFile();
                     if (path) store.relocateMedia(path);
@@ -213,7 +223,7 @@ export function MainView({ host }: { host: HostBridge }) {
                 </div>
               )}
             </section>
-            <ResizeHandle onDrag={panes.dragSplit} onKey={panes.nudgeSplit} />
+            {layout === "video" && <ResizeHandle onDrag={panes.dragSplit} onKey={panes.nudgeSplit} />}
             <section className="transcript-pane" aria-label="Transcript">
               {mediaLoaded && <InfoBar projectName={document.projectName} />}
               <div className="transcript-body">

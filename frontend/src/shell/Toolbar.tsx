@@ -58,11 +58,16 @@ interface ButtonProps {
   onClick(): void;
 }
 
-/** A toolbar button; a disabled one says why on hover (the wrapper carries it, as disabled buttons get no hover). */
+/**
+ * A toolbar button; a disabled one says why on hover (the wrapper carries it, as disabled buttons
+ * get no hover). Drawn as an icon alone, its tooltip starts with its name.
+ */
 function ToolbarButton({ label, icon: Icon, tooltip, active = false, disabledBecause = null, compact = false, onClick }: ButtonProps) {
   const disabled = disabledBecause !== null;
+  const told = disabled ? disabledBecause : tooltip;
+  const title = !told ? label : compact ? `${label} — ${told}` : told;
   return (
-    <span className="toolbar-slot" title={disabled ? disabledBecause : (tooltip ?? label)} {...{ [FIT_ITEM]: "" }}>
+    <span className="toolbar-slot" title={title} {...{ [FIT_ITEM]: "" }}>
       <button
         type="button"
         className={`toolbar-button${active ? " active" : ""}`}
@@ -124,7 +129,7 @@ export function Toolbar(props: ToolbarProps) {
               tooltip={action.tooltip}
               active={props.openPanel === action.panel}
               disabledBecause={blockedBy(action.needs)}
-              compact={fit?.compact ?? false}
+              compact={fit !== null && i >= fit.labelled}
               onClick={() => props.onTogglePanel(action.panel)}
             />
           ),

@@ -4,10 +4,18 @@ export const SPLIT_RATIO_KEY = "quillcut:splitRatio";
 export const SIDEBAR_WIDTH_KEY = "quillcut:sidebarWidth";
 export const DEFAULT_SPLIT_RATIO = 0.5;
 export const DEFAULT_SIDEBAR_WIDTH = 320;
-export const TIMELINE_HEIGHT_KEY = "quillcut:timelineHeight";
 export const SPLIT_LIMITS = [0.15, 0.85] as const;
 export const SIDEBAR_LIMITS = [180, 600] as const;
-export const DEFAULT_TIMELINE_HEIGHT = 240;
+/** The window's two layouts: the picture beside the transcript, or sound alone with the transcript across. */
+export type EditorLayout = "video" | "audio";
+/**
+ * Each layout keeps its own timeline height: without a picture the waveform gets the room, and a
+ * height dragged for one kind of media does not squeeze the other.
+ */
+export const TIMELINE_HEIGHTS: Record<EditorLayout, { key: string; initial: number }> = {
+  video: { key: "quillcut:timelineHeight", initial: 240 },
+  audio: { key: "quillcut:audioTimelineHeight", initial: 360 },
+};
 /** The timeline's least height shows its header, the overview and a detail strip to work in. */
 export const MIN_TIMELINE_HEIGHT = 150;
 /** What the media and transcript keep above the timeline however far it is dragged up. */

@@ -22,6 +22,7 @@ function fakeHost(probe: () => Promise<{ codec: string }> = async () => ({ codec
     noteRecentProject: vi.fn(async () => []),
     getVideoInfo: vi.fn(probe),
     saveProject: vi.fn(async () => "/p/Interview.ruro"),
+    saveFile: vi.fn(async () => "/p/Quick"),
     writeFile: vi.fn(async () => true as const),
   };
 }
@@ -105,6 +106,14 @@ describe("window title", () => {
     expect(title()).toBe("Interview — Quillcut");
     act(() => store.addZone("cut", 0, 1));
     expect(title()).toBe("Interview • — Quillcut");
+  });
+
+  it("names the project after the save shortcut's first save too", async () => {
+    const host = fakeHost();
+    const store = storeWithMedia(10, evenWords(3));
+    const { flows } = mount(store, host);
+    await act(async () => void (await flows().flows.quickSave()));
+    expect(host.setWindowTitle.mock.calls.at(-1)?.[0]).toBe("Quick — Quillcut");
   });
 });
 

@@ -63,6 +63,7 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
   const autosave = useRef<Autosaver | null>(null);
   const [unsaved, setUnsaved] = useState(unsavedNow);
   const [mediaOpen, setMediaOpen] = useState(() => Boolean(store.getState().videoPath));
+  const [projectPath, setProjectPath] = useState(() => store.getState().projectFilePath);
 
   const open = (dialog: FlowDialog) => setDialogs((current) => [...current.filter((d) => d.kind !== dialog.kind), dialog]);
   const close = (kind: FlowDialog["kind"]) => setDialogs((current) => current.filter((d) => d.kind !== kind));
@@ -125,7 +126,7 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     }
     setProjectName(null);
     store.setProjectFilePath(null);
-    store.loadVideo(path);
+    store.loadVideo(path, { picture: checked.kind === "media" ? checked.picture : undefined });
     setSaved(null);
     void runner.open(path, model);
   };
@@ -141,7 +142,8 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
     }
     setProjectName(null);
     store.setProjectFilePath(null);
-    store.loadVideo(mixed.value.mixPath, mixed.value.tracks);
+    // A mix is sound alone.
+    store.loadVideo(mixed.value.mixPath, { picture: { width: 0, height: 0 }, tracks: mixed.value.tracks });
     setSaved(null);
     showTracks();
     void runner.open(mixed.value.mixPath, model);
@@ -295,11 +297,14 @@ export function useDocumentFlows({ store, host, runner, tell, session, launchFil
       store.subscribe((state) => {
         setUnsaved(unsavedNow());
         setMediaOpen(Boolean(state.videoPath));
+        setProjectPath(state.projectFilePath);
       }),
     [store, unsavedNow],
   );
 
-  const title = windowTitle(name, mediaOpen, unsaved);
+  // The title names the file the project is in, however it got there: the save shortcut's first
+  // save, which leaves the header's name alone, too.
+  const title = windowTitle(projectPath ? projectName(projectPath) : null, mediaOpen, unsaved);
   useEffect(() => {
     host.setWindowTitle(title).catch((error: unknown) => console.error("Failed to set the window title:", errorText(error)));
   }, [host, title]);
