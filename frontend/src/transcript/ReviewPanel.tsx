@@ -5,6 +5,7 @@ import { useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { playPreview } from "../timeline/zonePreview";
 import { PanelTitle } from "../ui/controls";
+import { correctWord } from "./realign";
 import { reviewedWords, type ReviewItem } from "./reviewQueue";
 import { useReviewQueue } from "./useReviewQueue";
 import "./review.css";
@@ -45,8 +46,9 @@ export function ReviewPanel(_props: PanelProps) {
     const text = editing.text.trim();
     const word = store.getState().words[editing.index];
     if (text && word) {
-      store.updateWordText(editing.index, text);
       reviewedWords.add({ ...word, word: text });
+      // Its new edges are the corrected word's too: it stays reviewed once aligned again.
+      void correctWord(store, editing.index, text).then((aligned) => aligned?.forEach((placed) => reviewedWords.add(placed)));
     }
     setEditing(null);
     list.current?.focus();
