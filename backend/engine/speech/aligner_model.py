@@ -106,9 +106,10 @@ def _convert(snapshot: Path, target: Path, on_share: Callable[[float], None]) ->
     onnxruntime()
     from onnxruntime.quantization import QuantType, quantize_dynamic
 
-    weights = {name: tensor.astype(numpy.float32, copy=False) for name, tensor in read_checkpoint(snapshot).items()}
     full = target / "full.onnx"
-    onnx.save(build(weights, read_json(snapshot, "config.json", "The word aligner's checkpoint")), full)
+    # In one statement, so that neither the weights nor the whole graph are held while it is quantised.
+    onnx.save(build({name: tensor.astype(numpy.float32, copy=False) for name, tensor in read_checkpoint(snapshot).items()},
+                    read_json(snapshot, "config.json", "The word aligner's checkpoint")), full)
     on_share(0.5)
     # Only the matrix products go to 8 bits: the convolutions are a small share of the time and of the size.
     quantize_dynamic(full, target / GRAPH, op_types_to_quantize=["MatMul"], weight_type=QuantType.QInt8)
