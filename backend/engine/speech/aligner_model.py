@@ -43,7 +43,7 @@ class AlignerModel:
 
 ENGLISH = AlignerModel("wav2vec2-base-960h", "facebook/wav2vec2-base-960h", frozenset({"en"}))
 CATALOGUE = (ENGLISH,)
-"""The hub serves no multilingual character model here: words of other languages keep the recogniser's edges."""
+"""English alone: no multilingual character model is offered, so words of other languages keep the recogniser's edges."""
 _BY_NAME = {model.name: model for model in CATALOGUE}
 
 
