@@ -5,12 +5,15 @@ A run that is stopped keeps what it finished, and running it again continues fro
 environment variable QUILLCUT_PROGRESS_FD naming an open descriptor, it reports its progress there.
 """
 
+import functools
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / "backend"))
 
 from engine.base.script import optional, run  # noqa: E402
+from engine.speech.aligner import aligner_for  # noqa: E402
+from engine.speech.aligner_model import KIND as ALIGNER  # noqa: E402
 from engine.speech.checkpoints import Checkpoints, default_folder  # noqa: E402
 from engine.speech.progress import TranscriptionLines  # noqa: E402
 from engine.speech.recognition import Recogniser  # noqa: E402 - the engine is found through the path set above
@@ -21,7 +24,12 @@ def transcribe(media_path: str, model_name: str, language: str = "null") -> dict
     lines = TranscriptionLines()
     lines.stage("loading")
     model = Recogniser(model_name, on_step=lines.step)
-    return TranscriptionRun(model, Checkpoints(default_folder()), lines.progress).transcribe(media_path, optional(language)).as_record()
+    # The aligner is got ready once the language is known, its steps told apart from the recogniser's;
+    # one function for the run, as the aligners are kept by language and that function.
+    aligner_steps = functools.partial(lines.step, model=ALIGNER)
+    transcription = TranscriptionRun(model, Checkpoints(default_folder()), lines.progress,
+                                     lambda language: aligner_for(language, aligner_steps))
+    return transcription.transcribe(media_path, optional(language)).as_record()
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """The models stored on this machine: listing them, deleting one, checking a folder the user chose,
-and making sure a recognition model or a local language model is here (fetching and converting it
-when it is not). With the environment variable QUILLCUT_PROGRESS_FD naming an open descriptor, the
+and making sure a recognition model, a local language model or a word aligner is here (fetching and
+converting it when it is not). With the environment variable QUILLCUT_PROGRESS_FD naming an open descriptor, the
 fetching and converting report their progress there."""
 
 import json
@@ -12,13 +12,15 @@ from engine.base.progress_lines import ProgressLines
 from engine.base.script import main
 from engine.models.inventory import delete, language_model_files, listed
 from engine.models.places import Places
+from engine.speech import aligner_model
 from engine.speech import models as recognition_models
 from engine.speech.models import candidates, no_model_in, user_folder
 
 
 def _stored(folders: list[str]):
     places = Places.of()
-    return listed(candidates(places, folders) + language_models.candidates(places) + language_model_files(places.models))
+    return listed(candidates(places, folders) + language_models.candidates(places) +
+                  aligner_model.candidates(places) + language_model_files(places.models))
 
 
 def _folders(text: str) -> list[str]:
@@ -62,6 +64,10 @@ def ensure_language_model(name: str = language_models.DEFAULT) -> dict:
     return _ensured(language_models, name)
 
 
+def ensure_aligner(name: str = aligner_model.ENGLISH.name) -> dict:
+    return _ensured(aligner_model, name)
+
+
 if __name__ == "__main__":
     main({"list_models": list_models, "delete_model": delete_model, "inspect_model_folder": inspect_model_folder,
-          "ensure_model": ensure_model, "ensure_language_model": ensure_language_model})
+          "ensure_model": ensure_model, "ensure_language_model": ensure_language_model, "ensure_aligner": ensure_aligner})

@@ -1,5 +1,6 @@
 """Deleting one word from the middle of a read sentence in the real app: the exported sound holds both of
-its neighbours whole and none of it, and the joint where it was does not click."""
+its neighbours whole and none of it, and the joint where it was does not click. Correcting a word into two
+aligns them to the sound again, in the correction's one undo step."""
 
 import re
 import subprocess
@@ -80,3 +81,29 @@ def test_deleting_a_word_mid_sentence_leaves_its_neighbours_whole_and_no_click(a
     speech_jumps = np.abs(np.diff(source[round(0.5 * RATE):-round(0.5 * RATE)]))
     joint_jumps = np.abs(np.diff(edited[joint - round(JOINT * RATE):joint + round(JOINT * RATE)]))
     assert joint_jumps.max() <= speech_jumps.max(), "the joint clicks no more than the speech itself"
+
+
+def test_a_word_corrected_into_two_is_aligned_again_and_one_undo_takes_the_correction_back(app, backend_service, read_sentence):
+    click_text(app, "button", "Open File")
+    answer_file_dialog("Open File", str(read_sentence))
+    words = wait_for(lambda: (s := state(app, "words", "isTranscribing")) and not s["isTranscribing"] and s["words"],
+                     timeout=300, what="the transcript")
+    index = [plain(w["word"]) for w in words].index("dashwood")
+    app.execute("document.querySelector(`.word[data-index='${arguments[0]}']`)"
+                ".dispatchEvent(new MouseEvent('dblclick', {bubbles: true, cancelable: true, view: window}))", index)
+    editor = next(iter(app.command("POST", "/element", {"using": "css selector", "value": ".word-editor"}).values()))
+    # What is typed takes the place of the word's whole text, selected as a person would.
+    app.execute("document.querySelector('.word-editor').select()")
+    app.command("POST", f"/element/{editor}/value", {"text": "dash wood"})
+    press(app, "Enter")
+
+    # The service aligns the two words and their neighbours to the sound: the words touch where the aligner
+    # heard one end and the other begin, within the corrected word's time.
+    split = wait_for(lambda: (now := state(app, "words")["words"]) and len(now) == len(words) + 1 and now, what="the words aligned again")
+    dash, wood = split[index], split[index + 1]
+    assert (dash["word"], wood["word"]) == ("dash", "wood")
+    assert words[index]["start"] <= dash["start"] < dash["end"] == wood["start"] < wood["end"] <= words[index + 1]["start"]
+    assert not dash.get("unaligned") and not wood.get("unaligned")
+
+    press(app, "Control", "z")
+    wait_for(lambda: state(app, "words")["words"] == words, what="one undo to take back the correction with its new edges")

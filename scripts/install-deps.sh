@@ -69,4 +69,4 @@ fi
 PYTHONPATH="$root/backend" .venv/bin/python "$root/backend/model_inventory.py" ensure_model
 # The word aligner's acoustic model, fetched from the hub and converted once, so that word edges are
 # placed on the sound offline too.
-PYTHONPATH="$root/backend" .venv/bin/python -m engine.speech.aligner_model
+PYTHONPATH="$root/backend" .venv/bin/python "$root/backend/model_inventory.py" ensure_aligner

@@ -14,6 +14,7 @@ from pydantic import TypeAdapter
 from engine.edit.zone_kinds import ZONE_KINDS
 from engine.export.formats import AUDIO_FORMATS, FORMATS
 from engine.media.kinds import AUDIO_EXTENSIONS, VIDEO_EXTENSIONS
+from engine.speech.aligner_model import aligned_languages
 from engine.speech.models import DEFAULT as DEFAULT_RECOGNITION_MODEL
 
 
@@ -35,7 +36,11 @@ ZoneKind = _enum("ZoneKind", ZONE_KINDS,
 DefaultRecognitionModel = _enum("DefaultRecognitionModel", [DEFAULT_RECOGNITION_MODEL],
                                 "The recognition model a transcription uses until the user chooses another.")
 
-_UNREQUESTED = (AudioExportFormat, AudioExtension, VideoExtension, ZoneKind, DefaultRecognitionModel)
+AlignedLanguage = _enum("AlignedLanguage", aligned_languages(),
+                        "The languages whose words the word aligner places on their sound; words of others keep the "
+                        "recogniser's edges.")
+
+_UNREQUESTED = (AudioExportFormat, AudioExtension, VideoExtension, ZoneKind, DefaultRecognitionModel, AlignedLanguage)
 
 
 def publishing_enums(openapi: Callable[[], dict[str, Any]]) -> Callable[[], dict[str, Any]]:

@@ -18,6 +18,7 @@ from pathlib import Path
 from typing import Any
 
 from engine.speech.checkpoints import Checkpoints, default_folder
+from engine.speech.models import KIND
 from engine.speech.transcription import checkpoint_key, finished_share
 from service.script_process import ScriptProcess
 
@@ -35,6 +36,8 @@ class TranscriptionJob:
         self.done = self.duration = 0.0
         self._step: tuple[int, int] = (0, 0)
         """Done and in all of fetching or converting the model."""
+        self._model_kind = KIND
+        """The kind of the model being fetched or converted: the recogniser's, or the word aligner's."""
         self.result: dict[str, Any] | None = None
         self.error = ""
         self._lock = threading.Lock()
@@ -57,6 +60,7 @@ class TranscriptionJob:
             self.stage = line["stage"]
             if self.stage in ("downloading", "converting"):
                 self._step = (int(line["done"]), int(line["total"]))
+                self._model_kind = line.get("model", KIND)
             elif self.stage == "transcribing":
                 self.done, self.duration = float(line["done"]), float(line["duration"])
                 self.words.extend(line["words"])
@@ -90,6 +94,7 @@ class TranscriptionJob:
             return {
                 "stage": self.stage,
                 "progress": self._progress(),
+                "model_kind": self._model_kind if self.stage in ("downloading", "converting") else None,
                 "elapsed": round(time.monotonic() - self.began, 1),
                 "remaining": 0.0 if self.stage == "done" else self._remaining(),
                 "word_count": len(self.words),

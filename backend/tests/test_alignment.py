@@ -11,8 +11,9 @@ import pytest
 
 from edge_truths import SENTENCES, errors_against, espeak_speech
 from engine.base.errors import EngineError
+from engine.models.places import Places
 from engine.speech.aligner import aligner_for
-from engine.speech.aligner_model import ENGLISH, default_folder, stored
+from engine.speech.aligner_model import ENGLISH, present_model
 from engine.speech.alignment import Vocabulary, spelling
 from engine.speech.envelope import levels
 from engine.speech.recognition import SAMPLE_RATE, recogniser
@@ -116,7 +117,7 @@ def test_a_whole_transcription_has_edges_within_15_ms_inside_speech_and_across_i
 
 
 def test_running_the_acoustic_model_leaves_no_usage_reports_behind(tmp_path):
-    folder = stored(ENGLISH, default_folder())
+    folder = present_model(ENGLISH.name, Places.of())
     assert folder, "the set-up stored the aligner"
     script = f"from engine.speech.acoustic import AcousticModel; AcousticModel(__import__('pathlib').Path({str(folder)!r}))"
     env = {**os.environ, "XDG_CACHE_HOME": str(tmp_path / "cache"), "TMPDIR": str(tmp_path / "tmp"), "HOME": str(tmp_path),
@@ -127,10 +128,10 @@ def test_running_the_acoustic_model_leaves_no_usage_reports_behind(tmp_path):
 
 
 def test_an_aligner_that_cannot_be_had_leaves_the_recognisers_edges(monkeypatch):
-    def unreachable(source):
-        raise EngineError(f"{source.repo} could not be fetched")
+    def unreachable(name, on_step):
+        raise EngineError(f"{name} could not be fetched")
 
-    monkeypatch.setattr("engine.speech.aligner.obtain", unreachable)
+    monkeypatch.setattr("engine.speech.aligner.obtain_model", unreachable)
     aligner_for.cache_clear()
     try:
         assert aligner_for("en") is None

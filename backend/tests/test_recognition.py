@@ -88,7 +88,8 @@ def _with_progress(speech: Path, model: str, env: dict) -> tuple[subprocess.Comp
                           stdin=subprocess.DEVNULL, check=False)
     os.close(write)
     with os.fdopen(read) as progress:
-        stages = [json.loads(line)["stage"] for line in progress]
+        # A step of getting the word aligner ready is named with it.
+        stages = [" ".join(filter(None, (line["stage"], line.get("model")))) for line in map(json.loads, progress)]
     return done, [stage for i, stage in enumerate(stages) if i == 0 or stages[i - 1] != stage]
 
 
@@ -96,7 +97,8 @@ def test_a_fresh_machine_fetches_and_converts_a_model_once_then_transcribes_offl
     fresh = {**os.environ, "HF_HOME": str(tmp_path / "hf"), "XDG_DATA_HOME": str(tmp_path / "data")}
     first, stages = _with_progress(speech, "tiny.en", fresh)
     assert first.returncode == 0, first.stderr
-    assert stages == ["loading", "downloading", "converting", "transcribing"]
+    # The word aligner is got ready too, once the run's first piece tells that it hears English.
+    assert stages == ["loading", "downloading", "converting", "transcribing", "downloading aligner", "converting aligner", "transcribing"]
 
     offline = {**fresh, "HF_HUB_OFFLINE": "1"}
     again, stages = _with_progress(speech, "tiny.en", offline)

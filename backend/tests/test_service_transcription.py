@@ -29,6 +29,7 @@ def test_words_of_a_stretch_come_in_source_seconds(service_url, two_phrases):
     assert pause_start + 0.5 <= words[0]["start"] < pause_end + 0.6
     assert all(w["start"] <= w["end"] for w in words)
     assert set(words[0]) >= {"word", "start", "end", "confidence"}
+    assert not any(w.get("unaligned") for w in words), "a re-transcribed stretch is aligned to its sound"
 
 
 @pytest.mark.parametrize(("body", "status", "words"), [

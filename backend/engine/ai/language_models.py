@@ -11,12 +11,11 @@ from pathlib import Path
 
 from engine.ai import llama_conversion
 from engine.base.errors import EngineError
-from engine.models.checkpoints import checkpoint_files
-from engine.models.conversion import OnStep, hub_checkpoint, stored_conversion
+from engine.models.conversion import OnStep, converted_from_hub
 from engine.models.hub import repo_folder
 from engine.models.inventory import Candidate, catalogue_places
 from engine.models.places import Places
-from engine.models.store import is_stored
+from engine.models.store import stored_ready
 
 KIND = "llm"
 
@@ -59,8 +58,7 @@ def is_ready(folder: Path) -> bool:
 
 def present_model(name: str, places: Places) -> Path | None:
     """The folder of a model that is on this machine ready to load, or None."""
-    stored = places.stored(KIND, model_of(name).name)
-    return stored if stored and is_stored(stored) and is_ready(stored) else None
+    return stored_ready(places.stored(KIND, model_of(name).name), is_ready)
 
 
 def obtain_model(name: str, places: Places | None = None, on_step: OnStep = lambda stage, done, total: None) -> Path:
@@ -70,12 +68,8 @@ def obtain_model(name: str, places: Places | None = None, on_step: OnStep = lamb
     if found:
         return found
     model = model_of(name)
-    target = places.stored(KIND, model.name)
-    if target is None:
-        raise EngineError("There is no home folder to keep the local language model in")
-    snapshot, made_from = hub_checkpoint(model.repository, lambda listed: checkpoint_files(listed, llama_conversion.SOURCE_FILES),
-                                         llama_conversion.is_checkpoint, places.hub, on_step)
-    return stored_conversion(snapshot, target, made_from, llama_conversion.convert, on_step)
+    return converted_from_hub(model.repository, llama_conversion.SOURCE_FILES, llama_conversion.is_checkpoint, llama_conversion.convert,
+                              places.stored(KIND, model.name), places.hub, on_step)
 
 
 def catalogue_records(places: Places) -> list[dict]:

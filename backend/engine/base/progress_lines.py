@@ -3,7 +3,7 @@ opened for it (the service's jobs read them; the host, which gives none, gets no
 
 Each line has `stage`; while a model is got ready, "downloading" (it is being fetched) or "converting"
 (it is being made into the runtime's format), both with `done` and `total` (bytes, or percent of a
-conversion).
+conversion), and `model` naming the kind of model when a run gets more than one ready.
 """
 
 import json
@@ -29,5 +29,5 @@ class ProgressLines:
     def stage(self, stage: str) -> None:
         self.write({"stage": stage})
 
-    def step(self, stage: str, done: int, total: int) -> None:
-        self.write({"stage": stage, "done": done, "total": total})
+    def step(self, stage: str, done: int, total: int, model: str | None = None) -> None:
+        self.write({"stage": stage, "done": done, "total": total, **({"model": model} if model else {})})

@@ -4,6 +4,8 @@ it, checked against the hub's hashes, and converted once into a folder stored wh
 from collections.abc import Callable
 from pathlib import Path
 
+from engine.base.errors import EngineError
+from engine.models.checkpoints import checkpoint_files
 from engine.models.hub import cached_snapshot, check_snapshot, fetch
 from engine.models.store import store_whole
 
@@ -32,3 +34,13 @@ def stored_conversion(source: Path, target: Path, made_from: dict, convert: Conv
     on_step("converting", 0, 100)
     return store_whole(target, lambda into: convert(source, into, lambda share: on_step("converting", round(share * 100), 100)),
                        made_from)
+
+
+def converted_from_hub(repo: str, source_files: tuple[str, ...], is_checkpoint: Callable[[Path], bool], convert: Convert,
+                       target: Path | None, hub: Path, on_step: OnStep, made_from: dict | None = None) -> Path:
+    """The model made at `target` from the original checkpoint of a hub repository (its `source_files`
+    and weights), which is taken from the hub cache or fetched into it; `made_from` adds to its record."""
+    if target is None:
+        raise EngineError("there is no home folder to keep a converted model in")
+    snapshot, source = hub_checkpoint(repo, lambda listed: checkpoint_files(listed, source_files), is_checkpoint, hub, on_step)
+    return stored_conversion(snapshot, target, {**source, **(made_from or {})}, convert, on_step)

@@ -21,9 +21,9 @@ class StoredModel:
     """The folder or file; what deleting the model removes."""
     size_bytes: int
     kind: str
-    """"whisper" for a speech recognition model, "llm" for a language model."""
+    """"whisper" for a speech recognition model, "llm" for a language model, "aligner" for a word aligner."""
     format: str
-    """"ctranslate2", "safetensors" or "gguf"."""
+    """"ctranslate2", "onnx", "safetensors" or "gguf"."""
     source: str
     """"converted" (made here), "hub" (in the hub cache) or "folder" (a folder of the user's)."""
 
@@ -42,10 +42,11 @@ class Candidate:
     source: str
 
 
-def catalogue_places(name: str, kind: str, stored: Path | None, hub_folders: list[tuple[Path, str]]) -> list[Candidate]:
-    """Where a catalogue model may lie: this program's conversion when it was stored whole, then the
-    hub cache folders of its repositories, each with the format it holds."""
-    kept = [Candidate(name, stored, kind, "ctranslate2", "converted")] if stored and is_stored(stored) else []
+def catalogue_places(name: str, kind: str, stored: Path | None, hub_folders: list[tuple[Path, str]],
+                     stored_format: str = "ctranslate2") -> list[Candidate]:
+    """Where a catalogue model may lie: this program's conversion (in `stored_format`) when it was stored
+    whole, then the hub cache folders of its repositories, each with the format it holds."""
+    kept = [Candidate(name, stored, kind, stored_format, "converted")] if stored and is_stored(stored) else []
     return kept + [Candidate(name, folder, kind, form, "hub") for folder, form in hub_folders]
 
 

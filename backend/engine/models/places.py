@@ -20,5 +20,5 @@ class Places:
         return cls(hub_cache(env), models_folder(env))
 
     def stored(self, kind: str, name: str) -> Path | None:
-        """Where this program keeps its own conversion of a catalogue model of a kind ("whisper", "llm")."""
+        """Where this program keeps its own conversion of a catalogue model of a kind ("whisper", "llm", "aligner")."""
         return self.models / kind / name if self.models else None

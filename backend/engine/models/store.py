@@ -36,6 +36,11 @@ def is_stored(folder: Path) -> bool:
     return (folder / MADE_FROM).is_file()
 
 
+def stored_ready(folder: Path | None, is_ready: Callable[[Path], bool] = lambda folder: True) -> Path | None:
+    """The folder, when a model was stored there whole and is ready to load; else None."""
+    return folder if folder and is_stored(folder) and is_ready(folder) else None
+
+
 def _remove_abandoned(target: Path) -> None:
     """Removes the hidden folders that stopped runs left beside `target`."""
     for partial in target.parent.glob(f".{target.name}{_PARTIAL}*"):

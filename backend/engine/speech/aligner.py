@@ -14,8 +14,9 @@ from dataclasses import replace
 import numpy
 
 from engine.base.errors import EngineError
+from engine.models.conversion import OnStep
 from engine.speech.acoustic import FRAME, AcousticModel
-from engine.speech.aligner_model import obtain, source_for
+from engine.speech.aligner_model import model_for, obtain_model
 from engine.speech.alignment import align
 from engine.speech.recognition import SAMPLE_RATE
 from engine.speech.transcript import Word
@@ -49,14 +50,15 @@ class Aligner:
 
 
 @functools.lru_cache(maxsize=2)
-def aligner_for(language: str | None) -> Aligner | None:
-    """The aligner of a language, loaded once; None when no model aligns it or its model cannot be had
-    (a machine that cannot fetch it): the words then keep the recogniser's edges, marked unaligned."""
-    source = source_for(language)
-    if source is None:
+def aligner_for(language: str | None, on_step: OnStep = lambda stage, done, total: None) -> Aligner | None:
+    """The aligner of a language, loaded once (its model fetched and converted first when it is not here,
+    telling `on_step`); None when no model aligns it or its model cannot be had (a machine that cannot
+    fetch it): the words then keep the recogniser's edges, marked unaligned."""
+    model = model_for(language)
+    if model is None:
         return None
     try:
-        return Aligner(AcousticModel(obtain(source)))
+        return Aligner(AcousticModel(obtain_model(model.name, on_step=on_step)))
     except EngineError as failure:
         print(f"Word edges stay the recogniser's: {failure}", file=sys.stderr)
         return None

@@ -7,35 +7,13 @@ gigabytes. The graph takes one utterance of 16 kHz samples, already normalised t
 variance, and gives the log-probability of each character of the vocabulary in every 20 ms frame.
 """
 
-import json
-import struct
 from collections.abc import Mapping
-from pathlib import Path
 
 import numpy
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
 _OPSET = 20
-_DTYPES = {"F32": numpy.float32, "F16": numpy.float16, "BF16": None}
-
-
-def read_safetensors(path: Path) -> dict[str, numpy.ndarray]:
-    """The tensors of a safetensors file: an 8-byte header length, a JSON header, then the raw data."""
-    with path.open("rb") as source:
-        size = struct.unpack("<Q", source.read(8))[0]
-        header = json.loads(source.read(size))
-    data = numpy.memmap(path, dtype=numpy.uint8, mode="r", offset=8 + size)
-    tensors = {}
-    for name, entry in header.items():
-        if name == "__metadata__":
-            continue
-        dtype = _DTYPES.get(entry["dtype"])
-        if dtype is None:
-            raise ValueError(f"Weights of type {entry['dtype']} are not supported ({name})")
-        first, after = entry["data_offsets"]
-        tensors[name] = numpy.frombuffer(data[first:after], dtype=dtype).reshape(entry["shape"]).astype(numpy.float32)
-    return tensors
 
 
 class _Graph:

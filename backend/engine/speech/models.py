@@ -13,12 +13,11 @@ from dataclasses import asdict, dataclass
 from pathlib import Path
 
 from engine.base.errors import EngineError
-from engine.models.checkpoints import checkpoint_files
-from engine.models.conversion import OnStep, hub_checkpoint, stored_conversion
+from engine.models.conversion import OnStep, converted_from_hub, stored_conversion
 from engine.models.hub import cached_snapshot, fetch, repo_folder
 from engine.models.inventory import Candidate, catalogue_places
 from engine.models.places import Places
-from engine.models.store import is_stored
+from engine.models.store import stored_ready
 from engine.speech import whisper_conversion
 
 KIND = "whisper"
@@ -107,13 +106,9 @@ def present_model(name: str, places: Places) -> Path | None:
         folder = Path(name)
         if is_ready(folder):
             return folder
-        stored = _folder_conversion(folder, places)
-        return stored if stored and is_stored(stored) else None
+        return stored_ready(_folder_conversion(folder, places))
     model = model_of(name)
-    stored = places.stored(KIND, model.name)
-    if stored and is_stored(stored) and is_ready(stored):
-        return stored
-    return cached_snapshot(model.converted, places.hub, is_ready)
+    return stored_ready(places.stored(KIND, model.name), is_ready) or cached_snapshot(model.converted, places.hub, is_ready)
 
 
 def obtain_model(name: str, places: Places | None = None, on_step: OnStep = lambda stage, done, total: None) -> Path:
@@ -144,16 +139,9 @@ def _ready_files(listed: list[str]) -> list[str]:
     return [file for file in listed if file in _READY_FILES]
 
 
-def _checkpoint_files(listed: list[str]) -> list[str]:
-    return checkpoint_files(listed, whisper_conversion.SOURCE_FILES)
-
-
 def _convert_original(model: RecognitionModel, places: Places, on_step: OnStep) -> Path:
-    target = places.stored(KIND, model.name)
-    if target is None:
-        raise EngineError("there is no home folder to keep a converted model in")
-    snapshot, made_from = hub_checkpoint(model.original, _checkpoint_files, whisper_conversion.is_checkpoint, places.hub, on_step)
-    return stored_conversion(snapshot, target, made_from, whisper_conversion.convert, on_step)
+    return converted_from_hub(model.original, whisper_conversion.SOURCE_FILES, whisper_conversion.is_checkpoint, whisper_conversion.convert,
+                              places.stored(KIND, model.name), places.hub, on_step)
 
 
 def _folder_conversion(folder: Path, places: Places) -> Path | None:

@@ -135,6 +135,8 @@ class JobReport(AnswerModel):
     stage: JobStage
     progress: float
     """Percent done: of the transcription, or while the model is fetched or converted, of that step."""
+    model_kind: Literal["whisper", "aligner"] | None = None
+    """While a model is fetched or converted, which: the recognition model, or the word aligner."""
     elapsed: float
     remaining: float | None
     """Seconds still to go at this run's pace; null until it can be told."""

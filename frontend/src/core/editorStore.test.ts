@@ -209,6 +209,19 @@ describe("appended clips and music", () => {
 
 describe("transcript", () => {
   const spoken = [word("a", 0, 1, "S1"), word("b", 1, 2, "S1"), word("c", 2, 3, "S2"), word("d", 3, 4, "S2")];
+  /** A store with the four words as the segments "a b" and "c d". */
+  const inTwoSegments = (four: typeof spoken) => {
+    const store = storeWithMedia(10);
+    store.setTranscription({
+      words: four,
+      segments: [
+        { id: 0, start: 0, end: 2, text: "a b", words: four.slice(0, 2) },
+        { id: 1, start: 2, end: 4, text: "c d", words: four.slice(2) },
+      ],
+      language: "en",
+    });
+    return store;
+  };
 
   it("takes in a transcription with fresh start indices and keeps zones", () => {
     const store = storeWithMedia(10);
@@ -265,15 +278,7 @@ describe("transcript", () => {
   });
 
   it("edits one word's text in the word list and in its segment", () => {
-    const store = storeWithMedia(10);
-    store.setTranscription({
-      words: spoken,
-      segments: [
-        { id: 0, start: 0, end: 2, text: "a b", words: spoken.slice(0, 2) },
-        { id: 1, start: 2, end: 4, text: "c d", words: spoken.slice(2) },
-      ],
-      language: "en",
-    });
+    const store = inTwoSegments(spoken);
     store.updateWordText(2, "see");
     store.updateWordText(4, "out of range");
     store.updateWordText(0, "");
@@ -282,6 +287,21 @@ describe("transcript", () => {
     expect(segments[1]).toMatchObject({ text: "see d", start: 2, end: 4 });
     expect(segments[1].words[0]).toBe(words[2]);
     expect(segments[0]).toBe(store.getState().segments[0]);
+  });
+
+  it.each([
+    ["two words of one segment", 0, 1, [["ab", 0, 2, 0.5, true]], ["ab", "c d"]],
+    ["words of two segments", 1, 2, [["a"], ["b"], ["c"], ["d"]], ["a b", "c d"]],
+    ["one word", 2, 2, [["a"], ["b"], ["c"], ["d"]], ["a b", "c d"]],
+    ["words past the end", 3, 4, [["a"], ["b"], ["c"], ["d"]], ["a b", "c d"]],
+  ])("joins %s into one word, as sure as the least sure and unaligned when an outer one is", (_case, first, last, joined, texts) => {
+    const store = inTwoSegments([{ ...spoken[0], confidence: 0.5 }, { ...spoken[1], unaligned: true }, ...spoken.slice(2)]);
+    store.joinWordRange(first, last);
+    const { words, segments } = store.getState();
+    const shown = (w: (typeof words)[number]) => [w.word, w.start, w.end, w.confidence, w.unaligned ?? false];
+    expect(words.slice(0, joined.length).map((w, i) => shown(w).slice(0, joined[i]!.length))).toEqual(joined);
+    expect(segments.map((s) => s.text)).toEqual(texts);
+    expect(segments.map((s) => s.globalStartIndex)).toEqual([0, segments[0]!.words.length]);
   });
 
   it("cuts the selected words as one range and clears the selection even when the cut is refused", () => {

@@ -55,6 +55,14 @@ export interface EditorStore extends Operations, Pick<StoreApi<EditorState>, "ge
    * together make one undo step (a drag on the timeline, a flow that sets several fields).
    */
   beginHistoryGroup(): () => void;
+  /** A mark of the document as it stands now, for `amendEdit`. */
+  editMark(): number;
+  /**
+   * Runs `apply`, whose document changes complete the edit that led to `mark` (the service's answer to
+   * it, such as a corrected word's new edges): while the document has not changed since the mark, they
+   * fold into that edit's undo step; after other changes they make a step of their own.
+   */
+  amendEdit(mark: number, apply: () => void): void;
   canUndo(): boolean;
   canRedo(): boolean;
 }
@@ -72,14 +80,28 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
 
   let openGroups = 0;
   let groupRecorded = false;
+  // Counts the document's changes, undo and redo included; an amendment folds into the step it completes only while it is unchanged.
+  let changes = 0;
+  let amending = false;
 
   // Every update is applied and notified; only one that changes the document is an undo step.
-  const update = (changes: Partial<EditorState>) => {
+  const update = (next: Partial<EditorState>) => {
     const before = api.getState();
-    api.setState(changes);
-    if (!documentChanged(before, api.getState()) || groupRecorded) return;
+    api.setState(next);
+    if (!documentChanged(before, api.getState())) return;
+    changes++;
+    if (groupRecorded || amending) return;
     history.record(documentOf(before));
     groupRecorded = openGroups > 0;
+  };
+
+  const amendEdit = (mark: number, apply: () => void) => {
+    amending = mark === changes && history.canUndo;
+    try {
+      apply();
+    } finally {
+      amending = false;
+    }
   };
 
   const beginHistoryGroup = () => {
@@ -97,6 +119,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
   // Selection and hover address words by index, so they go when the word list changes.
   const restore = (document: EditorDocument | null) => {
     if (!document) return;
+    changes++;
     const wordsChanged = document.words !== api.getState().words;
     api.setState(wordsChanged ? { ...document, selectedWordIndices: [], hoveredWordIndex: null } : document);
   };
@@ -143,6 +166,8 @@ export function createEditorStore(options: EditorStoreOptions = {}): EditorStore
       return () => stepListeners.delete(listener);
     },
     beginHistoryGroup,
+    editMark: () => changes,
+    amendEdit,
     canUndo: () => history.canUndo,
     canRedo: () => history.canRedo,
   };

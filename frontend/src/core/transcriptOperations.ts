@@ -2,7 +2,7 @@ import { softAssert } from "./softAssert";
 import type { StoreContext } from "./storeContext";
 import { indexSegments, joinWords, segmentsBySpeaker, type TranscriptionResult, type Word } from "./transcript";
 
-/** Taking in a transcription, splicing in re-transcribed words, editing a word's text, accepting it in review. */
+/** Taking in a transcription, splicing in re-transcribed words, editing a word's text, joining words, accepting one in review. */
 export function transcriptOperations(ctx: StoreContext) {
   /** Puts a changed copy of one word in the word list and in its segment. */
   const replaceWord = (index: number, change: (word: Word) => Word): void => {
@@ -93,6 +93,43 @@ export function transcriptOperations(ctx: StoreContext) {
         words: words.flatMap((_, index) => replaced(index)),
         segments: indexSegments(nextSegments),
         selectedWordIndices: grown === 0 ? selectedWordIndices : [],
+      });
+    },
+
+    /**
+     * Joins words first..last (first < last) of one segment into one word: their texts without the
+     * spaces between them, from the first one's start to the last one's end, as sure as the least sure
+     * of them. Words of two segments (two speakers) are not joined.
+     */
+    joinWordRange(first: number, last: number): void {
+      const { words, segments } = ctx.get();
+      if (!Number.isInteger(first) || !Number.isInteger(last) || first < 0 || last >= words.length || first >= last) return;
+      let from = 0;
+      const owner = segments.findIndex((segment) => {
+        from += segment.words.length;
+        return first < from;
+      });
+      const segment = segments[owner];
+      const start = from - (segment?.words.length ?? 0);
+      if (!segment || last >= from) return;
+      const parts = words.slice(first, last + 1);
+      // Its edges are the outer words' edges: as sure as theirs.
+      const { unaligned: _edges, ...head } = words[first]!;
+      const joined: Word = {
+        ...head,
+        word: parts.map((word) => word.word.trim()).join(""),
+        end: words[last]!.end,
+        confidence: Math.min(...parts.map((word) => word.confidence)),
+        ...(words[first]!.unaligned || words[last]!.unaligned ? { unaligned: true } : {}),
+      };
+      const segmentWords = [...segment.words.slice(0, first - start), joined, ...segment.words.slice(last - start + 1)];
+      const nextSegments = segments.map((old, index) =>
+        index === owner ? { ...old, words: segmentWords, text: joinWords(segmentWords) } : old,
+      );
+      ctx.update({
+        words: [...words.slice(0, first), joined, ...words.slice(last + 1)],
+        segments: indexSegments(nextSegments),
+        selectedWordIndices: [first],
       });
     },
 

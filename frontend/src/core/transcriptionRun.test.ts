@@ -216,6 +216,8 @@ describe("a transcription run as a service job", () => {
     [report({ stage: "loading" }), "Loading model"],
     [report({ stage: "downloading", progress: 42.5 }), "Downloading the small model... 42%"],
     [report({ stage: "converting", progress: 50 }), "Converting the small model for this machine... 50%"],
+    [report({ stage: "downloading", progress: 7, model_kind: "aligner" }), "Downloading the word aligner... 7%"],
+    [report({ stage: "converting", progress: 50, model_kind: "aligner" }), "Converting the word aligner for this machine... 50%"],
     [report({ progress: 12.7, elapsed: 75, remaining: null }), "Transcribing audio... 12% · 1:15 elapsed · estimating time left"],
   ])("status of %o", (job, text) => {
     expect(jobStatusText(job, "small")).toBe(text);

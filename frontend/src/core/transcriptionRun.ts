@@ -78,8 +78,10 @@ function clock(seconds: number): string {
 export function jobStatusText(report: JobReport, model: string): string {
   if (report.stage === "loading") return "Loading model";
   const percent = Math.floor(report.progress);
-  if (report.stage === "downloading") return `Downloading the ${modelLabel(model)} model... ${percent}%`;
-  if (report.stage === "converting") return `Converting the ${modelLabel(model)} model for this machine... ${percent}%`;
+  // A run gets the word aligner ready too, once it knows the language.
+  const what = report.model_kind === "aligner" ? "word aligner" : `${modelLabel(model)} model`;
+  if (report.stage === "downloading") return `Downloading the ${what}... ${percent}%`;
+  if (report.stage === "converting") return `Converting the ${what} for this machine... ${percent}%`;
   const left = report.remaining === null ? "estimating time left" : `about ${clock(report.remaining)} left`;
   return `Transcribing audio... ${Math.floor(report.progress)}% · ${clock(report.elapsed)} elapsed · ${left}`;
 }

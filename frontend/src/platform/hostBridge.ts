@@ -18,8 +18,8 @@ export interface ModelInfo {
   name: string;
   path: string;
   size_bytes: number;
-  kind: "whisper" | "llm";
-  format: "ctranslate2" | "safetensors" | "gguf";
+  kind: "whisper" | "llm" | "aligner";
+  format: "ctranslate2" | "onnx" | "safetensors" | "gguf";
   /** Made on this machine, in the hub cache, or a folder the user added (which is never deleted). */
   source: "converted" | "hub" | "folder";
 }

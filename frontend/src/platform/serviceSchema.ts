@@ -484,6 +484,12 @@ export interface components {
             words: components["schemas"]["GivenWord"][];
         };
         /**
+         * AlignedLanguage
+         * @description The languages whose words the word aligner places on their sound; words of others keep the recogniser's edges.
+         * @enum {string}
+         */
+        AlignedLanguage: "en";
+        /**
          * AudioExportFormat
          * @description The export formats that hold sound only, without a picture.
          * @enum {string}
@@ -881,6 +887,11 @@ export interface components {
              * @description Percent done: of the transcription, or while the model is fetched or converted, of that step.
              */
             progress: number;
+            /**
+             * Model Kind
+             * @description While a model is fetched or converted, which: the recognition model, or the word aligner.
+             */
+            model_kind?: ("whisper" | "aligner") | null;
             /** Elapsed */
             elapsed: number;
             /**
@@ -2131,6 +2142,7 @@ type ReadonlyArray<T> = [
 ] extends [
     unknown[]
 ] ? Readonly<Exclude<T, undefined>> : Readonly<Exclude<T, undefined>[]>;
+export const alignedLanguageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AlignedLanguage"]> = ["en"];
 export const audioExportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExportFormat"]> = ["wav", "mp3", "m4a", "flac", "opus"];
 export const audioExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExtension"]> = ["wav", "mp3", "flac", "m4a", "ogg", "oga", "opus", "aac", "wma"];
 export const chapterTitlesRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ChapterTitlesRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
@@ -2144,6 +2156,7 @@ export const exportRequestMp3_bitrate_kbpsAnyOf0Values: ReadonlyArray<FlattenedD
 export const exportRequestCaptionsValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["captions"]> = ["none", "burn-in", "sidecar"];
 export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
 export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const jobReportModel_kindAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["model_kind"]> = ["whisper", "aligner"];
 export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
 export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
 export const modelJobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ModelJobReport"]["stage"]> = ["starting", "downloading", "converting", "done", "failed", "cancelled"];

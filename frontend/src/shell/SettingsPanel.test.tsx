@@ -27,6 +27,7 @@ const json = (status: number, body: unknown) => new Response(JSON.stringify(body
 const MODELS: ModelInfo[] = [
   { name: "base", path: "/cache/base", size_bytes: 145_000_000, kind: "whisper", format: "ctranslate2", source: "converted" },
   { name: "tiny-llm.gguf", path: "/models/tiny-llm.gguf", size_bytes: 1536, kind: "llm", format: "gguf", source: "converted" },
+  { name: "wav2vec2", path: "/models/aligner/wav2vec2", size_bytes: 4096, kind: "aligner", format: "onnx", source: "converted" },
 ];
 const FOLDER: ModelInfo = { name: "whisper", path: "/media/usb/whisper", size_bytes: 2048, kind: "whisper", format: "safetensors", source: "folder" };
 
@@ -161,11 +162,12 @@ describe("models", () => {
     expect([...view.container.querySelectorAll(".settings-model")].map((row) => row.textContent)).toEqual([
       "base138.3 MB · Whisper · CTranslate2 · converted here",
       "tiny-llm.gguf1.5 KB · LLM · GGUF · converted here",
+      "wav2vec24.0 KB · word aligner · ONNX · converted here",
     ]);
     click(view.button("Delete tiny-llm.gguf"));
     click(view.button("Delete base"));
     expect(host.deleteModel).toHaveBeenCalledTimes(1);
-    expect(view.container.querySelectorAll(".settings-model")).toHaveLength(2);
+    expect(view.container.querySelectorAll(".settings-model")).toHaveLength(3);
     confirm();
     await settle();
     expect(text()).not.toContain("tiny-llm.gguf");

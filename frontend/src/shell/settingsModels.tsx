@@ -9,12 +9,17 @@ import { byteSizeText } from "./settingsValues";
 
 type ModelsHost = Pick<HostBridge, "listModels" | "deleteModel" | "chooseFolder" | "inspectModelFolder">;
 
-const FORMATS: Record<ModelInfo["format"], string> = { ctranslate2: "CTranslate2", safetensors: "original checkpoint", gguf: "GGUF" };
+const FORMATS: Record<ModelInfo["format"], string> = {
+  ctranslate2: "CTranslate2",
+  onnx: "ONNX",
+  safetensors: "original checkpoint",
+  gguf: "GGUF",
+};
+const KINDS: Record<ModelInfo["kind"], string> = { whisper: "Whisper", llm: "LLM", aligner: "word aligner" };
 const SOURCES: Record<ModelInfo["source"], string> = { converted: "converted here", hub: "hub cache", folder: "your folder" };
 
 function detailText(model: ModelInfo): string {
-  const kind = model.kind === "whisper" ? "Whisper" : "LLM";
-  return `${byteSizeText(model.size_bytes)} · ${kind} · ${FORMATS[model.format] ?? model.format} · ${SOURCES[model.source] ?? model.source}`;
+  return `${byteSizeText(model.size_bytes)} · ${KINDS[model.kind] ?? model.kind} · ${FORMATS[model.format] ?? model.format} · ${SOURCES[model.source] ?? model.source}`;
 }
 
 /**
@@ -74,7 +79,7 @@ export function SettingsModels({ host, storage = localStorage }: { host: ModelsH
       <h3>
         <HardDrive size={16} aria-hidden="true" /> Manage Models
       </h3>
-      <p className="muted">Whisper transcription models, the local AI models and your model folders on this machine.</p>
+      <p className="muted">Whisper transcription models, the word aligner, the local AI models and your model folders on this machine.</p>
       {models.length === 0 ? (
         <p className="muted">No downloaded models found.</p>
       ) : (

@@ -78,4 +78,25 @@ describe("the review panel", () => {
     reopened.loadProject(saved.value);
     expect(reopened.getState().words.map((w) => [w.word, w.reviewed ?? false])).toEqual([["mite", true], ["heaven", true], ["odd", false]]);
   });
+
+  it("lists a word the aligner could not place as less certain, and a correction aligned again stays reviewed", async () => {
+    const aligned = [word("in", 20, 0.95), word("nineteen", 20.5, 0.3), word("ninety", 20.9, 0.3)];
+    const answered = vi.fn(async () => Response.json({ words: aligned }));
+    vi.stubGlobal("fetch", answered);
+    try {
+      const { store } = mount([word("in", 20, 0.95), { ...word("1990", 20.5, 0.3), unaligned: true }]);
+      expect(listed()).toEqual(["1990"]);
+      expect(view.container.querySelector(".review-reasons")?.textContent).toBe("low confidence, edges not aligned");
+      click(view.button("Correct"));
+      typeInto(inputLabelled(view.container, "Correct the word"), "nineteen ninety");
+      await act(async () => {
+        inputLabelled(view.container, "Correct the word").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+      });
+      await vi.waitFor(() => expect(store.getState().words.map((w) => w.word)).toEqual(["in", "nineteen", "ninety"]));
+      expect(answered).toHaveBeenCalledTimes(1);
+      expect(view.container.textContent).toContain("Nothing to review.");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });

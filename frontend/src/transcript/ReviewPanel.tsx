@@ -5,6 +5,7 @@ import { useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { playPreview } from "../timeline/zonePreview";
 import { PanelTitle } from "../ui/controls";
+import { correctWord } from "./realign";
 import type { ReviewItem } from "./reviewQueue";
 import { useReviewQueue } from "./useReviewQueue";
 import "./review.css";
@@ -43,7 +44,8 @@ export function ReviewPanel(_props: PanelProps) {
   const correct = () => {
     if (!editing) return;
     const text = editing.text.trim();
-    if (text) store.updateWordText(editing.index, text);
+    // Corrected, the word is reviewed, and stays so once its new edges are aligned.
+    if (text) void correctWord(store, editing.index, text);
     setEditing(null);
     list.current?.focus();
   };

@@ -6,6 +6,8 @@ interface Props {
   reTranscribing: boolean;
   onZone(kind: ZoneKind): void;
   onReTranscribe(): void;
+  /** Joins the selected words into one; none when fewer than two words of one segment are selected. */
+  onJoin?: () => void;
 }
 
 /** Each kind's button over the selection: what it does, and its text with the number new zones get. */
@@ -22,8 +24,8 @@ const ZONE_BUTTONS: Record<ZoneKind, { title: string; text(value: number | undef
   },
 };
 
-/** Turns the selected words into a zone, or re-transcribes them. */
-export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTranscribe }: Props) {
+/** Turns the selected words into a zone, re-transcribes them or joins them into one word. */
+export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTranscribe, onJoin }: Props) {
   return (
     <div className="selection-toolbar">
       {ZONE_KIND_TABLE.map(({ kind }) => (
@@ -43,6 +45,11 @@ export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTrans
         </span>{" "}
         {reTranscribing ? "Re-transcribing..." : "Re-transcribe"}
       </button>
+      {onJoin && (
+        <button type="button" title="Join the selected words into one word, aligned to its sound again" onClick={onJoin}>
+          Join
+        </button>
+      )}
     </div>
   );
 }

@@ -109,6 +109,17 @@ describe("zones from the transcript", () => {
     expect(store.getState().selectedWordIndices).toEqual([2]);
   });
 
+  it.each([
+    ["two words of one segment", 1, [2], true],
+    ["one word", 1, [], false],
+    ["words of two segments", 8, [9], false],
+  ])("the selection toolbar offers Join for %s: %s", (_case, from, over, offered) => {
+    mount();
+    drag(from, over, word(over.at(-1) ?? from));
+    const buttons = [...view.container.querySelectorAll(".selection-toolbar button")].map((button) => button.textContent);
+    expect(buttons.includes("Join")).toBe(offered);
+  });
+
   it("the selection toolbar labels its zone values and adds over the stretch", () => {
     mount();
     drag(1, [2], word(2));
@@ -120,14 +131,15 @@ describe("zones from the transcript", () => {
 
 describe("text", () => {
   it.each([
-    ["none aligned", (i: number) => i >= 0, true],
-    ["one not aligned", (i: number) => i === 3, false],
-  ])("says in its header when the aligner placed no word: %s", (_case, unaligned, told) => {
+    ["a language without an aligner", "fi", (i: number) => i >= 0, "Word edges are the recogniser's: no word aligner for this language (fi)"],
+    ["an aligner that could not be fetched", "en", (i: number) => i >= 0, "Word edges are the recogniser's: the word aligner could not be fetched"],
+    ["one word not aligned", "en", (i: number) => i === 3, null],
+  ])("says once in its header why no word is aligned: %s", (_case, language, unaligned, told) => {
     const marked = store.getState().words.map((w, i) => (unaligned(i) ? { ...w, unaligned: true } : w));
-    store.setTranscription({ words: marked, segments: [{ id: 0, start: 0, end: 18, text: texts.join(" "), words: marked }], language: "fi" });
+    store.setTranscription({ words: marked, segments: [{ id: 0, start: 0, end: 18, text: texts.join(" "), words: marked }], language });
     mount();
-    const note = view.container.querySelector(".transcript-header .transcript-note");
-    expect(note?.textContent ?? null).toBe(told ? "Word edges are the recogniser's, not aligned to the sound (fi)" : null);
+    const notes = view.container.querySelectorAll(".transcript-note");
+    expect([...notes].map((note) => note.textContent)).toEqual(told ? [told] : []);
   });
 
   it("flags low confidence with the default threshold", () => {

@@ -11,8 +11,9 @@ import { isFormControl } from "../ui/formControl";
 import { useKeyScope } from "../ui/keyScope";
 import { useLatest } from "../ui/useLatest";
 import { failureNotice, messages } from "../ui/messages";
+import { joinWordsAligned } from "./realign";
 import { reTranscribeSelection } from "./reTranscribe";
-import { unalignedTranscript } from "./reviewQueue";
+import { unalignedNote } from "./reviewQueue";
 import { SearchBar } from "./SearchBar";
 import { SegmentItem, type WordHandlers, type WordView } from "./SegmentItem";
 import { SelectionToolbar } from "./SelectionToolbar";
@@ -45,7 +46,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
   const words = useEditor((s) => s.words);
   const segments = useEditor((s) => s.segments);
   const language = useEditor((s) => s.language);
-  const unaligned = useMemo(() => unalignedTranscript(words), [words]);
+  const unaligned = useMemo(() => unalignedNote(words, language), [words, language]);
   const zones = useEditor(useShallow(zoneListsOf));
   const selected = useEditor((s) => s.selectedWordIndices);
   const hovered = useEditor((s) => s.hoveredWordIndex);
@@ -132,6 +133,15 @@ export function TranscriptView({ mode, modeValues }: Props) {
     if (span) addZoneOverWords(store, kind, span, valueFor(kind));
   };
 
+  const joining = selectedSpan(selected, words.length);
+  const joinable =
+    joining !== null &&
+    joining.last > joining.first &&
+    segments.some((s) => s.globalStartIndex <= joining.first && joining.last < s.globalStartIndex + s.words.length);
+  const join = () => {
+    if (joining) void joinWordsAligned(store, joining.first, joining.last);
+  };
+
   const reTranscribe = () => {
     if (reTranscribing) return;
     setReTranscribing(true);
@@ -191,11 +201,8 @@ export function TranscriptView({ mode, modeValues }: Props) {
           />
         )}
         {unaligned && (
-          <span
-            className="transcript-note"
-            title="No alignment model for this language could be had on this machine: cuts between touching words may clip them by a few hundredths of a second"
-          >
-            Word edges are the recogniser&apos;s, not aligned to the sound{language ? ` (${language})` : ""}
+          <span className="transcript-note" title={unaligned.title}>
+            {unaligned.text}
           </span>
         )}
         {selected.length > 0 && (
@@ -204,6 +211,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
             reTranscribing={reTranscribing}
             onZone={zoneFromSelection}
             onReTranscribe={reTranscribe}
+            onJoin={joinable ? join : undefined}
           />
         )}
       </div>

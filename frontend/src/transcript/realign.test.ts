@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { type EditorStore } from "../core/editorStore";
 import { emptyStore, SERVICE_URL } from "../core/testFixtures";
 import type { Word } from "../core/transcript";
-import { realignCorrection } from "./realign";
+import { correctWord, joinWordsAligned, realignCorrection } from "./realign";
 
 const at = (word: string, start: number, end: number, speaker?: string): Word => ({ word, start, end, confidence: 0.9, ...(speaker ? { speaker } : {}) });
 const first = [at("so", 0, 0.4, "A"), at("coldhearted", 0.4, 1.2, "A"), at("man", 1.2, 1.6, "A")];
@@ -49,6 +49,44 @@ describe("aligning a corrected word again", () => {
     reply(Response.json({ words: answer }));
     await pending;
     expect(store.getState().words).toBe(before);
+  });
+
+  it.each([
+    // One undo takes back the correction with its new edges.
+    ["nothing else changed", () => {}, [["coldhearted", 0.4, 1.2]], 0],
+    // They came after another edit, which one undo must not take back: they are a step of their own.
+    ["the gain was set meanwhile", () => store.setGlobalGainDb(2), [["cold hearted", 0.4, 1.2]], 2],
+  ])("takes the new edges into the correction's undo step when %s", async (_case, meanwhile, afterOneUndo, gainAfterOneUndo) => {
+    store = emptyStore();
+    store.loadVideo("/media/talk.wav");
+    store.setTranscription({ words: [...first, ...second], segments: [], language: "en" });
+    const aligned = [at("so", 0, 0.45), at("cold", 0.45, 0.8), at("hearted", 0.8, 1.25), at("man", 1.25, 1.6)];
+    let reply: (r: Response) => void = () => {};
+    const pending = correctWord(store, 1, "cold hearted", (() => new Promise((resolve) => (reply = resolve))) as typeof fetch);
+    meanwhile();
+    reply(Response.json({ words: aligned }));
+    expect((await pending)?.map((w) => w.word)).toEqual(["cold", "hearted"]);
+    store.undo();
+    const { words, globalGainDb } = store.getState();
+    expect(words.slice(1, -3).map((w) => [w.word, w.start, w.end])).toEqual(afterOneUndo);
+    expect(globalGainDb).toBe(gainAfterOneUndo);
+    store.redo();
+    expect(store.getState().words.slice(1, 3).map((w) => [w.word, w.start, w.end])).toEqual([["cold", 0.45, 0.8], ["hearted", 0.8, 1.25]]);
+  });
+
+  it("joins words into one and aligns it with its neighbours in the same undo step", async () => {
+    const aligned = [at("so", 0, 0.42), at("coldheartedman", 0.42, 1.6), at("then", 3, 3.4)];
+    const fetchImpl = vi.fn(async () => Response.json({ words: aligned }));
+    store.undo();
+    await joinWordsAligned(store, 1, 2, fetchImpl as unknown as typeof fetch);
+    const sent = JSON.parse((fetchImpl.mock.calls[0] as unknown as [string, RequestInit])[1].body as string);
+    expect(sent.words.map((w: Word) => [w.word, w.start, w.end])).toEqual([["so", 0, 0.4], ["coldheartedman", 0.4, 1.6], ["then", 3, 3.4]]);
+    expect(store.getState().words.map((w) => [w.word, w.start, w.end])).toEqual([
+      ["so", 0, 0.42], ["coldheartedman", 0.42, 1.6], ["then", 3, 3.4], ["left", 3.4, 4],
+    ]);
+    expect(store.getState().segments.map((s) => s.text)).toEqual(["so coldheartedman", "then left"]);
+    store.undo();
+    expect(store.getState().words.map((w) => w.word)).toEqual(["so", "coldhearted", "man", "then", "left"]);
   });
 
   it("names the service's reason when it fails", async () => {

@@ -2,6 +2,7 @@ import type { TimeRange } from "../core/documentModel";
 import { singleCutTest } from "../core/keepSegments";
 import type { Word } from "../core/transcript";
 import type { SoundLevels } from "../core/wordCut";
+import { alignedLanguageValues } from "../platform/serviceSchema";
 
 /** Why a word may be wrong. */
 export type ReviewReason = "low confidence" | "no sound" | "implausible length" | "repeated" | "edges not aligned";
@@ -71,9 +72,25 @@ export function doubtfulWords(words: readonly Word[], options: Pick<ReviewOption
   return items;
 }
 
-/** Whether the aligner placed none of the words: the transcript's language has no alignment model. */
+/** Whether the aligner placed none of the words: the transcript's language has no alignment model, or its model could not be had. */
 export function unalignedTranscript(words: readonly Word[]): boolean {
   return words.length > 0 && words.every((word) => word.unaligned === true);
+}
+
+/** What the transcript's header says once when no word is aligned, and why; null when some are. */
+export function unalignedNote(words: readonly Word[], language: string): { text: string; title: string } | null {
+  if (!unalignedTranscript(words)) return null;
+  const clipping = "cuts between touching words may clip them by a few hundredths of a second";
+  if ((alignedLanguageValues as readonly string[]).includes(language)) {
+    return {
+      text: "Word edges are the recogniser's: the word aligner could not be fetched",
+      title: `The word aligner is not on this machine and could not be fetched, so ${clipping}; transcribe again online to align them`,
+    };
+  }
+  return {
+    text: `Word edges are the recogniser's: no word aligner for this language${language ? ` (${language})` : ""}`,
+    title: `No word aligner places words of this language on their sound, so ${clipping}`,
+  };
 }
 
 /** The doubtful words still open: neither reviewed nor held whole by a cut. */
