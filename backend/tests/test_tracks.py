@@ -86,7 +86,7 @@ def test_the_service_places_and_mixes_tracks_once_and_keeps_whose_voice_each_is(
     guest = track_file(conversation, "guest", 0.75, "service guest.wav")
     body = {"tracks": [{"path": str(host), "speaker": "Diane"}, {"path": str(guest), "speaker": "Sam", "gain_db": -3}]}
     first = post(service_url, "/tracks/mix", body)
-    assert first.status == 200, first.text
+    assert first.status == 200, first.body
     answer = first.json()
     assert [(t["method"], round(t["offset"], 2)) for t in answer["tracks"]] == [("shared start", 0), ("matched sound", -0.75)]
     mix = Path(answer["mix_path"])
@@ -98,7 +98,7 @@ def test_the_service_places_and_mixes_tracks_once_and_keeps_whose_voice_each_is(
     assert post(service_url, "/tracks/mix", again).json()["mix_path"] == str(mix)
     assert mix.stat().st_mtime_ns == written
     refused = post(service_url, "/tracks/mix", {"tracks": [{"path": str(host)}, {"path": "/nowhere/guest.wav"}]})
-    assert refused.status == 404, refused.text
+    assert refused.status == 404, refused.body
 
 
 def _word_spans(conversation: dict, name: str) -> list[tuple[float, float]]:
@@ -123,3 +123,31 @@ def test_each_word_of_the_mix_is_given_the_voice_whose_microphone_carries_it(con
     spans = {name: _word_spans(conversation, name) for name in ("host", "guest")}
     found = speakers_of(tracks, spans["host"] + spans["guest"])
     assert found == ["Diane"] * len(spans["host"]) + ["Sam"] * len(spans["guest"])
+
+
+def test_a_file_per_voice_is_each_voice_alone_edited_as_the_mix(conversation, service_url, tmp_path):
+    host = track_file(conversation, "host", 0, "each host.wav")
+    guest = track_file(conversation, "guest", 0.5, "each guest.wav")
+    tracks = [{"path": str(host), "speaker": "Diane"}, {"path": str(guest), "speaker": "Sam/2", "offset": -0.5}]
+    mix = post(service_url, "/tracks/mix", {"tracks": tracks}).json()["mix_path"]
+    first_guest, second_guest = conversation["turns"]["guest"][:2]
+    # The guest's first turn is cut from the mix, and so from each voice.
+    keep = [{"start": 0, "end": first_guest[0]}, {"start": first_guest[1], "end": probe_duration(Path(mix))}]
+    body = {"input_path": mix, "output_path": str(tmp_path / "show.mp3"), "keep_segments": keep, "format": "mp3",
+            "mode": "reencode", "per_voice": True}
+    answer = post(service_url, "/export", body)
+    assert answer.status == 200, answer.body
+    voices = [Path(p) for p in answer.json()["voices"]]
+    assert [p.name for p in voices] == ["show - Diane.mp3", "show - Sam_2.mp3"]
+    cut = first_guest[1] - first_guest[0]
+    for voice in voices:
+        assert probe_duration(voice) == pytest.approx(probe_duration(Path(mix)) - cut, abs=0.06)
+    later = (second_guest[0] - cut + 0.1, second_guest[1] - second_guest[0] - 0.2)
+    assert rms_db(voices[1], *later) > rms_db(voices[0], *later) + 15
+
+    muted = post(service_url, "/tracks/mix", {"tracks": [tracks[0], {**tracks[1], "muted": True}]}).json()["mix_path"]
+    one = post(service_url, "/export", {**body, "input_path": muted, "output_path": str(tmp_path / "alone.mp3")})
+    assert [Path(p).name for p in one.json()["voices"]] == ["alone - Diane.mp3"]
+    refused = post(service_url, "/export", {**body, "input_path": str(host), "output_path": str(tmp_path / "one.mp3")})
+    assert (refused.status, "not a mix of tracks" in refused.json()["detail"]) == (422, True)
+    assert not (tmp_path / "one.mp3").exists()

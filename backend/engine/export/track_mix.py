@@ -52,28 +52,34 @@ def mix_length(tracks: Sequence[Track]) -> float:
     return max(track.offset + media_info(track.path).duration for track in tracks)
 
 
-def write_mix(tracks: Sequence[Track], output: Path, progress: Callable[[float], None] = lambda fraction: None) -> Path:
-    """Writes the mix as 16-bit WAV, whole or not at all; answers its path."""
+def _checked(tracks: Sequence[Track]) -> None:
     for track in tracks:
         info = media_info(track.path)
         if info.audio_stream is None:
             raise EngineError(f"{track.path.name} has no sound to mix; leave it out of the tracks")
         if track.channel is not None and not 0 <= track.channel < info.audio_channels:
             raise EngineError(f"{track.path.name} has no channel {track.channel + 1}; it has {info.audio_channels}")
-    heard = [(index, track) for index, track in enumerate(tracks) if not track.muted]
-    length = mix_length(tracks)
-    measuring_share = 0.5 / max(1, len(heard))
-    chains = []
-    for position, (index, track) in enumerate(heard):
-        logged = run_ffmpeg_with_progress(
-            ["-i", str(track.path), "-filter_complex", f"{_voice(track, 0)},{loudness.measuring_filter(TRACK_LEVEL)}",
-             "-f", "null", "-"], track.path.parent, media_info(track.path).duration,
-            lambda f, done=position: progress((done + f) * measuring_share), "info")
-        found = loudness.measured(logged)
-        level = f",{loudness.applying_filter(TRACK_LEVEL, found)}" if found is not None else ""
-        chains.append(f"{_voice(track, index)}{level},volume={track.gain_db:g}dB,{_placed(track)}[v{index}]")
+
+
+def _levelled(track: Track, index: int, progress: Callable[[float], None]) -> str:
+    """The filter chain of one voice as the mix hears it: its channel, brought to the tracks' loudness
+    (measured first), with its own gain, at its place; labelled [v<index>]."""
+    logged = run_ffmpeg_with_progress(
+        ["-i", str(track.path), "-filter_complex", f"{_voice(track, 0)},{loudness.measuring_filter(TRACK_LEVEL)}",
+         "-f", "null", "-"], track.path.parent, media_info(track.path).duration, progress, "info")
+    found = loudness.measured(logged)
+    level = f",{loudness.applying_filter(TRACK_LEVEL, found)}" if found is not None else ""
+    return f"{_voice(track, index)}{level},volume={track.gain_db:g}dB,{_placed(track)}[v{index}]"
+
+
+def _write(tracks: Sequence[Track], heard: Sequence[int], length: float, output: Path, progress: Callable[[float], None]) -> Path:
+    """Writes the voices of `heard` (indices of `tracks`) mixed, as long as the mix, as 16-bit WAV, whole or not at all."""
+    _checked(tracks)
+    share = 0.5 / max(1, len(heard))
+    chains = [_levelled(tracks[index], index, lambda f, done=position: progress((done + f) * share))
+              for position, index in enumerate(heard)]
     if heard:
-        names = "".join(f"[v{index}]" for index, _ in heard)
+        names = "".join(f"[v{index}]" for index in heard)
         graph = ";".join([*chains, f"{names}amix=inputs={len(heard)}:duration=longest:normalize=0,apad=whole_dur={length:.6f}[mix]"])
     else:
         graph = f"anullsrc=r={MIX_RATE}:cl=mono,atrim=duration={length:.6f}[mix]"
@@ -82,6 +88,11 @@ def write_mix(tracks: Sequence[Track], output: Path, progress: Callable[[float],
         run_ffmpeg_with_progress([*inputs, "-filter_complex", graph, "-map", "[mix]", "-c:a", "pcm_s16le", "-f", "wav",
                                   str(temporary)], output.parent, length, lambda f: progress(0.5 + f * 0.5))
     return output
+
+
+def write_mix(tracks: Sequence[Track], output: Path, progress: Callable[[float], None] = lambda fraction: None) -> Path:
+    """Writes the mix as 16-bit WAV, whole or not at all; answers its path."""
+    return _write(tracks, [i for i, track in enumerate(tracks) if not track.muted], mix_length(tracks), output, progress)
 
 
 def _mix_key(tracks: Sequence[Track]) -> str:
@@ -105,6 +116,19 @@ def cached_mix(tracks: Sequence[Track], progress: Callable[[float], None] = lamb
             records = [{**asdict(t), "path": str(t.path.absolute())} for t in tracks]
             write_text_atomically(_manifest_path(mix), json.dumps(records, indent=1))
     return mix
+
+
+def voice_of(mix: Path, index: int, progress: Callable[[float], None] = lambda fraction: None) -> Path:
+    """One voice of a mix in the cache alone, as the mix hears it, on the mix's time: what a file per
+    track is exported from. Made once, beside the mix."""
+    tracks = tracks_of(mix)
+    if tracks is None or not 0 <= index < len(tracks):
+        raise EngineError(f"{mix.name} is not a mix of tracks with a track {index + 1}")
+    voice = mix.with_suffix(f".voice{index}.wav")
+    with key_lock(voice.name):
+        if not voice.is_file():
+            _write(tracks, [index], mix_length(tracks), voice, progress)
+    return voice
 
 
 def tracks_of(media: Path) -> list[Track] | None:

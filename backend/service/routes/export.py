@@ -20,6 +20,7 @@ from engine.export.handoff import TimelineJob, write_timeline
 from engine.export.job import ExportJob, Music, Zoom, export_job
 from engine.export.render import copy_blockers, export
 from engine.export.tags import Tags
+from engine.export.track_exports import export_each_voice
 from engine.media.ffmpeg import Work, run_as
 from engine.media.probe import media_info
 from service.answer_model import AnswerModel
@@ -133,6 +134,8 @@ class ExportRequest(EditedMedia):
                                  description="The container or sound format written; AudioExportFormat names the sound-only ones.")
     enhanceAudio: bool = False
     normalize_loudness: bool = False
+    per_voice: bool = False
+    """For a mix of tracks: a file per voice, each edited as the mix, in place of the mix."""
     normalize_target_lufs: float = Field(-14, ge=-70, le=0)
     loudness_preset: Literal["podcast", "streaming", "broadcast", "custom"] | None = None
     true_peak_db: float = Field(-1, ge=-9, le=0)
@@ -195,6 +198,8 @@ class ExportedMedia(AnswerModel):
     duration: float
     """Seconds."""
     size_bytes: int
+    voices: list[str] = Field(default=[], exclude_if=lambda voices: not voices)
+    """Every file written, when a file per voice was asked for; `output_path` is the first."""
 
 
 class ExportMethod(AnswerModel):
@@ -233,13 +238,16 @@ async def export_media(request: ExportRequest, connection: Request, progress: Ex
     work = Work()
     turn_came = False
 
-    async def in_turn() -> Path:
+    async def in_turn() -> list[Path]:
         nonlocal turn_came
         await slots.take(lambda place: progress.wait(export_id, place))
         turn_came = True
         try:
             progress.wait(export_id, None)
-            return await run_in_threadpool(run_as, work, export, job, lambda fraction: progress.update(export_id, fraction))
+            report = lambda fraction: progress.update(export_id, fraction)  # noqa: E731
+            if request.per_voice:
+                return await run_in_threadpool(run_as, work, export_each_voice, job, report)
+            return [await run_in_threadpool(run_as, work, export, job, report)]
         finally:
             slots.give_back()
 
@@ -255,7 +263,7 @@ async def export_media(request: ExportRequest, connection: Request, progress: Ex
     exporting = asyncio.ensure_future(in_turn())
     succeeded = False
     try:
-        output = await _while_asked(exporting, connection, dropped)
+        outputs = await _while_asked(exporting, connection, dropped)
         succeeded = True
     except asyncio.CancelledError:
         if asyncio.current_task().cancelling():
@@ -265,8 +273,10 @@ async def export_media(request: ExportRequest, connection: Request, progress: Ex
         work.stop("The export has ended")
         exporting.cancel()
         progress.finish(export_id, succeeded)
+    output = outputs[0]
     written = await run_in_threadpool(media_info, output)
-    return ExportedMedia(output_path=str(output), duration=written.duration, size_bytes=output.stat().st_size)
+    return ExportedMedia(output_path=str(output), duration=written.duration, size_bytes=output.stat().st_size,
+                         voices=[str(path) for path in outputs] if request.per_voice else [])
 
 
 @router.post("/method")

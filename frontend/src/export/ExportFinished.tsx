@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { lastPathComponent } from "../core/additionalClips";
 import type { HostBridge } from "../platform/hostBridge";
 import { FailureNote } from "../ui/FailureNote";
 import { failureNotice, type Notice } from "../ui/messages";
@@ -43,6 +44,7 @@ export function ExportFinished({ file, host }: Props) {
       <p className="export-finished-path" title={file.path}>
         {file.path}
       </p>
+      {file.voices.length > 1 && <p className="muted">A file per voice: {file.voices.map(lastPathComponent).join(", ")}</p>}
       <p className="muted">{exportedFileSummary(file)}</p>
       <div className="panel-row">
         {REACHES.map(({ label, title, open, failed }) => (

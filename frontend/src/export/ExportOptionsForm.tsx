@@ -59,6 +59,7 @@ export function ExportOptionsForm({ options: chosen, change, picture, host }: Pr
   const options = effectiveOptions(chosen);
   const pictured = hasPicture(options.format) && picture !== null;
   const music = useEditor((s) => s.backgroundMusic);
+  const tracks = useEditor((s) => s.tracks);
   const background = useBackgroundRemoval(host, !pictured);
   const clipCount = useEditor((s) => s.additionalClips.length);
   const zoom = (changes: Partial<ExportOptions["zoom"]>) => change({ zoom: { ...options.zoom, ...changes } });
@@ -207,6 +208,14 @@ export function ExportOptionsForm({ options: chosen, change, picture, host }: Pr
             </div>
           )}
         </>
+      )}
+      {tracks && !hasPicture(options.format) && (
+        <Check
+          label="A file per voice"
+          title="Writes each track's voice alone, edited as the mix, named after its speaker, instead of the mix"
+          checked={options.perVoice}
+          onChange={(perVoice) => change({ perVoice })}
+        />
       )}
       {music && <p className="muted">Background music: {lastPathComponent(music.path)}</p>}
       {clipCount > 0 && (

@@ -41,6 +41,8 @@ export interface ExportOptions {
   removeBackground: boolean;
   backgroundReplacement: BackgroundReplacement;
   backgroundReplacementValue: string;
+  /** For a mix of tracks: a file per voice, each edited as the mix, in place of the mix. */
+  perVoice: boolean;
 }
 
 /** Whether the format's options include the picture's: its size, punch-in zoom, background removal and burned-in captions. */
@@ -72,6 +74,7 @@ export function defaultExportOptions(mediaPath: string | null, soundOnly: boolea
     removeBackground: false,
     backgroundReplacement: "blur",
     backgroundReplacementValue: "",
+    perVoice: false,
   };
 }
 

@@ -3,6 +3,7 @@ import { newBackgroundMusic } from "../core/documentModel";
 import { storeWithMedia, evenWords } from "../core/testFixtures";
 import { defaultExportOptions, type ExportOptions } from "./exportOptions";
 import { exportRequestBody, exportSaveDialog } from "./exportRequest";
+import { newTracks } from "../tools/trackMix";
 
 describe("defaults and proposed paths", () => {
   it.each([
@@ -100,6 +101,16 @@ describe("export request body", () => {
     const sent = body(() => {}, options as Partial<ExportOptions>);
     expect(sent).toMatchObject(present);
     for (const member of absent) expect(sent).not.toHaveProperty(member);
+  });
+
+  it.each([
+    ["a mix in a sound format", true, "mp3", true],
+    ["a mix in a video format", true, "mp4", undefined],
+    ["one recording", false, "mp3", undefined],
+  ] as const)("asks for a file per voice only of %s", (_, mix, format, perVoice) => {
+    const tracks = newTracks(["/m/host.wav", "/m/guest.wav"]);
+    const sent = body((store) => mix && store.setTracks(tracks, store.getState().videoPath!), { perVoice: true, format });
+    expect(sent.per_voice).toBe(perVoice);
   });
 
   it("sends markers as chapters in source time, in time order", () => {

@@ -5,7 +5,7 @@ import type { DialogFilter } from "../platform/hostTransport";
 import { isVideoFormat, type ExportFormat } from "../platform/mediaKinds";
 import type { ServiceModels } from "../platform/serviceClient";
 import { formatFilterName } from "./exportFormats";
-import { effectiveOptions, type ExportOptions, type LoudnessPreset } from "./exportOptions";
+import { effectiveOptions, hasPicture, type ExportOptions, type LoudnessPreset } from "./exportOptions";
 
 /** The path with everything from its last dot replaced by `suffix` + "." + extension. */
 export function siblingPath(path: string, suffix: string, extension: string): string {
@@ -43,6 +43,7 @@ type Document = Pick<
   | "additionalClips"
   | "backgroundMusic"
   | "timelineMarkers"
+  | "tracks"
 > & {
   /** Only an open media file is exported. */
   videoPath: string;
@@ -111,6 +112,8 @@ export function exportRequestBody(
       background_replacement_value: options.backgroundReplacementValue || "",
     }),
     ...chapterMembers(state),
+    // A file per voice is for a mix of tracks, in a sound format.
+    ...(options.perVoice && state.tracks && !hasPicture(options.format) && { per_voice: true }),
   };
 }
 

@@ -29,7 +29,7 @@ describe("export progress", () => {
     await waitUntil(() => expect(store.getState().exportProgress).toBe(42.5));
 
     finish(new Response("{}", { status: 200 }));
-    expect(await run).toEqual({ ok: true, file: { path: "/out/x.mp4", duration: 0, sizeBytes: 0 } });
+    expect(await run).toEqual({ ok: true, file: { path: "/out/x.mp4", duration: 0, sizeBytes: 0, voices: [] } });
     // The second poll was asked while the export ran; its answer comes only now.
     polls[1](50);
     await flush();

@@ -50,6 +50,8 @@ export interface ExportedFile {
   /** Seconds. */
   duration: number;
   sizeBytes: number;
+  /** Every file written when a file per voice was asked for; `path` is the first. */
+  voices: string[];
 }
 
 export type VideoExportOutcome = { ok: true; file: ExportedFile } | { ok: false; notice: Notice };
@@ -62,7 +64,8 @@ export type VideoExportOutcome = { ok: true; file: ExportedFile } | { ok: false;
  */
 function exportedFile(answer: Partial<ServiceModels["ExportedMedia"]> | null, outputPath: string): ExportedFile {
   const number = (value: number | null | undefined) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
-  return { path: answer?.output_path ?? outputPath, duration: number(answer?.duration), sizeBytes: number(answer?.size_bytes) };
+  const voices = Array.isArray(answer?.voices) ? answer.voices.filter((path) => typeof path === "string") : [];
+  return { path: answer?.output_path ?? outputPath, duration: number(answer?.duration), sizeBytes: number(answer?.size_bytes), voices };
 }
 
 /**

@@ -8,7 +8,7 @@ describe("export summary", () => {
     [0.4, 950, "0:00 long · 950 bytes"],
     [59.6, 4_200, "1:00 long · 4.2 KB"],
   ])("%s s and %s bytes read %s", (duration, sizeBytes, text) => {
-    expect(exportedFileSummary({ path: "/o.mp4", duration, sizeBytes })).toBe(text);
+    expect(exportedFileSummary({ path: "/o.mp4", duration, sizeBytes, voices: [] })).toBe(text);
   });
 
   it.each([

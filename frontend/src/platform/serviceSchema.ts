@@ -723,6 +723,11 @@ export interface components {
              */
             normalize_loudness?: boolean;
             /**
+             * Per Voice
+             * @default false
+             */
+            per_voice?: boolean;
+            /**
              * Normalize Target Lufs
              * @default -14
              */
@@ -785,6 +790,12 @@ export interface components {
             duration: number;
             /** Size Bytes */
             size_bytes: number;
+            /**
+             * Voices
+             * @description Every file written, when a file per voice was asked for; `output_path` is the first.
+             * @default []
+             */
+            voices?: string[];
         };
         /** FillerAnswer */
         FillerAnswer: {
