@@ -1,8 +1,9 @@
 import { softAssert } from "./softAssert";
 import type { StoreContext } from "./storeContext";
+import { assignSpeaker, laySpeakers, renameSpeaker, speakerName, wordsOfSpeaker } from "./speakers";
 import { indexSegments, joinWords, segmentsBySpeaker, type TranscriptionResult, type Word } from "./transcript";
 
-/** Taking in a transcription, splicing in re-transcribed words, editing a word's text. */
+/** Taking in a transcription, splicing in re-transcribed words, editing a word's text and its speakers. */
 export function transcriptOperations(ctx: StoreContext) {
   return {
     /** Zones and marks stay: they are time ranges and apply to the new words by time. */
@@ -90,6 +91,45 @@ export function transcriptOperations(ctx: StoreContext) {
         return { ...segment, words: segmentWords, text: joinWords(segmentWords) };
       });
       ctx.update({ words: nextWords, segments: nextSegments });
+    },
+
+    /**
+     * Gives every word of speaker `from` the typed name, one undo step; a name another speaker has
+     * merges the two. Answers whether anything changed: an empty name changes nothing.
+     */
+    renameSpeaker(from: string, typed: string): boolean {
+      const to = speakerName(typed);
+      const { words, segments } = ctx.get();
+      if (to === null || to === from || !words.some((word) => word.speaker === from)) return false;
+      ctx.update(renameSpeaker({ words, segments }, from, to));
+      return true;
+    },
+
+    /** Gives the named words (a word, a selected stretch) to a speaker, new or known, in one undo step. */
+    assignSpeaker(indices: readonly number[], typed: string): void {
+      const speaker = speakerName(typed);
+      const { words, segments } = ctx.get();
+      const valid = indices.filter((index) => Number.isInteger(index) && index >= 0 && index < words.length);
+      if (speaker === null || valid.length === 0) return;
+      const next = assignSpeaker({ words, segments }, valid, speaker);
+      if (next.words.some((word, i) => word !== words[i])) ctx.update(next);
+    },
+
+    /**
+     * Takes a speaker labelling's answer onto the words it was asked for, one undo step; false when
+     * the words changed in count or times meanwhile, so that the answer no longer fits them.
+     */
+    laySpeakers(labelled: readonly Word[]): boolean {
+      const { words, segments } = ctx.get();
+      const next = laySpeakers({ words, segments }, labelled);
+      if (next === null) return false;
+      if (next.words.some((word, i) => word !== words[i])) ctx.update(next);
+      return true;
+    },
+
+    /** Selects every word of one speaker, for a zone or a cut over all of them. */
+    selectSpeakerWords(speaker: string): void {
+      ctx.update({ selectedWordIndices: wordsOfSpeaker(ctx.get().words, speaker) });
     },
   };
 }

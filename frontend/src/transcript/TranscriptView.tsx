@@ -21,7 +21,7 @@ import { useSegmentLayout } from "./useSegmentLayout";
 import { useTranscriptSearch } from "./useTranscriptSearch";
 import { useWordEditing } from "./useWordEditing";
 import { isLowConfidence, readConfidenceThreshold, wordLook, wordTooltip, zonesOfWord } from "./wordStates";
-import { addZoneOverWords, selectedSpan } from "./wordZones";
+import { addZoneOverWords, selectedRuns } from "./wordZones";
 import "./transcript.css";
 
 interface Props {
@@ -122,13 +122,9 @@ export function TranscriptView({ mode, modeValues }: Props) {
   };
 
   const zoneFromSelection = (kind: ZoneKind) => {
-    const span = selectedSpan(selected, words.length);
-    if (kind === "cut") {
-      const sorted = [...selected].sort((a, b) => a - b);
-      softAssert(words[sorted[0]!] !== undefined, "cutSelectedWords: sorted[0] out of bounds");
-      softAssert(words[sorted[sorted.length - 1]!] !== undefined, "cutSelectedWords: sorted[last] out of bounds");
-    }
-    if (span) addZoneOverWords(store, kind, span, valueFor(kind));
+    const runs = selectedRuns(selected, words.length);
+    softAssert(runs !== null, "zoneFromSelection: a selected word is out of bounds");
+    if (runs) addZoneOverWords(store, kind, runs, valueFor(kind));
   };
 
   const reTranscribe = () => {
