@@ -16,6 +16,18 @@ export function speakersOf(words: readonly Word[]): string[] {
   return [...new Set(words.map(speakerOf).filter((speaker): speaker is string => speaker !== null))];
 }
 
+/** Whether each segment starts a speaker's turn, where the transcript shows the speaker's name. */
+export function turnStarts(segments: readonly Segment[]): boolean[] {
+  return segments.map((segment, i) => segment.speaker != null && (i === 0 || segments[i - 1]!.speaker !== segment.speaker));
+}
+
+/** "Speaker N" with the lowest N no speaker has. */
+export function newSpeakerName(speakers: readonly string[]): string {
+  let n = 1;
+  while (speakers.includes(`Speaker ${n}`)) n++;
+  return `Speaker ${n}`;
+}
+
 /** The global indices of one speaker's words, ascending. */
 export function wordsOfSpeaker(words: readonly Word[], speaker: string): number[] {
   return words.flatMap((word, index) => (word.speaker === speaker ? [index] : []));

@@ -1,4 +1,5 @@
 import { RotateCw } from "lucide-react";
+import { newSpeakerName } from "../core/speakers";
 import { newZoneValue, ZONE_KIND_TABLE, type ZoneKind, type ZoneModeValues } from "../core/zoneKinds";
 
 interface Props {
@@ -6,6 +7,9 @@ interface Props {
   reTranscribing: boolean;
   onZone(kind: ZoneKind): void;
   onReTranscribe(): void;
+  /** The transcript's speakers, to give the selected words to one of them or to a new one. */
+  speakers: readonly string[];
+  onSpeaker(speaker: string): void;
 }
 
 /** Each kind's button over the selection: what it does, and its text with the number new zones get. */
@@ -22,8 +26,9 @@ const ZONE_BUTTONS: Record<ZoneKind, { title: string; text(value: number | undef
   },
 };
 
-/** Turns the selected words into a zone, or re-transcribes them. */
-export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTranscribe }: Props) {
+/** Turns the selected words into a zone, re-transcribes them or gives them to a speaker. */
+export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTranscribe, speakers, onSpeaker }: Props) {
+  const fresh = newSpeakerName(speakers);
   return (
     <div className="selection-toolbar">
       {ZONE_KIND_TABLE.map(({ kind }) => (
@@ -43,6 +48,23 @@ export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTrans
         </span>{" "}
         {reTranscribing ? "Re-transcribing..." : "Re-transcribe"}
       </button>
+      <select
+        className="selection-speaker"
+        aria-label="Speaker of the selected words"
+        title="Say who speaks the selected words"
+        value=""
+        onChange={(event) => event.target.value && onSpeaker(event.target.value)}
+      >
+        <option value="" disabled>
+          Speaker…
+        </option>
+        {speakers.map((speaker) => (
+          <option key={speaker} value={speaker}>
+            {speaker}
+          </option>
+        ))}
+        <option value={fresh}>New speaker ({fresh})</option>
+      </select>
     </div>
   );
 }

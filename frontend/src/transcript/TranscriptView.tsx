@@ -3,6 +3,7 @@ import { useShallow } from "zustand/react/shallow";
 import type { TimeRange } from "../core/documentModel";
 import { cutCover } from "../core/keepSegments";
 import { softAssert } from "../core/softAssert";
+import { speakerName, speakersOf, turnStarts } from "../core/speakers";
 import { newZoneValue, ZONE_KIND_TABLE, zoneListsOf, type ZoneKind, type ZoneLists, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -16,6 +17,7 @@ import { unalignedTranscript } from "./reviewQueue";
 import { SearchBar } from "./SearchBar";
 import { SegmentItem, type WordHandlers, type WordView } from "./SegmentItem";
 import { SelectionToolbar } from "./SelectionToolbar";
+import { SpeakerBar } from "./SpeakerBar";
 import { transcriptKeyCommand, type TranscriptKeyCommand } from "./transcriptSearch";
 import { useSegmentLayout } from "./useSegmentLayout";
 import { useTranscriptSearch } from "./useTranscriptSearch";
@@ -50,9 +52,14 @@ export function TranscriptView({ mode, modeValues }: Props) {
   const hovered = useEditor((s) => s.hoveredWordIndex);
   const [currentWord, setCurrentWord] = useState(-1);
   const [reTranscribing, setReTranscribing] = useState(false);
+  // The speaker whose name was chosen in the transcript, for the speaker bar.
+  const [speaker, setSpeaker] = useState<string | null>(null);
+  const speakers = useMemo(() => speakersOf(words), [words]);
+  const turns = useMemo(() => turnStarts(segments), [segments]);
+  const shownSpeaker = speaker !== null && speakers.includes(speaker) ? speaker : null;
 
   const valueFor = (kind: ZoneKind) => newZoneValue(kind, modeValues);
-  const list = useSegmentLayout(segments);
+  const list = useSegmentLayout(segments, turns);
   const search = useTranscriptSearch(words, list.reveal);
   const pointer = useWordEditing(store, { media, mode, valueFor });
 
@@ -158,6 +165,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
     onRestore: (index) => restore.current(index),
     onEditText: pointer.onEditText,
     onEditCommit: pointer.commitEdit,
+    onSpeaker: setSpeaker,
   }));
 
   const [first, last] = list.visible;
@@ -193,12 +201,33 @@ export function TranscriptView({ mode, modeValues }: Props) {
             Word edges are the recogniser&apos;s, not aligned to the sound{language ? ` (${language})` : ""}
           </span>
         )}
+        {shownSpeaker !== null && (
+          <SpeakerBar
+            key={shownSpeaker}
+            speaker={shownSpeaker}
+            speakers={speakers}
+            onRename={(name) => {
+              const renamed = store.renameSpeaker(shownSpeaker, name);
+              // The bar stays with the speaker under their new name (a merge's too).
+              if (renamed) setSpeaker(speakerName(name));
+              return renamed;
+            }}
+            onMerge={(into) => {
+              store.renameSpeaker(shownSpeaker, into);
+              setSpeaker(null);
+            }}
+            onSelectWords={() => store.selectSpeakerWords(shownSpeaker)}
+            onClose={() => setSpeaker(null)}
+          />
+        )}
         {selected.length > 0 && (
           <SelectionToolbar
             modeValues={modeValues}
             reTranscribing={reTranscribing}
             onZone={zoneFromSelection}
             onReTranscribe={reTranscribe}
+            speakers={speakers}
+            onSpeaker={(name) => store.assignSpeaker(selected, name)}
           />
         )}
       </div>
@@ -218,6 +247,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
               <SegmentItem
                 key={`${segment.id}-${segment.globalStartIndex}`}
                 segment={segment}
+                startsTurn={turns[first + offset]!}
                 top={list.layout.top(first + offset)}
                 views={segment.words.map((_, local) => describe(segment.globalStartIndex + local))}
                 hovered={holds(hovered) ? hovered : null}
