@@ -3,6 +3,8 @@ import { useEditor, useEditorStore } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import { failureNotice, messages } from "../ui/messages";
 import { NO_WORDS } from "../ui/unavailableReasons";
+import { AiRunButton } from "./aiControls";
+import { useAiSettingsStore } from "./aiSettingsContext";
 import { labelSpeakers, type SpeakerCount } from "./speakerLabelling";
 
 /** The counts offered besides letting the labelling count the voices itself. */
@@ -16,11 +18,11 @@ export function AiSpeakersTab({ host }: { host: Pick<HostBridge, "labelSpeakers"
   const store = useEditorStore();
   const hasWords = useEditor((s) => s.words.length > 0);
   const [count, setCount] = useState<SpeakerCount>("auto");
-  const [running, setRunning] = useState(false);
+  const ai = useAiSettingsStore();
   const [outcome, setOutcome] = useState<string | null>(null);
 
   const run = () => {
-    setRunning(true);
+    ai.setProcessing(true, "Labelling speakers...");
     setOutcome(null);
     labelSpeakers(store, host, count)
       .then((result) => setOutcome(result.labelled ? foundText(result.speakers) : result.reason))
@@ -30,7 +32,7 @@ export function AiSpeakersTab({ host }: { host: Pick<HostBridge, "labelSpeakers"
           failureNotice("Label Speakers failed", "Quillcut could not tell the speakers apart in this recording.", error),
         );
       })
-      .finally(() => setRunning(false));
+      .finally(() => ai.setProcessing(false));
   };
 
   return (
@@ -54,21 +56,12 @@ export function AiSpeakersTab({ host }: { host: Pick<HostBridge, "labelSpeakers"
           ))}
         </select>
       </label>
-      <button
-        type="button"
-        className="button-primary ai-run"
-        title={hasWords ? "Label every word with its speaker; names given before are replaced" : NO_WORDS}
-        disabled={running || !hasWords}
+      <AiRunButton
+        caption="Label Speakers"
+        tooltip="Label every word with its speaker; names given before are replaced"
+        disabledBecause={hasWords ? null : NO_WORDS}
         onClick={run}
-      >
-        {running ? (
-          <>
-            <span className="spinner" aria-hidden="true" /> Labelling speakers...
-          </>
-        ) : (
-          "Label Speakers"
-        )}
-      </button>
+      />
       {outcome && (
         <p className="muted" role="status">
           {outcome}
