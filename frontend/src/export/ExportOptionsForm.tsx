@@ -284,6 +284,14 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
         options={CAPTIONS}
         onChange={(captions) => change({ captions })}
       />
+      {options.captions !== "none" && (
+        <Check
+          label="Speaker names in captions"
+          title="Start each speaker's turn in the captions with the speaker's name"
+          checked={options.captionSpeakers}
+          onChange={(captionSpeakers) => change({ captionSpeakers })}
+        />
+      )}
     </>
   );
 }

@@ -28,6 +28,8 @@ export interface ExportOptions {
   format: ExportFormat;
   enhanceAudio: boolean;
   captions: Captions;
+  /** Captions start each speaker's turn with the speaker's name. */
+  captionSpeakers: boolean;
   normalizeAudio: boolean;
   loudnessPreset: LoudnessPreset;
   mp3Rate: Mp3Rate;
@@ -50,6 +52,7 @@ export function defaultExportOptions(mediaPath: string | null): ExportOptions {
     format: audio ? "wav" : "mp4",
     enhanceAudio: false,
     captions: "none",
+    captionSpeakers: false,
     normalizeAudio: false,
     loudnessPreset: audio ? "podcast" : "streaming",
     mp3Rate: "vbr",
@@ -155,6 +158,7 @@ export function exportRequestBody(
     ...(options.artist.trim() && { artist: options.artist.trim() }),
     ...(options.coverImage && { cover_image: options.coverImage }),
     captions: options.captions,
+    ...(withCaptions && options.captionSpeakers && { caption_speakers: true }),
     ...(options.zoom.enabled && {
       zoom: { enabled: true, zoomFactor: options.zoom.zoomFactor, panX: options.zoom.panX, panY: options.zoom.panY },
     }),

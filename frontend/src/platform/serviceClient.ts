@@ -80,6 +80,8 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     exportMethod: (body: RequestBody<"/export/method">, signal?: AbortSignal) => post("/export/method", body, signal),
     exportProgress: () => get("/export/progress"),
     exportTimeline: (body: RequestBody<"/export/timeline">) => post("/export/timeline", body),
+    /** The edited transcript as text, subtitles timed to the export. */
+    exportTranscript: (body: RequestBody<"/export/transcript">) => post("/export/transcript", body),
   };
 }
 
