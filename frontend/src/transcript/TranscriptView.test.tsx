@@ -127,6 +127,19 @@ describe("speakers in the transcript", () => {
     expect(store.getState().muteRanges.map(({ start, end }) => [start, end])).toEqual([[0, 5.8], [12, 17.8]]);
   });
 
+  it("finds one speaker's words with speaker: and selects them all to cut", () => {
+    mount();
+    act(() => view.button("Find").click());
+    typeInto(inputLabelled(view.container, "Search transcript"), "speaker:anna the");
+    expect(view.container.querySelector(".search-counter")!.textContent).toBe("1/1");
+    typeInto(inputLabelled(view.container, "Search transcript"), "speaker:Ben");
+    expect(view.container.querySelector(".search-counter")!.textContent).toBe("1/6");
+    act(() => view.button("Select all").click());
+    expect(store.getState().selectedWordIndices).toEqual([6, 7, 8, 9, 10, 11]);
+    act(() => view.button("Cut").click());
+    expect(store.getState().cutRanges.map(({ start, end }) => [start, end])).toEqual([[6, 11.8]]);
+  });
+
   it("gives the selected words to a known or a new speaker", () => {
     mount();
     drag(4, [5, 6], word(6));

@@ -191,6 +191,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
             onNext={search.next}
             onPrevious={search.previous}
             onClose={search.close}
+            onSelectAll={search.matches.length > 0 ? () => store.setSelectedWordIndices(search.matches) : null}
           />
         )}
         {unaligned && (
