@@ -109,22 +109,23 @@ export function ReviewPanel(_props: PanelProps) {
                 <span className="review-word grow">
                   {item.word.word}
                   <span className="muted review-reasons">{item.reasons.join(", ")}</span>
+                  {item.reasons.includes("speaker uncertain") && (
+                    <select
+                      className="review-speaker"
+                      aria-label="Who says this word"
+                      title="Say who speaks this word"
+                      value={item.word.speaker ?? ""}
+                      onClick={(event) => event.stopPropagation()}
+                      onChange={(event) => store.assignSpeaker([item.index], event.target.value)}
+                    >
+                      {speakers.map((speaker) => (
+                        <option key={speaker} value={speaker}>
+                          {speaker}
+                        </option>
+                      ))}
+                    </select>
+                  )}
                 </span>
-              )}
-              {item.reasons.includes("speaker uncertain") && (
-                <select
-                  aria-label="Who says this word"
-                  title="Say who speaks this word"
-                  value={item.word.speaker ?? ""}
-                  onClick={(event) => event.stopPropagation()}
-                  onChange={(event) => store.assignSpeaker([item.index], event.target.value)}
-                >
-                  {speakers.map((speaker) => (
-                    <option key={speaker} value={speaker}>
-                      {speaker}
-                    </option>
-                  ))}
-                </select>
               )}
               <button type="button" className="icon-button" aria-label="Play this word" title="Play this word" onClick={() => play(item)}>
                 <Play size={14} aria-hidden="true" />
