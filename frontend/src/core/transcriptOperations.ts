@@ -31,6 +31,7 @@ export function transcriptOperations(ctx: StoreContext) {
     /**
      * Replaces words startIndex..endIndex (inclusive) by newWords and rebuilds every
      * segment from the words by speaker, so the transcription's own boundaries are lost.
+     * New words without a speaker take the speaker of the words they replace, when one speaker said them all.
      */
     replaceWordRange(startIndex: number, endIndex: number, newWords: Word[]): void {
       const { words } = ctx.get();
@@ -38,7 +39,11 @@ export function transcriptOperations(ctx: StoreContext) {
       softAssert(endIndex >= 0 && endIndex < words.length, "replaceWordRange: endIndex out of bounds");
       softAssert(startIndex <= endIndex, "replaceWordRange: startIndex > endIndex");
       if (startIndex < 0 || endIndex >= words.length || startIndex > endIndex) return;
-      const next = [...words.slice(0, startIndex), ...newWords, ...words.slice(endIndex + 1)];
+      // Words heard again in one speaker's stretch are that speaker's, unless they come named.
+      const [speaker, ...others] = new Set(words.slice(startIndex, endIndex + 1).map((word) => word.speaker ?? null));
+      const oneSpeaker = speaker != null && others.length === 0;
+      const heard = oneSpeaker ? newWords.map((word) => (word.speaker != null ? word : { ...word, speaker })) : newWords;
+      const next = [...words.slice(0, startIndex), ...heard, ...words.slice(endIndex + 1)];
       ctx.update({ words: next, segments: segmentsBySpeaker(next), selectedWordIndices: [] });
     },
 
