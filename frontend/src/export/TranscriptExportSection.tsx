@@ -1,5 +1,5 @@
 import { FileText } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import { Check } from "../ui/controls";
@@ -21,8 +21,10 @@ interface Props {
 /** "Export Transcript Only": the kept words as text or subtitles, with the speakers' names when there are any. */
 export function TranscriptExportSection({ host, onError }: Props) {
   const store = useEditorStore();
-  const hasWords = useEditor((s) => s.words.length > 0);
-  const hasSpeakers = useEditor((s) => s.words.some((word) => word.speaker != null));
+  const words = useEditor((s) => s.words);
+  const hasWords = words.length > 0;
+  // Looked for once per transcript, not on every tick of the playhead.
+  const hasSpeakers = useMemo(() => words.some((word) => word.speaker != null), [words]);
   const [speakers, setSpeakers] = useState(true);
   const named = hasSpeakers && speakers;
   return (
