@@ -1,13 +1,13 @@
 import { indexSegments, joinWords, segmentsBySpeaker, type IndexedSegment, type Segment, type Word } from "./transcript";
 
 /** A transcript's words and segments, as a speaker edit changes them together. */
-export interface Labelled {
+interface Labelled {
   words: readonly Word[];
   segments: readonly Segment[];
 }
 
 /** The same after a speaker edit, with the segments indexed as the store holds them. */
-export type Relabelled = { words: Word[]; segments: IndexedSegment[] };
+type Relabelled = { words: Word[]; segments: IndexedSegment[] };
 
 const speakerOf = (word: Word): string | null => word.speaker ?? null;
 
@@ -52,7 +52,7 @@ function segmentOf(words: Word[], id: number): Segment {
  * one whose words now have more than one speaker is split where the speaker changes, so every
  * segment has one speaker and the transcription's own breaks survive. All are numbered by position.
  */
-export function resegment(before: Labelled, words: readonly Word[]): IndexedSegment[] {
+function resegment(before: Labelled, words: readonly Word[]): IndexedSegment[] {
   if (before.segments.length === 0) return segmentsBySpeaker(words);
   const parts: Segment[] = [];
   let offset = 0;
