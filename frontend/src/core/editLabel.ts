@@ -59,7 +59,9 @@ function wordsChange(before: EditorDocument, after: EditorDocument): string | nu
 /** A step that changed only who speaks: labelling, a rename, a merge or words given to a speaker. */
 function speakersChange(before: readonly Word[], after: readonly Word[]): string | null {
   const moved = after.flatMap((word, i) => (word.speaker !== before[i].speaker ? [i] : []));
-  if (moved.length === 0) return null;
+  // A labelling that heard the same speakers may still be surer or less sure of them.
+  const doubtsChanged = after.some((word, i) => word.speakerConfidence !== before[i].speakerConfidence);
+  if (moved.length === 0) return doubtsChanged ? "label speakers" : null;
   if (before.every((word) => word.speaker == null)) return "label speakers";
   const from = new Set(moved.map((i) => before[i].speaker));
   const to = new Set(moved.map((i) => after[i].speaker));

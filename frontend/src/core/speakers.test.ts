@@ -143,6 +143,14 @@ describe("a labelling's answer", () => {
     expect(heard).toEqual([{ direction: "Undo", label: "label speakers" }]);
   });
 
+  it("names a labelling that only changed how sure it is as labelling", () => {
+    const store = interview();
+    const heard = steps(store);
+    store.laySpeakers(store.getState().words.map((w) => ({ ...w, speakerConfidence: 0.7 })));
+    store.undo();
+    expect(heard).toEqual([{ direction: "Undo", label: "label speakers" }]);
+  });
+
   it("is refused when the words changed in count or times since it was asked", () => {
     const store = storeWithMedia(10, [word("one", 0, 0.8), word("two", 1, 1.8)]);
     const asked = store.getState().words;
