@@ -7,13 +7,15 @@ import pytest
 
 from engine.base.errors import EngineError
 from engine.export.captions import CaptionStyle, Cue, build_cues, write_ass, write_srt, write_vtt
+from engine.export.transcript_text import write_text
 from script_runs import host_command, run_script
 
 SCRIPT = "caption_generator.py"
 
 
-def word(text, start, end):
-    return {"word": text, "start": start, "end": end, "confidence": 0.9}
+def word(text, start, end, speaker=None):
+    spoken = {"word": text, "start": start, "end": end, "confidence": 0.9}
+    return spoken if speaker is None else {**spoken, "speaker": speaker}
 
 
 # Five words, the second deleted, two per line: cues "So we", "start now".
@@ -135,3 +137,65 @@ def test_the_host_reaches_the_writers_with_its_defaults():
     text = json.loads(ass.stdout)
     assert "Style: Default,Arial,48,&H00FFFFFF," in text and ",-1,0,0,0,100,100," in text
     assert text.count("Dialogue:") == 2
+
+
+# Diane says three words, Sam two, Diane one; three words a line. "um" (index 4) is cut.
+DIALOGUE = [word("Hi", 0, 0.5, "Diane"), word("and", 0.6, 0.9, "Diane"), word("welcome.", 1, 1.5, "Diane"),
+            word("Thanks", 2, 2.4, "Sam"), word("um", 2.5, 2.7, "Sam"), word("Diane.", 2.8, 3.2, "Sam"),
+            word("So", 4, 4.3, "Diane")]
+
+
+def test_a_cue_never_mixes_two_speakers():
+    assert [(c.text, c.speaker) for c in build_cues(DIALOGUE, [4], 3)] == [
+        ("Hi and welcome.", "Diane"), ("Thanks Diane.", "Sam"), ("So", "Diane")]
+    # Only the count of words starts a new cue within one speaker's turn.
+    assert [c.text for c in build_cues(DIALOGUE, [4], 2)] == ["Hi and", "welcome.", "Thanks Diane.", "So"]
+
+
+def test_speakers_are_named_where_their_turn_starts_or_as_voices():
+    cues = build_cues(DIALOGUE, [4], 2)
+    assert [block.splitlines()[2] for block in write_srt(cues, speakers=True).split("\n\n")] == [
+        "Diane: Hi and", "welcome.", "Sam: Thanks Diane.", "Diane: So"]
+    assert write_vtt(cues, speakers=True).split("\n\n")[1:] == [
+        "00:00:00.000 --> 00:00:00.900\n<v Diane>Hi and", "00:00:01.000 --> 00:00:01.500\n<v Diane>welcome.",
+        "00:00:02.000 --> 00:00:03.200\n<v Sam>Thanks Diane.", "00:00:04.000 --> 00:00:04.300\n<v Diane>So\n"]
+    assert write_ass(cues, speakers=True).splitlines()[-2:] == [
+        "Dialogue: 0,0:00:02.00,0:00:03.20,Default,Sam,0,0,0,,Sam: Thanks Diane.",
+        "Dialogue: 0,0:00:04.00,0:00:04.30,Default,Diane,0,0,0,,Diane: So"]
+    # Without being asked, or without speakers, the writers name nobody.
+    assert "Diane" not in write_srt(cues).replace("Thanks Diane.", "")
+    assert write_srt(build_cues(WORDS, [1], 2), speakers=True) == EXPECTED["srt"]
+
+
+@pytest.mark.parametrize(
+    ("name", "srt_line", "vtt_line", "ass_event"),
+    [
+        ("  Dr.\n Jo ", "Dr. Jo: hi", "<v Dr. Jo>hi", "Default,Dr. Jo,0,0,0,,Dr. Jo: hi"),
+        ("A <b> & C", "A <b> & C: hi", "<v A &lt;b&gt; &amp; C>hi", "Default,A <b> & C,0,0,0,,A <b> & C: hi"),
+        ("Smith, Jo", "Smith, Jo: hi", "<v Smith, Jo>hi", "Default,Smith  Jo,0,0,0,,Smith, Jo: hi"),
+    ],
+)
+def test_names_are_safe_in_each_format(name, srt_line, vtt_line, ass_event):
+    cues = build_cues([word("hi", 0, 1, name)])
+    assert write_srt(cues, speakers=True).splitlines()[2] == srt_line
+    assert write_vtt(cues, speakers=True).splitlines()[3] == vtt_line
+    assert write_ass(cues, speakers=True).splitlines()[-1].endswith(ass_event)
+
+
+def test_a_speaker_that_is_no_name_fails_with_the_word():
+    with pytest.raises(EngineError, match="Word 0 has a speaker that is not a name"):
+        build_cues([{**word("hi", 0, 1), "speaker": 3}])
+
+
+@pytest.mark.parametrize(
+    ("words", "deleted", "speakers", "text"),
+    [
+        (DIALOGUE, [4, 99], True, "Diane: Hi and welcome.\n\nSam: Thanks Diane.\n\nDiane: So\n"),
+        (DIALOGUE, [4], False, "Hi and welcome. Thanks Diane. So"),
+        (WORDS, [1], True, "So we start now"),
+        # A stretch nobody was named for is a paragraph without a name.
+        ([word("Intro", 0, 1), *DIALOGUE[:1]], [], True, "Intro\n\nDiane: Hi\n"),
+    ],
+)
+def test_the_text_transcript_is_one_line_or_turns_named_by_speaker(words, deleted, speakers, text):
+    assert write_text(words, deleted, speakers) == text

@@ -235,12 +235,14 @@ def test_burnt_in_captions_follow_the_output_time_line(service_url, media, tmp_p
     _only(tmp_path, "captioned.mp4")
 
 
-def test_sidecar_captions_are_timed_to_the_output_and_leave_out_deleted_words(service_url, media, tmp_path):
+@pytest.mark.parametrize(("speakers", "line"), [({}, "HELLO"), ({"caption_speakers": True}, "Diane: HELLO")])
+def test_sidecar_captions_are_timed_to_the_output_and_leave_out_deleted_words(service_url, media, tmp_path, speakers, line):
     output = tmp_path / "with-srt.mp4"
+    words = [{**w, "speaker": "Diane"} for w in CAPTION_WORDS]
     answer = _export(service_url, media["black.mp4"], output, [(0, 1), (3, 6)], captions="sidecar",
-                     words=CAPTION_WORDS, deleted_indices=[0], mode="fast")
+                     words=words, deleted_indices=[0], mode="fast", **speakers)
     assert answer.status == 200, answer.body
-    assert (tmp_path / "with-srt.srt").read_text() == "1\n00:00:01,000 --> 00:00:02,000\nHELLO\n"
+    assert (tmp_path / "with-srt.srt").read_text() == f"1\n00:00:01,000 --> 00:00:02,000\n{line}\n"
 
 
 def test_appended_clip_is_scaled_and_joined_and_music_plays_under_it(service_url, media, tmp_path):

@@ -10,8 +10,9 @@ from typing import Any
 
 from engine.edit.silence_trim import MIN_CUT_SECONDS
 from engine.edit.spans import Span, kept_spans, merged
-from engine.edit.timeline import output_time, pieces
-from engine.export.captions import Cue, build_cues
+from engine.edit.timeline import pieces
+from engine.export.captions import Cue, build_cues, on_output
+from engine.export.transcript_text import write_text
 
 Word = Mapping[str, Any]
 
@@ -32,16 +33,12 @@ class Edit:
         return [i for i, w in enumerate(words) if any(c.start <= w["start"] and w["end"] <= c.end for c in cuts)]
 
     def kept_text(self, words: Sequence[Word]) -> str:
-        """The kept words joined with single spaces, as the editor's plain transcript export writes them."""
-        deleted = set(self.deleted(words))
-        return " ".join(str(w["word"]) for i, w in enumerate(words) if i not in deleted)
+        """The kept words as the editor's plain transcript export writes them."""
+        return write_text(words, self.deleted(words))
 
     def output_cues(self, words: Sequence[Word]) -> list[Cue]:
         """Caption cues of the kept words, timed to the edited output; cues left empty by a joint are dropped."""
-        timeline = pieces(self.kept, (), self.duration)
-        cues = (Cue(output_time(c.start, timeline), output_time(c.end, timeline), c.text)
-                for c in build_cues(list(words), self.deleted(words)))
-        return [cue for cue in cues if cue.end > cue.start]
+        return on_output(build_cues(list(words), self.deleted(words)), pieces(self.kept, (), self.duration))
 
 
 def word_cuts(words: Sequence[Word], indices: Sequence[int]) -> list[Span]:

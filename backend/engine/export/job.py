@@ -76,6 +76,8 @@ class ExportJob:
     """The ceiling the normalised output's true peaks stay under, in dBTP."""
     captions: str = _changes_media("none", "burnt-in captions", lambda captions: captions == "burn-in")
     """"none", "burn-in" or "sidecar"."""
+    caption_speakers: bool = False
+    """Whether the captions name the speaker where a turn starts."""
     words: tuple[Mapping[str, Any], ...] = field(default=(), repr=False)
     deleted: tuple[int, ...] = ()
     zoom: Zoom | None = _changes_media(None, "zoom", lambda zoom: zoom is not None and zoom.factor > 1)

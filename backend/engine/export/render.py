@@ -17,9 +17,9 @@ from engine.audio.cleaning import measure_noise_floor, speech_cleanup_filters
 from engine.base.errors import EngineError
 from engine.edit.chapters import PlacedChapter, ffmetadata, place
 from engine.edit.spans import Span, normalise, to_the_end
-from engine.edit.timeline import on_frame, output_time, pieces
+from engine.edit.timeline import on_frame, pieces
 from engine.export.background import MediaPipeSegmenter, Segmenter, replace_background
-from engine.export.captions import Cue, build_cues, write_srt
+from engine.export.captions import build_cues, on_output, write_srt
 from engine.export.formats import FORMATS, RESOLUTIONS, audio_codec
 from engine.export.graph import AppendedClip, GraphPlan, build, input_count, inputs, picture_size, total_length
 from engine.export.job import ExportJob, needs_reencode, reencode_reasons
@@ -82,12 +82,9 @@ def _clip(path: Path) -> AppendedClip:
 
 
 def _captions(plan: GraphPlan) -> str:
-    """SRT of the kept words, timed to the output."""
-    cues = [
-        Cue(output_time(cue.start, plan.timeline), output_time(cue.end, plan.timeline), cue.text)
-        for cue in build_cues(list(plan.job.words), plan.job.deleted)
-    ]
-    return write_srt([cue for cue in cues if cue.end > cue.start])
+    """SRT of the kept words, timed to the output, naming the speakers when asked."""
+    cues = on_output(build_cues(list(plan.job.words), plan.job.deleted), plan.timeline)
+    return write_srt(cues, speakers=plan.job.caption_speakers)
 
 
 def _plan(job: ExportJob, info: MediaInfo, keep: tuple[Span, ...]) -> GraphPlan:

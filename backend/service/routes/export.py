@@ -2,6 +2,7 @@
 other exports take every slot the machine has; GET /export/progress polls it."""
 
 import asyncio
+import math
 from collections.abc import Callable
 from pathlib import Path
 from typing import Literal, TypeVar
@@ -12,15 +13,17 @@ from pydantic import Field, model_validator
 
 from engine.base.errors import EngineError
 from engine.edit.chapters import Chapter
-from engine.edit.spans import Span
-from engine.edit.timeline import SpeedRange
+from engine.edit.spans import Span, merged
+from engine.edit.timeline import SpeedRange, pieces
 from engine.export.background import Replacement
+from engine.export.captions import build_cues, on_output, write_srt, write_vtt
 from engine.export.formats import DEFAULT_FORMAT
 from engine.export.handoff import TimelineJob, write_timeline
 from engine.export.job import ExportJob, Music, Zoom, export_job
 from engine.export.render import copy_blockers, export
 from engine.export.tags import Tags
 from engine.export.track_exports import export_each_voice
+from engine.export.transcript_text import write_text
 from engine.media.ffmpeg import Work, run_as
 from engine.media.probe import media_info
 from service.answer_model import AnswerModel
@@ -56,11 +59,15 @@ class GainRange(TimeRange):
 class SpeedZone(TimeRange):
     speed: float = Field(**zone_value_limits("speed"))
 
+    def speed_range(self) -> SpeedRange:
+        return SpeedRange(self.start, self.end, self.speed)
+
 
 class CaptionWord(RequestModel):
     word: str
     start: float
     end: float
+    speaker: str | None = None
 
 
 class ChapterMark(RequestModel):
@@ -108,7 +115,7 @@ class EditedMedia(RequestModel):
         return tuple((r.span(), r.gain_db) for r in self.gain_ranges)
 
     def speeds(self) -> tuple[SpeedRange, ...]:
-        return tuple(SpeedRange(r.start, r.end, r.speed) for r in self.speed_ranges)
+        return tuple(r.speed_range() for r in self.speed_ranges)
 
     def chapter_marks(self) -> tuple[Chapter, ...]:
         return tuple(Chapter(c.start, c.title) for c in self.chapters)
@@ -145,6 +152,8 @@ class ExportRequest(EditedMedia):
     artist: str = ""
     cover_image: str | None = None
     captions: Literal["none", "burn-in", "sidecar"] = "none"
+    caption_speakers: bool = False
+    """Whether the captions name the speaker where a turn starts."""
     zoom: ZoomSetting | None = None
     remove_background: bool = False
     background_replacement: str = "blur"
@@ -175,6 +184,7 @@ def job_of(request: ExportRequest, check_output: bool = True) -> ExportJob:
         enhance=request.enhanceAudio,
         loudness_target=request.normalize_target_lufs if request.normalize_loudness else None,
         captions=request.captions,
+        caption_speakers=request.caption_speakers,
         words=tuple(w.model_dump() for w in request.words),
         deleted=tuple(request.deleted_indices),
         zoom=Zoom(zoom.zoomFactor, zoom.panX, zoom.panY) if zoom else None,
@@ -317,3 +327,34 @@ def timeline_job_of(request: TimelineRequest) -> TimelineJob:
 def export_timeline(request: TimelineRequest) -> WrittenTimeline:
     """Writes the edit as a timeline an editing suite opens, pointing at the original media."""
     return WrittenTimeline(output_path=str(write_timeline(timeline_job_of(request))))
+
+
+class TranscriptRequest(RequestModel):
+    """The edited transcript as a file people read: its words, which of them are cut, and the edit's kept time."""
+
+    format: Literal["txt", "srt", "vtt"]
+    words: list[CaptionWord]
+    deleted_indices: list[int] = []
+    keep_segments: list[TimeRange]
+    """Source spans the output keeps; subtitles are timed where their words play in it."""
+    speed_ranges: list[SpeedZone] = []
+    speakers: bool = False
+    """Name the speakers: "Name:" turns in text and SubRip, voice tags in WebVTT."""
+
+
+class TranscriptFile(AnswerModel):
+    content: str
+
+
+@router.post("/transcript")
+def export_transcript(request: TranscriptRequest) -> TranscriptFile:
+    """The text of a transcript export; the editor writes it where the user chose."""
+    words = [w.model_dump() for w in request.words]
+    if request.format == "txt":
+        return TranscriptFile(content=write_text(words, request.deleted_indices, request.speakers))
+    # Only the kept spans and speeds place a cue; the media's length would only place fades.
+    keep = merged((r.span() for r in request.keep_segments), math.inf)
+    timeline = pieces(keep, [r.speed_range() for r in request.speed_ranges], math.inf)
+    cues = on_output(build_cues(words, request.deleted_indices), timeline)
+    writer = write_srt if request.format == "srt" else write_vtt
+    return TranscriptFile(content=writer(cues, speakers=request.speakers))

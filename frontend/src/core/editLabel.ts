@@ -1,6 +1,8 @@
 import type { EditorDocument } from "./documentModel";
 import { mergeCutRanges, type Span } from "./adjustedTimeline";
 import { deletedWordIndices } from "./keepSegments";
+import { speakersOf } from "./speakers";
+import type { Word } from "./transcript";
 import { trimPassName } from "./trimPassName";
 import { ZONE_KIND_TABLE } from "./zoneKinds";
 
@@ -50,7 +52,24 @@ function wordsChange(before: EditorDocument, after: EditorDocument): string | nu
   if (before.words.length === 0) return "transcription";
   if (before.words.length !== after.words.length) return "re-transcribe";
   const edited = after.words.filter((word, i) => word.word !== before.words[i].word).length;
-  return edited > 0 ? `edit ${count(edited, "word")}` : "re-transcribe";
+  if (edited > 0) return `edit ${count(edited, "word")}`;
+  return speakersChange(before.words, after.words) ?? "re-transcribe";
+}
+
+/** A step that changed only who speaks: labelling, a rename, a merge or words given to a speaker. */
+function speakersChange(before: readonly Word[], after: readonly Word[]): string | null {
+  const moved = after.flatMap((word, i) => (word.speaker !== before[i].speaker ? [i] : []));
+  // A labelling that heard the same speakers may still be surer or less sure of them.
+  const doubtsChanged = after.some((word, i) => word.speakerConfidence !== before[i].speakerConfidence);
+  if (moved.length === 0) return doubtsChanged ? "label speakers" : null;
+  if (before.every((word) => word.speaker == null)) return "label speakers";
+  const from = new Set(moved.map((i) => before[i].speaker));
+  const to = new Set(moved.map((i) => after[i].speaker));
+  const [old] = from;
+  const movedSet = new Set(moved);
+  const wholeSpeaker = from.size === 1 && to.size === 1 && old != null && before.every((word, i) => word.speaker !== old || movedSet.has(i));
+  if (!wholeSpeaker) return `change speaker of ${count(moved.length, "word")}`;
+  return speakersOf(before).includes(after[moved[0]!].speaker!) ? "merge speakers" : "rename speaker";
 }
 
 function trimPassChange(before: EditorDocument, after: EditorDocument): string | null {

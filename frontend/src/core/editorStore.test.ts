@@ -277,6 +277,16 @@ describe("transcript", () => {
     ]);
   });
 
+  it.each([
+    ["one speaker's stretch gives its speaker to unnamed words", 0, 1, [undefined, undefined], ["S1", "S1"]],
+    ["a stretch of two speakers gives none", 1, 2, [undefined, undefined], [undefined, undefined]],
+    ["words that come named keep their speaker", 0, 1, ["S2", undefined], ["S2", "S1"]],
+  ])("re-transcribed words: %s", (_case, from, to, given, expected) => {
+    const store = storeWithMedia(10, spoken);
+    store.replaceWordRange(from, to, [word("x", from, from + 0.5, given[0]), word("y", from + 0.5, from + 1, given[1])]);
+    expect(store.getState().words.slice(from, from + 2).map((w) => w.speaker)).toEqual(expected);
+  });
+
   it("edits one word's text in the word list and in its segment", () => {
     const store = inTwoSegments(spoken);
     store.updateWordText(2, "see");

@@ -61,7 +61,7 @@ export function listOf(item: Check): Check {
   };
 }
 
-export const word = record({ word: text, start: time, end: time, confidence: optional(finite), speaker: optional(text), unaligned: optional(flag), reviewed: optional(flag) });
+export const word = record({ word: text, start: time, end: time, confidence: optional(finite), speaker: optional(text), speakerConfidence: optional(finite), unaligned: optional(flag), reviewed: optional(flag) });
 export const segment = record({
   id: optional(idOrNumber),
   start: time,

@@ -52,3 +52,15 @@ export function segmentsBySpeaker(words: readonly Word[]): IndexedSegment[] {
   }
   return segments;
 }
+
+/** Runs of consecutive word indices, each as its first and last, in order; repeats count once. */
+export function wordRuns(indices: readonly number[]): { first: number; last: number }[] {
+  const sorted = [...new Set(indices)].sort((a, b) => a - b);
+  const runs: { first: number; last: number }[] = [];
+  for (const index of sorted) {
+    const run = runs[runs.length - 1];
+    if (run && run.last + 1 === index) run.last = index;
+    else runs.push({ first: index, last: index });
+  }
+  return runs;
+}

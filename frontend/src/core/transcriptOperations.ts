@@ -1,8 +1,9 @@
 import { softAssert } from "./softAssert";
 import type { StoreContext } from "./storeContext";
+import { assignSpeaker, laySpeakers, renameSpeaker, speakerName, wordsOfSpeaker } from "./speakers";
 import { indexSegments, joinWords, segmentsBySpeaker, type TranscriptionResult, type Word } from "./transcript";
 
-/** Taking in a transcription, splicing in re-transcribed words, editing a word's text, joining words, accepting one in review. */
+/** Taking in a transcription, splicing in re-transcribed words, editing a word's text and its speakers, joining words, accepting one in review. */
 export function transcriptOperations(ctx: StoreContext) {
   /** Puts a changed copy of one word in the word list and in its segment. */
   const replaceWord = (index: number, change: (word: Word) => Word): void => {
@@ -50,6 +51,7 @@ export function transcriptOperations(ctx: StoreContext) {
     /**
      * Replaces words startIndex..endIndex (inclusive) by newWords and rebuilds every
      * segment from the words by speaker, so the transcription's own boundaries are lost.
+     * New words without a speaker take the speaker of the words they replace, when one speaker said them all.
      */
     replaceWordRange(startIndex: number, endIndex: number, newWords: Word[]): void {
       const { words } = ctx.get();
@@ -57,7 +59,11 @@ export function transcriptOperations(ctx: StoreContext) {
       softAssert(endIndex >= 0 && endIndex < words.length, "replaceWordRange: endIndex out of bounds");
       softAssert(startIndex <= endIndex, "replaceWordRange: startIndex > endIndex");
       if (startIndex < 0 || endIndex >= words.length || startIndex > endIndex) return;
-      const next = [...words.slice(0, startIndex), ...newWords, ...words.slice(endIndex + 1)];
+      // Words heard again in one speaker's stretch are that speaker's, unless they come named.
+      const [speaker, ...others] = new Set(words.slice(startIndex, endIndex + 1).map((word) => word.speaker ?? null));
+      const oneSpeaker = speaker != null && others.length === 0;
+      const heard = oneSpeaker ? newWords.map((word) => (word.speaker != null ? word : { ...word, speaker })) : newWords;
+      const next = [...words.slice(0, startIndex), ...heard, ...words.slice(endIndex + 1)];
       ctx.update({ words: next, segments: segmentsBySpeaker(next), selectedWordIndices: [] });
     },
 
@@ -141,6 +147,50 @@ export function transcriptOperations(ctx: StoreContext) {
     /** The user judged the word right as it stands: it leaves the review. */
     acceptWord(index: number): void {
       replaceWord(index, (word) => ({ ...word, reviewed: true }));
+    },
+
+    /**
+     * Gives every word of speaker `from` the typed name, and the track of that voice in a mix, one
+     * undo step; a name another speaker has merges the two. Answers whether anything changed: an
+     * empty name changes nothing.
+     */
+    renameSpeaker(from: string, typed: string): boolean {
+      const to = speakerName(typed);
+      const { words, segments, tracks } = ctx.get();
+      const hasTrack = tracks?.some((track) => track.speaker === from) ?? false;
+      if (to === null || to === from || !(hasTrack || words.some((word) => word.speaker === from))) return false;
+      ctx.update({
+        ...renameSpeaker({ words, segments }, from, to),
+        ...(hasTrack && { tracks: tracks!.map((track) => (track.speaker === from ? { ...track, speaker: to } : track)) }),
+      });
+      return true;
+    },
+
+    /** Gives the named words (a word, a selected stretch) to a speaker, new or known, in one undo step. */
+    assignSpeaker(indices: readonly number[], typed: string): void {
+      const speaker = speakerName(typed);
+      const { words, segments } = ctx.get();
+      const valid = indices.filter((index) => Number.isInteger(index) && index >= 0 && index < words.length);
+      if (speaker === null || valid.length === 0) return;
+      const next = assignSpeaker({ words, segments }, valid, speaker);
+      if (next.words.some((word, i) => word !== words[i])) ctx.update(next);
+    },
+
+    /**
+     * Takes a speaker labelling's answer onto the words it was asked for, one undo step; false when
+     * the words changed in count or times meanwhile, so that the answer no longer fits them.
+     */
+    laySpeakers(labelled: readonly Word[]): boolean {
+      const { words, segments } = ctx.get();
+      const next = laySpeakers({ words, segments }, labelled);
+      if (next === null) return false;
+      if (next.words.some((word, i) => word !== words[i])) ctx.update(next);
+      return true;
+    },
+
+    /** Selects every word of one speaker, for a zone or a cut over all of them. */
+    selectSpeakerWords(speaker: string): void {
+      ctx.update({ selectedWordIndices: wordsOfSpeaker(ctx.get().words, speaker) });
     },
   };
 }

@@ -2,6 +2,7 @@ import type { SilenceRange, SilenceTrimSettings } from "./documentModel";
 import { tightenSeconds } from "./pauseTightening";
 import { applyTrimPass } from "./silenceTrim";
 import type { StoreContext } from "./storeContext";
+import { wordRuns } from "./transcript";
 import { wordCutRange, type SoundLevels } from "./wordCut";
 import { zoneKind, zonesOf, type TimeRange, type ZoneKind, type ZoneLists } from "./zoneKinds";
 import { clamp, isValidZoneSpan, removeById, updateById, without } from "./zones";
@@ -38,9 +39,12 @@ export function zoneOperations(ctx: StoreContext) {
 
   /** Deletes words first..last (valid indices, first ≤ last) as one cut, one undo step. */
   const deleteWordRange = (first: number, last: number): void => {
-    const { words, waveform } = ctx.get();
-    const { start, end } = wordCutRange(words, first, last, { tightenPausesSeconds: tightenSeconds(ctx.settings), levels: waveform });
+    const { start, end } = wordCut({ first, last });
     addZone("cut", start, end);
+  };
+  const wordCut = ({ first, last }: { first: number; last: number }) => {
+    const { words, waveform } = ctx.get();
+    return wordCutRange(words, first, last, { tightenPausesSeconds: tightenSeconds(ctx.settings), levels: waveform });
   };
 
   return {
@@ -64,13 +68,19 @@ export function zoneOperations(ctx: StoreContext) {
       ctx.update({ globalGainDb: Number.isFinite(gainDb) ? clamp(gainDb, min, max) : 0 });
     },
 
-    /** Cuts the selected words as one range, then clears the selection even if the cut was refused. */
+    /**
+     * Cuts the selected words, one cut per run of neighbours, in one update (so one undo step), then
+     * clears the selection even if a cut was refused.
+     */
     deleteSelectedWords(): void {
-      const { selectedWordIndices } = ctx.get();
+      const { selectedWordIndices, words, cutRanges } = ctx.get();
       if (selectedWordIndices.length === 0) return;
-      const sorted = [...selectedWordIndices].sort((a, b) => a - b);
-      deleteWordRange(sorted[0], sorted[sorted.length - 1]);
-      ctx.update({ selectedWordIndices: [] });
+      const cuts = wordRuns(selectedWordIndices)
+        .filter(({ first, last }) => first >= 0 && last < words.length)
+        .map(wordCut)
+        .filter(({ start, end }) => guarded(start, end))
+        .map(({ start, end }) => ({ id: ctx.ids.zoneId("cut"), start, end }));
+      ctx.update({ cutRanges: cuts.length > 0 ? [...cutRanges, ...cuts] : cutRanges, selectedWordIndices: [] });
     },
 
     deleteWordRange,

@@ -286,6 +286,14 @@ export function ExportOptionsForm({ options: chosen, change, picture, host }: Pr
         options={captionChoices(options.format)}
         onChange={(captions) => change({ captions })}
       />
+      {options.captions !== "none" && (
+        <Check
+          label="Speaker names in captions"
+          title="Start each speaker's turn in the captions with the speaker's name"
+          checked={options.captionSpeakers}
+          onChange={(captionSpeakers) => change({ captionSpeakers })}
+        />
+      )}
     </>
   );
 }

@@ -247,18 +247,58 @@ describe("background replacement", () => {
 });
 
 describe("transcript export", () => {
-  it("writes the kept words through the host, and shows a failed write in the red box", async () => {
+  const speakerChoice = () => view.container.querySelector<HTMLInputElement>('.export-transcript input[type="checkbox"]');
+  it("asks the service for the subtitles with speaker names, writes them through the host, and shows a failure in the red box", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
+    const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => new Response(JSON.stringify({ content: "1\n..." }), { status: 200 }));
+    stubService(fetchMock);
     const store = storeWithMedia(10, evenWords(4));
+    store.assignSpeaker([2, 3], "Diane");
     store.addZone("cut", 0.9, 2.9);
+    store.addZone("speed", 3, 4, 2);
     const writeFile = vi.fn().mockResolvedValueOnce(true).mockRejectedValueOnce(new Error("Permission denied"));
-    mount(store, { saveFile: async () => "/out/t.txt", writeFile });
+    const saveFile = vi.fn(async () => "/out/t.srt");
+    mount(store, { saveFile, writeFile });
+    typeInto(view.container.querySelector<HTMLSelectElement>('select[aria-label="Transcript format"]')!, "srt");
+    expect(speakerChoice()).toMatchObject({ checked: true });
     click(view.button("Export"));
     await settle();
-    expect(writeFile).toHaveBeenCalledWith("/out/t.txt", "w0 w3");
+    expect(saveFile).toHaveBeenCalledWith({ defaultPath: "/media/talk_transcript.srt", filters: [{ name: "SRT Subtitles", extensions: ["srt"] }], kind: "export" });
+    const [url, init] = fetchMock.mock.calls.find(([address]) => address.endsWith("/export/transcript"))!;
+    expect(url).toBe("http://127.0.0.1:8123/export/transcript");
+    expect(JSON.parse(init!.body as string)).toEqual({
+      format: "srt",
+      words: [
+        { word: "w0", start: 0, end: 0.8 },
+        { word: "w1", start: 1, end: 1.8 },
+        { word: "w2", start: 2, end: 2.8, speaker: "Diane" },
+        { word: "w3", start: 3, end: 3.8, speaker: "Diane" },
+      ],
+      deleted_indices: [1, 2],
+      keep_segments: [{ start: 0, end: 0.9 }, { start: 2.9, end: 10 }],
+      speed_ranges: [{ start: 3, end: 4, speed: 2 }],
+      speakers: true,
+    });
+    expect(writeFile).toHaveBeenCalledWith("/out/t.srt", "1\n...");
     click(view.button("Export"));
     await settle();
     expect(errorBox()).toBe("Permission denied");
+  });
+
+  it("names no speakers when unticked, and offers no such choice without speakers", async () => {
+    const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => new Response(JSON.stringify({ content: "w0" }), { status: 200 }));
+    stubService(fetchMock);
+    const store = storeWithMedia(10, evenWords(2));
+    mount(store, { saveFile: async () => "/out/t.txt", writeFile: async () => true });
+    expect(speakerChoice()).toBeNull();
+    view.unmount();
+    store.assignSpeaker([0], "Diane");
+    mount(store, { saveFile: async () => "/out/t.txt", writeFile: async () => true });
+    click(speakerChoice()!);
+    click(view.button("Export"));
+    await settle();
+    const [, init] = fetchMock.mock.calls.find(([address]) => address.endsWith("/export/transcript"))!;
+    expect(JSON.parse(init!.body as string)).toMatchObject({ format: "txt", speakers: false });
   });
 
   it("is offered only once there are words", () => {

@@ -18,6 +18,8 @@ interface Props<F extends string> {
   run(format: F, onStart: () => void): Promise<string | null>;
   /** Shows a failure in the export panel's error box. */
   onError(message: string): void;
+  /** Options of the file besides its format, shown under the format. */
+  children?: ReactNode;
 }
 
 /** A file the edit is written to without rendering it: a format to choose and a button. */
@@ -41,6 +43,7 @@ export function FileExportSection<F extends string>(props: Props<F>) {
       </h4>
       <p className="panel-note">{props.note}</p>
       <Choice<F> label={props.formatLabel} title={props.formatLabel} value={format} options={props.formats} onChange={setFormat} />
+      {props.children}
       <button
         type="button"
         className="button-secondary"

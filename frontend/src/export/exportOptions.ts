@@ -28,6 +28,8 @@ export interface ExportOptions {
   format: ExportFormat;
   enhanceAudio: boolean;
   captions: Captions;
+  /** Captions start each speaker's turn with the speaker's name. */
+  captionSpeakers: boolean;
   normalizeAudio: boolean;
   loudnessPreset: LoudnessPreset;
   /** Whether the user set the loudness; until then it follows the format. */
@@ -64,6 +66,7 @@ export function defaultExportOptions(mediaPath: string | null, soundOnly: boolea
     format,
     enhanceAudio: false,
     captions: "none",
+    captionSpeakers: false,
     ...formatLoudness(format),
     loudnessChosen: false,
     mp3Rate: "vbr",

@@ -80,11 +80,14 @@ describe("export request body", () => {
   it.each([
     ["none", {}, ["words", "deleted_indices", "zoom", "remove_background"]],
     ["sidecar", { words: expect.any(Array), deleted_indices: [4] }, ["zoom"]],
+    ["burn-in with speaker names", { words: expect.any(Array), caption_speakers: true }, ["zoom"]],
+    ["none even with speaker names", {}, ["words", "caption_speakers"]],
   ] as const)("with captions %s sends words only when captioned", (captions, present, absent) => {
-    const sent = body(() => {}, { captions });
+    const [kind, named] = captions.split(" ") as [ExportOptions["captions"], string?];
+    const sent = body(() => {}, { captions: kind, captionSpeakers: named !== undefined });
     expect(sent).toMatchObject(present);
     for (const member of absent) expect(sent).not.toHaveProperty(member);
-    if (captions !== "none") expect((sent.words as unknown[]).length).toBe(10);
+    if (kind !== "none") expect((sent.words as unknown[]).length).toBe(10);
   });
 
   it.each([

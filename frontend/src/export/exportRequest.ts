@@ -101,6 +101,7 @@ export function exportRequestBody(
     ...(options.artist.trim() && { artist: options.artist.trim() }),
     ...(options.coverImage && { cover_image: options.coverImage }),
     captions: options.captions,
+    ...(withCaptions && options.captionSpeakers && { caption_speakers: true }),
     ...(options.zoom.enabled && {
       zoom: { enabled: true, zoomFactor: options.zoom.zoomFactor, panX: options.zoom.panX, panY: options.zoom.panY },
     }),

@@ -1,6 +1,5 @@
 import type { EditorStore } from "../core/editorStore";
 import { deletedWordsOf } from "../core/keepSegments";
-import { outputPiecesOf, sourceToOutputTime } from "../core/outputTime";
 import { errorText } from "../core/result";
 import type { HostBridge } from "../platform/hostBridge";
 import { serviceClient, type ServiceModels } from "../platform/serviceClient";
@@ -13,7 +12,7 @@ import {
   type TimelineFormat,
 } from "./exportRequest";
 import type { ExportOptions } from "./exportOptions";
-import { keptWords, transcriptSaveDialog, transcriptText, type TranscriptFormat } from "./transcriptText";
+import { transcriptRequestBody, transcriptSaveDialog, type TranscriptFormat } from "./transcriptText";
 import { failureNotice, type Notice } from "../ui/messages";
 import { ADVICE } from "../ui/advice";
 
@@ -145,8 +144,16 @@ export async function runTimelineExport(deps: ExportDeps, format: TimelineFormat
   }
 }
 
-/** Writes the kept words as plain text or SRT to a file the user picks; answers the error text or null. */
-export async function runTranscriptExport(deps: ExportDeps, format: TranscriptFormat, onStart: () => void): Promise<string | null> {
+/**
+ * Writes the kept words as text or subtitles, naming the speakers when asked, to a file the user
+ * picks; the service makes the text. Answers the error text or null.
+ */
+export async function runTranscriptExport(
+  deps: ExportDeps,
+  format: TranscriptFormat,
+  speakers: boolean,
+  onStart: () => void,
+): Promise<string | null> {
   const { store, host } = deps;
   const { videoPath, words } = store.getState();
   if (!videoPath || words.length === 0) return null;
@@ -155,9 +162,10 @@ export async function runTranscriptExport(deps: ExportDeps, format: TranscriptFo
   onStart();
   try {
     const state = store.getState();
-    const pieces = outputPiecesOf(state);
-    const kept = keptWords(state.words, deletedWordsOf(state));
-    await host.writeFile(path, transcriptText(format, kept, (t) => sourceToOutputTime(t, pieces)));
+    const body = transcriptRequestBody(state, format, speakers, store.getKeepSegments(), deletedWordsOf(state));
+    const response = await serviceClient(state.backendUrl, deps.fetch).exportTranscript(body);
+    if (!response.ok) throw new Error(`Transcript export failed: ${await serviceFailureReason(response)}`);
+    await host.writeFile(path, (await response.json()).content);
     return null;
   } catch (error) {
     console.error("Transcript export error:", error);

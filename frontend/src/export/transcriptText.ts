@@ -1,56 +1,38 @@
-import type { Word } from "../core/transcript";
+import type { EditorState, KeepSegment } from "../core/documentModel";
+import type { ServiceModels } from "../platform/serviceClient";
 import { EXPORT_DIALOG, siblingPath, type ExportDialog } from "./exportRequest";
 
-export type TranscriptFormat = "txt" | "srt";
+/** The transcript's file formats; the service writes each one, as it writes the export's captions. */
+export type TranscriptFormat = ServiceModels["TranscriptRequest"]["format"];
 
-const WORDS_PER_CUE = 8;
-
-/** The words no cut holds whole, in index order. */
-export function keptWords(words: readonly Word[], deletedIndices: readonly number[]): Word[] {
-  const deleted = new Set(deletedIndices);
-  return words.filter((_, index) => !deleted.has(index));
-}
-
-export function plainText(kept: readonly Word[]): string {
-  return kept.map((w) => w.word).join(" ");
-}
-
-const pad = (value: number, digits: number) => String(value).padStart(digits, "0");
-
-/** HH:MM:SS,mmm, every part rounded down. */
-export function srtTime(t: number): string {
-  const hours = Math.floor(t / 3600);
-  const minutes = Math.floor((t % 3600) / 60);
-  const seconds = Math.floor(t % 60);
-  // A small tolerance keeps 5.5 from reading as 5.499999… milliseconds.
-  const millis = Math.min(999, Math.floor((t % 1) * 1000 + 1e-6));
-  return `${pad(hours, 2)}:${pad(minutes, 2)}:${pad(seconds, 2)},${pad(millis, 3)}`;
-}
-
-/** Cues of eight kept words each, timed where they play in the export; no cues gives an empty text. */
-export function srtText(kept: readonly Word[], toOutput: (source: number) => number): string {
-  const lines: string[] = [];
-  for (let first = 0; first < kept.length; first += WORDS_PER_CUE) {
-    const cue = kept.slice(first, first + WORDS_PER_CUE);
-    lines.push(
-      String(first / WORDS_PER_CUE + 1),
-      `${srtTime(toOutput(cue[0].start))} --> ${srtTime(toOutput(cue[cue.length - 1].end))}`,
-      plainText(cue),
-      "",
-    );
-  }
-  return lines.join("\n");
-}
-
-export function transcriptText(format: TranscriptFormat, kept: readonly Word[], toOutput: (source: number) => number): string {
-  return format === "srt" ? srtText(kept, toOutput) : plainText(kept);
-}
+const FILTERS: Record<TranscriptFormat, string> = { txt: "Text File", srt: "SRT Subtitles", vtt: "WebVTT Subtitles" };
 
 /** What the save dialog proposes for a transcript export. */
 export function transcriptSaveDialog(mediaPath: string, format: TranscriptFormat): ExportDialog {
   return {
     defaultPath: siblingPath(mediaPath, "_transcript", format),
-    filters: [format === "srt" ? { name: "SRT Subtitles", extensions: ["srt"] } : { name: "Text File", extensions: ["txt"] }],
+    filters: [{ name: FILTERS[format], extensions: [format] }],
     kind: EXPORT_DIALOG,
+  };
+}
+
+/**
+ * The body that asks the service for the edited transcript's text: the words with their speakers,
+ * those the cuts delete, and the kept time at its speeds, where subtitles are timed.
+ */
+export function transcriptRequestBody(
+  state: Pick<EditorState, "words" | "speedRanges">,
+  format: TranscriptFormat,
+  speakers: boolean,
+  keepSegments: readonly KeepSegment[],
+  deletedIndices: number[],
+): ServiceModels["TranscriptRequest"] {
+  return {
+    format,
+    words: state.words.map(({ word, start, end, speaker }) => (speaker != null ? { word, start, end, speaker } : { word, start, end })),
+    deleted_indices: deletedIndices,
+    keep_segments: keepSegments.map(({ start, end }) => ({ start, end })),
+    speed_ranges: state.speedRanges.map(({ start, end, speed }) => ({ start, end, speed })),
+    speakers,
   };
 }

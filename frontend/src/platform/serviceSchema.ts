@@ -450,6 +450,26 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/export/transcript": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Export Transcript
+         * @description The text of a transcript export; the editor writes it where the user chose.
+         */
+        post: operations["export_transcript_export_transcript_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/tracks/mix": {
         parameters: {
             query?: never;
@@ -509,6 +529,8 @@ export interface components {
             start: number;
             /** End */
             end: number;
+            /** Speaker */
+            speaker?: string | null;
         };
         /** ChapterMark */
         ChapterMark: {
@@ -759,6 +781,11 @@ export interface components {
              * @enum {string}
              */
             captions?: "none" | "burn-in" | "sidecar";
+            /**
+             * Caption Speakers
+             * @default false
+             */
+            caption_speakers?: boolean;
             zoom?: components["schemas"]["ZoomSetting"] | null;
             /**
              * Remove Background
@@ -1301,6 +1328,41 @@ export interface components {
             segments: components["schemas"]["TranscriptSegment"][];
             /** Language */
             language: string;
+        };
+        /** TranscriptFile */
+        TranscriptFile: {
+            /** Content */
+            content: string;
+        };
+        /**
+         * TranscriptRequest
+         * @description The edited transcript as a file people read: its words, which of them are cut, and the edit's kept time.
+         */
+        TranscriptRequest: {
+            /**
+             * Format
+             * @enum {string}
+             */
+            format: "txt" | "srt" | "vtt";
+            /** Words */
+            words: components["schemas"]["CaptionWord"][];
+            /**
+             * Deleted Indices
+             * @default []
+             */
+            deleted_indices?: number[];
+            /** Keep Segments */
+            keep_segments: components["schemas"]["TimeRange"][];
+            /**
+             * Speed Ranges
+             * @default []
+             */
+            speed_ranges?: components["schemas"]["SpeedZone"][];
+            /**
+             * Speakers
+             * @default false
+             */
+            speakers?: boolean;
         };
         /** TranscriptSegment */
         TranscriptSegment: {
@@ -2111,6 +2173,39 @@ export interface operations {
             };
         };
     };
+    export_transcript_export_transcript_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["TranscriptRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TranscriptFile"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
     mix_tracks_mix_post: {
         parameters: {
             query?: never;
@@ -2174,6 +2269,7 @@ export const modelJobReportStageValues: ReadonlyArray<FlattenedDeepRequired<comp
 export const placedTrackMethodValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["PlacedTrack"]["method"]> = ["given", "shared start", "matched sound"];
 export const recognitionModelLanguagesValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["RecognitionModel"]["languages"]> = ["multilingual", "English"];
 export const timelineRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TimelineRequest"]["format"]> = ["otio", "xmeml", "fcpxml", "edl"];
+export const transcriptRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TranscriptRequest"]["format"]> = ["txt", "srt", "vtt"];
 export const videoExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["VideoExtension"]> = ["mp4", "m4v", "mov", "mkv", "avi", "webm"];
 export const zoneKindValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ZoneKind"]> = ["cut", "mute", "gain", "speed"];
 export const chapterMarkStartBounds = { minimum: 0 } as const;

@@ -6,6 +6,8 @@ export interface Word {
   /** The recogniser's probability for the word, 0 to 1; 0 or less means unknown. */
   confidence: number;
   speaker?: string | null;
+  /** How sure the speaker labelling is that `speaker` says the word, 0 to 1; absent when it did not say. */
+  speakerConfidence?: number;
   /** The aligner could not place the word (a number in figures, a symbol, a language it has no model for): its edges are the recogniser's, less certain. */
   unaligned?: boolean;
   /** The user accepted or corrected the word: it is no longer doubtful, in review or in the transcript. */

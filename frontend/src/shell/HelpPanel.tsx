@@ -74,7 +74,7 @@ export function HelpPanel() {
           Edit by selecting words — choose <strong>Cut</strong>, <strong>Mute</strong>, <strong>Sound Gain</strong>, or{" "}
           <strong>Speed Adjust</strong> from the toolbar
         </Step>
-        <Step n={4}>Use AI tools — detect filler words, find clips, re-transcribe with a different model</Step>
+        <Step n={4}>Use AI tools — detect filler words, find clips, label speakers, re-transcribe with a different model</Step>
         <Step n={5}>Export — apply all edits and save your final video</Step>
         <Step>
           Press <Key>?</Key> anytime to see all keyboard shortcuts
@@ -143,6 +143,11 @@ export function HelpPanel() {
         <Bullet>
           Select a word range and click <strong>Re-transcribe</strong> to re-run Whisper on just that segment
         </Bullet>
+        <Bullet>
+          Click a speaker&apos;s name to rename them, merge them into another speaker or select everything they say;{" "}
+          <strong>Speaker…</strong> over a selection gives those words to a speaker, and searching{" "}
+          <Key>speaker:Diane</Key> keeps to one speaker&apos;s words
+        </Bullet>
       </Section>
 
       <Section icon={<Bookmark size={16} />} title="Chapter Marks">
@@ -172,6 +177,10 @@ export function HelpPanel() {
           ones; Ollama, OpenAI and Claude read the whole transcript.
         </p>
         <p className="muted">
+          <strong>Speakers</strong> — labels who speaks each word on this computer, counting the voices or told how many
+          there are.
+        </p>
+        <p className="muted">
           <strong>Reprocess</strong> — re-run transcription with a different Whisper model. Larger models are more accurate
           but slower. English-only models are faster for English content.
         </p>
@@ -192,7 +201,7 @@ export function HelpPanel() {
         <Bullet>Captions can be burned into the video or exported as separate SRT/VTT files</Bullet>
         <Bullet>Loudness normalization targets: YouTube (-14 LUFS), Spotify (-16), Broadcast (-23)</Bullet>
         <Bullet>Audio enhancement: noise reduction and speech clarity</Bullet>
-        <Bullet>Export Transcript Only — get SRT or plain text without the video</Bullet>
+        <Bullet>Export Transcript Only — get plain text, SRT or WebVTT without the video, with the speakers&apos; names</Bullet>
       </Section>
 
       <Section icon={<EighthNotes size={16} />} title="Background Music + Add Clips">

@@ -102,7 +102,7 @@ const CASES: Record<keyof typeof ADVICE, () => Promise<{ sentence: string | unde
   },
   async reTranscribeFailed() {
     // The sentence is the one the transcript tells when the service does not answer; the selection stays.
-    view = render(<SelectionToolbar modeValues={INITIAL_ZONE_MODE_VALUES} reTranscribing={false} onZone={() => {}} onReTranscribe={() => {}} />);
+    view = render(<SelectionToolbar modeValues={INITIAL_ZONE_MODE_VALUES} reTranscribing={false} onZone={() => {}} onReTranscribe={() => {}} speakers={[]} onSpeaker={() => {}} />);
     return { sentence: ADVICE.reTranscribeFailed.sentence, control: view.button("Re-transcribe") };
   },
   async pausesFailed() {

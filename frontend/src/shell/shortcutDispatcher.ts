@@ -10,7 +10,15 @@ export interface ShortcutTargets {
   storage: Pick<Storage, "getItem">;
   store: Pick<
     EditorStore,
-    "getState" | "setMarkInTime" | "setMarkOutTime" | "addZone" | "deleteWordRange" | "clearMarkRange" | "undo" | "redo"
+    | "getState"
+    | "setMarkInTime"
+    | "setMarkOutTime"
+    | "addZone"
+    | "deleteWordRange"
+    | "beginHistoryGroup"
+    | "clearMarkRange"
+    | "undo"
+    | "redo"
   >;
   /** The media element while media is loaded, else null. */
   player(): ShortcutPlayer | null;

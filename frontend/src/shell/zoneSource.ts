@@ -1,14 +1,14 @@
 import type { EditorState, ZoneKind } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
 import { isAtLeastMinimumLength } from "../core/zones";
-import { addZoneOverWords, selectedSpan } from "../transcript/wordZones";
+import { addZoneOverWords, selectedRuns, type WordRun } from "../transcript/wordZones";
 
 /** What a zone button or the cut shortcut makes its zone from. */
 export type ZoneSource =
   | { from: "marks"; start: number; end: number }
   /** Both marks set but too close together: nothing is added, the marks are cleared all the same. */
   | { from: "short marks" }
-  | { from: "selection"; first: number; last: number };
+  | { from: "selection"; runs: WordRun[] };
 
 type Facts = Pick<EditorState, "markInTime" | "markOutTime" | "selectedWordIndices" | "words">;
 
@@ -20,8 +20,8 @@ function fromMarks({ markInTime, markOutTime }: Facts): ZoneSource | null {
 }
 
 function fromSelection({ selectedWordIndices, words }: Facts): ZoneSource | null {
-  const span = selectedSpan(selectedWordIndices, words.length);
-  return span && { from: "selection", ...span };
+  const runs = selectedRuns(selectedWordIndices, words.length);
+  return runs && { from: "selection", runs };
 }
 
 /**
@@ -36,13 +36,13 @@ export function zoneSource(facts: Facts, first: "marks" | "selection"): ZoneSour
 
 /** Adds the zone a source gives (words stay selected) and uses the marks up; says whether a zone was added. */
 export function addZoneFrom(
-  store: Pick<EditorStore, "getState" | "addZone" | "deleteWordRange" | "clearMarkRange">,
+  store: Pick<EditorStore, "getState" | "addZone" | "deleteWordRange" | "clearMarkRange" | "beginHistoryGroup">,
   source: ZoneSource,
   kind: ZoneKind,
   value?: number,
 ): boolean {
   if (source.from === "selection") {
-    addZoneOverWords(store, kind, source, value);
+    addZoneOverWords(store, kind, source.runs, value);
     return true;
   }
   if (source.from === "marks") store.addZone(kind, source.start, source.end, value);

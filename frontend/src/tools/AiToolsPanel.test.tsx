@@ -6,6 +6,7 @@ import { PlaybackContext, type Playback } from "../playback/playbackContext";
 import { EditorStoreContext } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import { click, render, type Rendered } from "../testing/render";
+import { typeInto } from "../testing/typing";
 import { waitUntil } from "../testing/waiting";
 import { messages } from "../ui/messages";
 import { AiSettingsContext } from "./aiSettingsContext";
@@ -23,7 +24,7 @@ const json = (status: number, body: unknown) => new Response(JSON.stringify(body
 const settle = () => act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
 const text = () => view.container.textContent ?? "";
 
-function mount(editor: EditorStore, answers: (() => Response | Promise<Response>)[] = []) {
+function mount(editor: EditorStore, answers: (() => Response | Promise<Response>)[] = [], host = {} as HostBridge) {
   const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => answers.shift()!());
   vi.stubGlobal("fetch", fetchMock);
   const ai = createAiSettingsStore({ encryptString: async (d) => d, decryptString: async (e) => e }, memoryStorage());
@@ -38,7 +39,7 @@ function mount(editor: EditorStore, answers: (() => Response | Promise<Response>
       <AiSettingsContext.Provider value={ai}>
         <PlaybackContext.Provider value={playback}>
           <AiToolsPanel
-            host={{} as HostBridge}
+            host={host}
             openPanel={openPanel}
             reprocess={reprocess}
             transcriptionModel="base"
@@ -60,12 +61,29 @@ describe("AI tools panel", () => {
     const checks: [string, string][] = [
       ["Filler Words", "Detect Filler Words"],
       ["Create Clips", "Find Best Clips"],
+      ["Speakers", "Label Speakers"],
       ["Reprocess", "Reprocess Transcript"],
     ];
     for (const [caption, button] of checks) {
       tab(caption);
       expect(view.button(button)).toMatchObject({ disabled: true, title: "Transcribe a file first" });
     }
+  });
+
+  it("labels speakers with the count chosen and says whom it found", async () => {
+    const editor = storeWithMedia(20, evenWords(4));
+    const labelSpeakers = vi.fn(async (request: Parameters<HostBridge["labelSpeakers"]>[0]) => ({
+      ...request.transcriptionResult,
+      words: request.transcriptionResult.words.map((w, i) => ({ ...w, speaker: i % 2 ? "Speaker 2" : "Speaker 1" })),
+    }));
+    mount(editor, [], { labelSpeakers } as unknown as HostBridge);
+    tab("Speakers");
+    typeInto(view.container.querySelector<HTMLSelectElement>(".ai-field select")!, "2");
+    click(view.button("Label Speakers"));
+    await settle();
+    expect(labelSpeakers.mock.calls[0]![0]).toMatchObject({ speakers: 2, filePath: "/media/talk.mp4" });
+    expect(text()).toContain("Found 2 speakers: Speaker 1, Speaker 2.");
+    expect(editor.getState().segments.map((s) => s.speaker)).toEqual(["Speaker 1", "Speaker 2", "Speaker 1", "Speaker 2"]);
   });
 
   it("lists detected fillers, cuts them all with Apply All and hides the list", async () => {

@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EditorStoreContext } from "../core/editorContext";
 import type { EditorStore } from "../core/editorStore";
-import { storeWithMedia } from "../core/testFixtures";
+import { storeWithMedia, word } from "../core/testFixtures";
 import { click, render, type Rendered } from "../testing/render";
 import { mixRequest, newTracks, placementText, withTracksMixed } from "./trackMix";
 import { TracksPanel } from "./TracksPanel";
@@ -16,7 +16,7 @@ afterEach(() => {
 const settle = () => act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
 
 function mount(): { store: EditorStore; asked: () => unknown[] } {
-  const store = storeWithMedia(10);
+  const store = storeWithMedia(10, [word("Hello", 0, 0.5, "Diane"), word("hi", 1, 1.4, "Sam")]);
   store.setTracks(newTracks(["/media/Diane.wav", "/media/Sam.wav"]), "/cache/mix-a.wav");
   const fetchMock = vi.fn(async (_url: string, init?: RequestInit) => {
     const body = JSON.parse(init!.body as string);
@@ -57,7 +57,7 @@ describe("the tracks of a mix", () => {
     expect(placementText({ ...newTracks(["/a/x.wav"])[0]!, ...placed }, first)).toBe(text);
   });
 
-  it("mixes again once a gain is let go and when a voice is muted, each one undo step; a new name needs no mix", async () => {
+  it("mixes again once a gain is let go and when a voice is muted, each one undo step; a new name needs no mix and names the words", async () => {
     const { store, asked } = mount();
     const gain = view.container.querySelector<HTMLInputElement>('input[aria-label="Gain of Sam"]')!;
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
@@ -85,7 +85,8 @@ describe("the tracks of a mix", () => {
       }
       name.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
     });
-    expect([asked().length, store.getState().tracks![0]!.speaker]).toEqual([2, "Diane K."]);
+    // The voice's words are hers: they are renamed with her track.
+    expect([asked().length, store.getState().tracks![0]!.speaker, store.getState().words[0]!.speaker]).toEqual([2, "Diane K.", "Diane K."]);
 
     // The name typed is one step; so is each mix.
     store.undo();

@@ -8,18 +8,27 @@ import { Check, PanelTitle } from "../ui/controls";
 import { mixTracks, placementText } from "./trackMix";
 
 /** One track's row: whose voice, where it was placed, and its level or silence in the mix. */
-function TrackRow({ track, first, busy, change }: { track: RecordedTrack; first: boolean; busy: boolean; change(next: Partial<RecordedTrack>, remix: boolean): void }) {
+interface RowProps {
+  track: RecordedTrack;
+  first: boolean;
+  busy: boolean;
+  rename(name: string): void;
+  /** A change to what is heard: the mix is made again. */
+  change(next: Partial<RecordedTrack>): void;
+}
+
+function TrackRow({ track, first, busy, rename: renamed, change }: RowProps) {
   const [gain, setGain] = useState<number | null>(null);
   const [name, setName] = useState<string | null>(null);
   const shown = gain ?? track.gainDb;
   const rename = () => {
     const typed = name?.trim();
-    if (typed && typed !== track.speaker) change({ speaker: typed }, false);
+    if (typed && typed !== track.speaker) renamed(typed);
     setName(null);
   };
   // The mix is made again once the slider is let go, not at every step of a drag.
   const commit = () => {
-    if (gain !== null && gain !== track.gainDb) change({ gainDb: gain }, true);
+    if (gain !== null && gain !== track.gainDb) change({ gainDb: gain });
     setGain(null);
   };
   return (
@@ -56,7 +65,7 @@ function TrackRow({ track, first, busy, change }: { track: RecordedTrack; first:
         />
         <span className="panel-readout">{`${shown > 0 ? "+" : ""}${shown} dB`}</span>
       </label>
-      <Check label="Mute" title="Leave this voice out of what is heard and exported" checked={track.muted} disabled={busy} onChange={(muted) => change({ muted }, true)} />
+      <Check label="Mute" title="Leave this voice out of what is heard and exported" checked={track.muted} disabled={busy} onChange={(muted) => change({ muted })} />
     </li>
   );
 }
@@ -68,11 +77,10 @@ export function TracksPanel() {
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
 
-  const change = async (index: number, next: Partial<RecordedTrack>, remix: boolean) => {
-    const { tracks: now, videoPath, backendUrl } = store.getState();
-    if (!now || !videoPath) return;
+  const change = async (index: number, next: Partial<RecordedTrack>) => {
+    const { tracks: now, backendUrl } = store.getState();
+    if (!now) return;
     const changed = now.map((track, position) => (position === index ? { ...track, ...next } : track));
-    if (!remix) return store.setTracks(changed, videoPath);
     setBusy(true);
     setFailure(null);
     const mixed = await mixTracks(backendUrl, changed, true);
@@ -91,7 +99,15 @@ export function TracksPanel() {
       ) : (
         <ul className="panel-list">
           {tracks.map((track, index) => (
-            <TrackRow key={track.path + (track.channel ?? "")} track={track} first={index === 0} busy={busy} change={(next, remix) => void change(index, next, remix)} />
+            <TrackRow
+              key={track.path + (track.channel ?? "")}
+              track={track}
+              first={index === 0}
+              busy={busy}
+              // A voice's name is its words' speaker too, renamed with them.
+              rename={(name) => store.renameSpeaker(track.speaker, name)}
+              change={(next) => void change(index, next)}
+            />
           ))}
         </ul>
       )}

@@ -38,6 +38,22 @@ const key = (name: string) =>
   });
 
 describe("the review panel", () => {
+  it("lists a word whose speaker is doubtful and settles it by naming who says it", () => {
+    const words = [
+      { ...word("Right", 7, 0.9), speaker: "Diane", speakerConfidence: 0.9 },
+      { ...word("so", 8, 0.9), speaker: "Diane", speakerConfidence: 0.2 },
+      { ...word("yes", 9, 0.9), speaker: "Sam", speakerConfidence: 0.8 },
+    ];
+    const { store } = mount(words);
+    expect(view.container.querySelector(".review-reasons")!.textContent).toBe("speaker uncertain");
+    const choice = view.container.querySelector<HTMLSelectElement>('select[aria-label="Who says this word"]')!;
+    expect([choice.value, ...[...choice.options].map((o) => o.value)]).toEqual(["Diane", "Diane", "Sam"]);
+    typeInto(choice, "Sam");
+    const settled = store.getState().words[1]!;
+    expect([settled.speaker, "speakerConfidence" in settled]).toEqual(["Sam", false]);
+    expect(listed()).toEqual([]);
+  });
+
   it("walks the doubtful words with the arrows, accepts with Enter and cuts with Delete", () => {
     const { store, seekTo } = mount([word("Thus,", 1, 0.1), word("he", 2, 0.95), word("mite", 3, 0.3), word("even", 4, 0.2)]);
     expect(listed()).toEqual(["Thus,", "mite", "even"]);

@@ -1,7 +1,8 @@
 import { Check, ListChecks, Pencil, Play, X } from "lucide-react";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { usePlayback } from "../playback/playbackContext";
-import { useEditorStore } from "../core/editorContext";
+import { useEditor, useEditorStore } from "../core/editorContext";
+import { speakersOf } from "../core/speakers";
 import type { PanelProps } from "../ui/panels";
 import { playPreview } from "../timeline/zonePreview";
 import { PanelTitle } from "../ui/controls";
@@ -15,6 +16,8 @@ export function ReviewPanel(_props: PanelProps) {
   const store = useEditorStore();
   const { media, engine } = usePlayback();
   const queue = useReviewQueue();
+  const words = useEditor((s) => s.words);
+  const speakers = useMemo(() => speakersOf(words), [words]);
   const [position, setPosition] = useState(0);
   const [editing, setEditing] = useState<{ index: number; text: string } | null>(null);
   const stopPlaying = useRef<(() => void) | null>(null);
@@ -104,6 +107,22 @@ export function ReviewPanel(_props: PanelProps) {
                 <span className="review-word grow">
                   {item.word.word}
                   <span className="muted review-reasons">{item.reasons.join(", ")}</span>
+                  {item.reasons.includes("speaker uncertain") && (
+                    <select
+                      className="review-speaker"
+                      aria-label="Who says this word"
+                      title="Say who speaks this word"
+                      value={item.word.speaker ?? ""}
+                      onClick={(event) => event.stopPropagation()}
+                      onChange={(event) => store.assignSpeaker([item.index], event.target.value)}
+                    >
+                      {speakers.map((speaker) => (
+                        <option key={speaker} value={speaker}>
+                          {speaker}
+                        </option>
+                      ))}
+                    </select>
+                  )}
                 </span>
               )}
               <button type="button" className="icon-button" aria-label="Play this word" title="Play this word" onClick={() => play(item)}>

@@ -9,15 +9,20 @@ interface Props {
   onNext(): void;
   onPrevious(): void;
   onClose(): void;
+  /** Selects every match; null while there are none. */
+  onSelectAll: (() => void) | null;
 }
 
-export function SearchBar({ query, counter, field, onQuery, onNext, onPrevious, onClose }: Props) {
+/** The find bar; `speaker:Name` in the query keeps to one speaker's words. */
+export function SearchBar({ query, counter, field, onQuery, onNext, onPrevious, onClose, onSelectAll }: Props) {
   return (
     <div className="search-bar">
       <input
         ref={field}
         className="search-field"
         placeholder="Search transcript"
+        title='Words to find; "speaker:Name" keeps to one speaker, "speaker:Name" alone finds all they say'
+        aria-label="Search transcript"
         value={query}
         onChange={(event) => onQuery(event.target.value)}
       />
@@ -27,6 +32,15 @@ export function SearchBar({ query, counter, field, onQuery, onNext, onPrevious, 
       </button>
       <button type="button" className="icon-button" title="Next match (Enter)" aria-label="Next match" onClick={onNext}>
         <ChevronRight size={14} aria-hidden="true" />
+      </button>
+      <button
+        type="button"
+        className="toolbar-button"
+        title="Select every match, to cut, mute or change the volume of all of them"
+        disabled={onSelectAll === null}
+        onClick={onSelectAll ?? undefined}
+      >
+        Select all
       </button>
       <button type="button" className="icon-button" title="Close search (Esc)" aria-label="Close search" onClick={onClose}>
         <X size={14} aria-hidden="true" />

@@ -20,10 +20,14 @@ export interface WordHandlers {
   onRestore(index: number): void;
   onEditText(text: string): void;
   onEditCommit(): void;
+  /** The speaker's name was chosen, to rename or merge the speaker or select their words. */
+  onSpeaker(speaker: string): void;
 }
 
 interface Props {
   segment: IndexedSegment;
+  /** The segment starts a speaker's turn, so it shows the speaker's name. */
+  startsTurn: boolean;
   top: number;
   /** Each of the segment's words, in order. */
   views: readonly WordView[];
@@ -46,6 +50,7 @@ const sameView = (a: WordView, b: WordView) =>
 function unchanged(before: Props, after: Props): boolean {
   return (
     before.segment === after.segment &&
+    before.startsTurn === after.startsTurn &&
     before.top === after.top &&
     before.hovered === after.hovered &&
     before.editing === after.editing &&
@@ -56,7 +61,7 @@ function unchanged(before: Props, after: Props): boolean {
   );
 }
 
-/** One segment of the transcript: its speaker and its words as flowing text. */
+/** One segment of the transcript: its speaker's name where a turn starts, and its words as flowing text. */
 export const SegmentItem = memo(function SegmentItem(props: Props) {
   const { segment, views, hovered, editing, handlers } = props;
   const element = useRef<HTMLDivElement>(null);
@@ -65,7 +70,16 @@ export const SegmentItem = memo(function SegmentItem(props: Props) {
   });
   return (
     <div className="segment" style={{ top: props.top }} data-segment={segment.id} ref={element}>
-      {segment.speaker && <div className="speaker">{segment.speaker}</div>}
+      {props.startsTurn && segment.speaker && (
+        <button
+          type="button"
+          className="speaker"
+          title="Rename this speaker, merge them into another or select their words"
+          onClick={() => handlers.onSpeaker(segment.speaker!)}
+        >
+          {segment.speaker}
+        </button>
+      )}
       <p className="segment-words">
         {segment.words.map((word, local) => {
           const index = segment.globalStartIndex + local;

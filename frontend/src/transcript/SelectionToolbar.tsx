@@ -1,4 +1,5 @@
 import { RotateCw } from "lucide-react";
+import { newSpeakerName } from "../core/speakers";
 import { newZoneValue, ZONE_KIND_TABLE, type ZoneKind, type ZoneModeValues } from "../core/zoneKinds";
 
 interface Props {
@@ -8,6 +9,9 @@ interface Props {
   onReTranscribe(): void;
   /** Joins the selected words into one; none when fewer than two words of one segment are selected. */
   onJoin?: () => void;
+  /** The transcript's speakers, to give the selected words to one of them or to a new one. */
+  speakers: readonly string[];
+  onSpeaker(speaker: string): void;
 }
 
 /** Each kind's button over the selection: what it does, and its text with the number new zones get. */
@@ -24,8 +28,9 @@ const ZONE_BUTTONS: Record<ZoneKind, { title: string; text(value: number | undef
   },
 };
 
-/** Turns the selected words into a zone, re-transcribes them or joins them into one word. */
-export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTranscribe, onJoin }: Props) {
+/** Turns the selected words into a zone, re-transcribes them, joins them into one word or gives them to a speaker. */
+export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTranscribe, onJoin, speakers, onSpeaker }: Props) {
+  const fresh = newSpeakerName(speakers);
   return (
     <div className="selection-toolbar">
       {ZONE_KIND_TABLE.map(({ kind }) => (
@@ -50,6 +55,23 @@ export function SelectionToolbar({ modeValues, reTranscribing, onZone, onReTrans
           Join
         </button>
       )}
+      <select
+        className="selection-speaker"
+        aria-label="Speaker of the selected words"
+        title="Say who speaks the selected words"
+        value=""
+        onChange={(event) => event.target.value && onSpeaker(event.target.value)}
+      >
+        <option value="" disabled>
+          Speaker…
+        </option>
+        {speakers.map((speaker) => (
+          <option key={speaker} value={speaker}>
+            {speaker}
+          </option>
+        ))}
+        <option value={fresh}>New speaker ({fresh})</option>
+      </select>
     </div>
   );
 }

@@ -7,6 +7,7 @@ import { PlaybackEngine } from "../playback/playbackEngine";
 import { EditorStoreContext } from "../core/editorContext";
 import { render, type Rendered } from "../testing/render";
 import { stubLayout } from "../testing/layout";
+import { inputLabelled, typeInto } from "../testing/typing";
 import { TranscriptView } from "./TranscriptView";
 import type { ZoneKind } from "../core/documentModel";
 
@@ -85,6 +86,70 @@ describe("selecting words with the mouse", () => {
     expect(store.getState().selectedWordIndices).toEqual([]);
     drag(6, [], word(6));
     expect(store.getState().selectedWordIndices).toEqual([6]);
+  });
+});
+
+describe("speakers in the transcript", () => {
+  // Anna says words 0–5, Ben 6–11, Anna again 12–17: three turns over the two segments.
+  beforeEach(() => {
+    const spoken = words.map((w, i) => ({ ...w, speaker: i >= 6 && i < 12 ? "Ben" : "Anna" }));
+    store.laySpeakers(spoken);
+  });
+  const names = () => [...view.container.querySelectorAll(".speaker")].map((label) => label.textContent);
+  const speakerBar = () => view.container.querySelector<HTMLElement>(".speaker-bar")!;
+
+  it("names the speaker where a turn starts, and renames them from their name", () => {
+    mount();
+    expect(names()).toEqual(["Anna", "Ben", "Anna"]);
+    act(() => view.button("Ben").click());
+    const field = inputLabelled(speakerBar(), "Speaker name");
+    typeInto(field, "Benedikt");
+    act(() => field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    expect(names()).toEqual(["Anna", "Benedikt", "Anna"]);
+    // The bar stays with the speaker under the new name.
+    expect(inputLabelled(speakerBar(), "Speaker name").value).toBe("Benedikt");
+  });
+
+  it("merges a speaker into another, after which one name shows for the whole talk", () => {
+    mount();
+    act(() => view.button("Ben").click());
+    typeInto(speakerBar().querySelector("select")!, "Anna");
+    expect(names()).toEqual(["Anna"]);
+    expect(speakerBar()).toBeNull();
+  });
+
+  it("selects one speaker's words, which the toolbar then mutes run by run", () => {
+    mount();
+    act(() => view.button("Anna").click());
+    act(() => view.button("Select words").click());
+    expect(store.getState().selectedWordIndices).toEqual([0, 1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17]);
+    act(() => view.button("Mute").click());
+    expect(store.getState().muteRanges.map(({ start, end }) => [start, end])).toEqual([[0, 5.8], [12, 17.8]]);
+  });
+
+  it("finds one speaker's words with speaker: and selects them all to cut", () => {
+    mount();
+    act(() => view.button("Find").click());
+    typeInto(inputLabelled(view.container, "Search transcript"), "speaker:anna the");
+    expect(view.container.querySelector(".search-counter")!.textContent).toBe("1/1");
+    typeInto(inputLabelled(view.container, "Search transcript"), "speaker:Ben");
+    expect(view.container.querySelector(".search-counter")!.textContent).toBe("1/6");
+    act(() => view.button("Select all").click());
+    expect(store.getState().selectedWordIndices).toEqual([6, 7, 8, 9, 10, 11]);
+    act(() => view.button("Cut").click());
+    expect(store.getState().cutRanges.map(({ start, end }) => [start, end])).toEqual([[6, 11.8]]);
+  });
+
+  it("gives the selected words to a known or a new speaker", () => {
+    mount();
+    drag(4, [5, 6], word(6));
+    const choice = () => view.container.querySelector<HTMLSelectElement>('select[aria-label="Speaker of the selected words"]')!;
+    expect([...choice().options].map((option) => option.text)).toEqual(["Speaker…", "Anna", "Ben", "New speaker (Speaker 1)"]);
+    typeInto(choice(), "Ben");
+    expect(names()).toEqual(["Anna", "Ben", "Anna"]);
+    expect(store.getState().words.slice(3, 7).map((w) => w.speaker)).toEqual(["Anna", "Ben", "Ben", "Ben"]);
+    typeInto(choice(), "Speaker 1");
+    expect(names()).toEqual(["Anna", "Speaker 1", "Ben", "Anna"]);
   });
 });
 

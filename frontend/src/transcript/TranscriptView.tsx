@@ -3,6 +3,7 @@ import { useShallow } from "zustand/react/shallow";
 import type { TimeRange } from "../core/documentModel";
 import { cutCover } from "../core/keepSegments";
 import { softAssert } from "../core/softAssert";
+import { speakerName, speakersOf, turnStarts } from "../core/speakers";
 import { newZoneValue, ZONE_KIND_TABLE, zoneListsOf, type ZoneKind, type ZoneLists, type ZoneMode, type ZoneModeValues } from "../core/zoneKinds";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -17,12 +18,13 @@ import { unalignedNote } from "./reviewQueue";
 import { SearchBar } from "./SearchBar";
 import { SegmentItem, type WordHandlers, type WordView } from "./SegmentItem";
 import { SelectionToolbar } from "./SelectionToolbar";
+import { SpeakerBar } from "./SpeakerBar";
 import { transcriptKeyCommand, type TranscriptKeyCommand } from "./transcriptSearch";
 import { useSegmentLayout } from "./useSegmentLayout";
 import { useTranscriptSearch } from "./useTranscriptSearch";
 import { useWordEditing } from "./useWordEditing";
 import { isLowConfidence, readConfidenceThreshold, wordLook, wordTooltip, zonesOfWord } from "./wordStates";
-import { addZoneOverWords, selectedSpan } from "./wordZones";
+import { addZoneOverWords, selectedRuns } from "./wordZones";
 import "./transcript.css";
 import { ADVICE } from "../ui/advice";
 
@@ -52,9 +54,14 @@ export function TranscriptView({ mode, modeValues }: Props) {
   const hovered = useEditor((s) => s.hoveredWordIndex);
   const [currentWord, setCurrentWord] = useState(-1);
   const [reTranscribing, setReTranscribing] = useState(false);
+  // The speaker whose name was chosen in the transcript, for the speaker bar.
+  const [speaker, setSpeaker] = useState<string | null>(null);
+  const speakers = useMemo(() => speakersOf(words), [words]);
+  const turns = useMemo(() => turnStarts(segments), [segments]);
+  const shownSpeaker = speaker !== null && speakers.includes(speaker) ? speaker : null;
 
   const valueFor = (kind: ZoneKind) => newZoneValue(kind, modeValues);
-  const list = useSegmentLayout(segments);
+  const list = useSegmentLayout(segments, turns);
   const search = useTranscriptSearch(words, list.reveal);
   const pointer = useWordEditing(store, { media, mode, valueFor });
 
@@ -124,16 +131,14 @@ export function TranscriptView({ mode, modeValues }: Props) {
   };
 
   const zoneFromSelection = (kind: ZoneKind) => {
-    const span = selectedSpan(selected, words.length);
-    if (kind === "cut") {
-      const sorted = [...selected].sort((a, b) => a - b);
-      softAssert(words[sorted[0]!] !== undefined, "cutSelectedWords: sorted[0] out of bounds");
-      softAssert(words[sorted[sorted.length - 1]!] !== undefined, "cutSelectedWords: sorted[last] out of bounds");
-    }
-    if (span) addZoneOverWords(store, kind, span, valueFor(kind));
+    const runs = selectedRuns(selected, words.length);
+    softAssert(runs !== null, "zoneFromSelection: a selected word is out of bounds");
+    if (runs) addZoneOverWords(store, kind, runs, valueFor(kind));
   };
 
-  const joining = selectedSpan(selected, words.length);
+  // Only a stretch of neighbouring words joins into one.
+  const runs = selectedRuns(selected, words.length);
+  const joining = runs?.length === 1 ? runs[0]! : null;
   const joinable =
     joining !== null &&
     joining.last > joining.first &&
@@ -173,6 +178,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
     onRestore: (index) => restore.current(index),
     onEditText: pointer.onEditText,
     onEditCommit: pointer.commitEdit,
+    onSpeaker: setSpeaker,
   }));
 
   const [first, last] = list.visible;
@@ -198,12 +204,32 @@ export function TranscriptView({ mode, modeValues }: Props) {
             onNext={search.next}
             onPrevious={search.previous}
             onClose={search.close}
+            onSelectAll={search.matches.length > 0 ? () => store.setSelectedWordIndices(search.matches) : null}
           />
         )}
         {unaligned && (
           <span className="transcript-note" title={unaligned.title}>
             {unaligned.text}
           </span>
+        )}
+        {shownSpeaker !== null && (
+          <SpeakerBar
+            key={shownSpeaker}
+            speaker={shownSpeaker}
+            speakers={speakers}
+            onRename={(name) => {
+              const renamed = store.renameSpeaker(shownSpeaker, name);
+              // The bar stays with the speaker under their new name (a merge's too).
+              if (renamed) setSpeaker(speakerName(name));
+              return renamed;
+            }}
+            onMerge={(into) => {
+              store.renameSpeaker(shownSpeaker, into);
+              setSpeaker(null);
+            }}
+            onSelectWords={() => store.selectSpeakerWords(shownSpeaker)}
+            onClose={() => setSpeaker(null)}
+          />
         )}
         {selected.length > 0 && (
           <SelectionToolbar
@@ -212,6 +238,8 @@ export function TranscriptView({ mode, modeValues }: Props) {
             onZone={zoneFromSelection}
             onReTranscribe={reTranscribe}
             onJoin={joinable ? join : undefined}
+            speakers={speakers}
+            onSpeaker={(name) => store.assignSpeaker(selected, name)}
           />
         )}
       </div>
@@ -231,6 +259,7 @@ export function TranscriptView({ mode, modeValues }: Props) {
               <SegmentItem
                 key={`${segment.id}-${segment.globalStartIndex}`}
                 segment={segment}
+                startsTurn={turns[first + offset]!}
                 top={list.layout.top(first + offset)}
                 views={segment.words.map((_, local) => describe(segment.globalStartIndex + local))}
                 hovered={holds(hovered) ? hovered : null}

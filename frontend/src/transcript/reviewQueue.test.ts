@@ -22,6 +22,8 @@ describe("the review queue", () => {
     ["a word twice over the same time", [w("the", 1.5, 1.7), w("the", 1.72, 1.9)], [[1, ["repeated"]]]],
     ["a word said twice with a pause", [w("the", 1.5, 1.7), w("The", 2.0, 2.2)], []],
     ["a number the aligner could not place", [w("in", 1.5, 1.7), { ...w("1990", 1.7, 2.3), unaligned: true }], [[1, ["edges not aligned"]]]],
+    ["a word the speaker labelling doubts", [{ ...w("yes", 1.5, 1.7), speaker: "Sam", speakerConfidence: 0.3 }], [[0, ["speaker uncertain"]]]],
+    ["a speaker the labelling is sure of", [{ ...w("yes", 1.5, 1.7), speaker: "Sam", speakerConfidence: 0.5 }], []],
     // A language without an aligner is told once in the transcript's header, not for every word.
     ["no word aligned", [{ ...w("hei", 1.5, 1.7), unaligned: true }, { ...w("taas", 1.7, 2.3), unaligned: true }], []],
   ])("%s", (_name, words, expected) => {

@@ -5,7 +5,7 @@ import type { SoundLevels } from "../core/wordCut";
 import { alignedLanguageValues } from "../platform/serviceSchema";
 
 /** Why a word may be wrong. */
-export type ReviewReason = "low confidence" | "no sound" | "implausible length" | "repeated" | "edges not aligned";
+export type ReviewReason = "low confidence" | "no sound" | "implausible length" | "repeated" | "edges not aligned" | "speaker uncertain";
 
 export interface ReviewItem {
   /** Global index of the word. */
@@ -28,6 +28,8 @@ const QUIET_FLOOR = 0.003;
 /** A word is implausibly long beyond this much time per letter on top of a second, or implausibly short below the other. */
 const LONGEST_PER_LETTER = 0.2;
 const SHORTEST_PER_LETTER = 0.015;
+/** Below this, the speaker labelling doubts who says the word. */
+export const SPEAKER_DOUBT = 0.5;
 /** The same word again this soon after itself is more likely recognised twice than said twice. */
 const REPEAT_GAP = 0.1;
 
@@ -67,6 +69,7 @@ export function doubtfulWords(words: readonly Word[], options: Pick<ReviewOption
     const before = words[index - 1];
     if (before && plain(before) === plain(word) && word.start - before.end < REPEAT_GAP) reasons.push("repeated");
     if (word.unaligned && someAligned) reasons.push("edges not aligned");
+    if (word.speakerConfidence !== undefined && word.speakerConfidence < SPEAKER_DOUBT) reasons.push("speaker uncertain");
     if (reasons.length) items.push({ index, word, reasons });
   });
   return items;

@@ -9,7 +9,7 @@ const OVERSCAN_PX = 200;
  * The word area as a virtual list: measured heights by segment record (unchanged segments keep
  * theirs), estimates elsewhere, and smooth scrolls that centre a segment or a word.
  */
-export function useSegmentLayout(segments: readonly IndexedSegment[]) {
+export function useSegmentLayout(segments: readonly IndexedSegment[], turns: readonly boolean[]) {
   const area = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const [viewHeight, setViewHeight] = useState(600);
@@ -36,13 +36,12 @@ export function useSegmentLayout(segments: readonly IndexedSegment[]) {
     () =>
       new SegmentLayout(
         segments.map(
-          (segment) =>
-            measured.get(segment) ?? estimateSegmentHeight(segment.text.length, Boolean(segment.speaker), width),
+          (segment, i) => measured.get(segment) ?? estimateSegmentHeight(segment.text.length, turns[i] ?? false, width),
         ),
       ),
     // measureTick: a new height was recorded in the WeakMap, which changes in place.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [segments, measured, width, measureTick],
+    [segments, turns, measured, width, measureTick],
   );
 
   const measure = useCallback(

@@ -24,6 +24,7 @@ export function useTranscriptSearch(words: readonly Word[], reveal: (wordIndex: 
     open: state.open,
     query: state.query,
     counter: searchCounter(state, matches.length),
+    matches,
     matchSet,
     currentMatch: cursor >= 0 ? matches[cursor]! : -1,
     field,

@@ -41,7 +41,7 @@ function wordHandlers(store: EditorStore, latest: { readonly current: Options },
       const { first, last } = effect;
       softAssert(first >= 0 && first < words.length, "handleMouseUp: zoneDragRange.start out of bounds");
       softAssert(last >= 0 && last < words.length, "handleMouseUp: zoneDragRange.end out of bounds");
-      if (words[first] && words[last]) addZoneOverWords(store, effect.kind, { first, last }, valueFor(effect.kind));
+      if (words[first] && words[last]) addZoneOverWords(store, effect.kind, [{ first, last }], valueFor(effect.kind));
     }
   };
   const dispatch = (event: WordEvent) => {

@@ -87,6 +87,25 @@ describe("search and ranges", () => {
     expect(searchMatches(words, query)).toEqual(expected);
   });
 
+  describe("with a speaker filter", () => {
+    const spoken = ["Hello", "there", "hello", "back", "hello"].map((text, i) => ({
+      ...word(text),
+      speaker: ["Diane", "Diane", "Sam Reed", "Sam Reed", undefined][i],
+    }));
+    it.each([
+      ["speaker:Diane", [0, 1]],
+      ["speaker:diane hello", [0]],
+      ["hello speaker:DIANE", [0]],
+      ['speaker:"Sam Reed" hello', [2]],
+      ['speaker:"sam reed', [2, 3]],
+      ["speaker:Sam", []],
+      ["speaker:", []],
+      ["speaker:Nobody", []],
+    ])("%s matches %j", (query, expected) => {
+      expect(searchMatches(spoken, query)).toEqual(expected);
+    });
+  });
+
   it("selects ascending whichever way the drag went", () => {
     expect(indexRange(12, 9)).toEqual([9, 10, 11, 12]);
     expect(indexRange(3, 3)).toEqual([3]);

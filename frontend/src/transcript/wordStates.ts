@@ -84,13 +84,28 @@ export function wordTooltip(word: Word, lowConfidence: boolean): string {
   return `${word.start.toFixed(2)}s — confidence: ${confidence}${lowConfidence ? " ⚠️ Low confidence" : ""} — Ctrl+click to seek, double-click to edit`;
 }
 
-/** Global indices, ascending, of the words containing the trimmed, lower-cased query. */
+/** A `speaker:Name` filter in a search, `speaker:"Two Names"` for a name with a space. */
+const SPEAKER_FILTER = /(?:^|\s)speaker:(?:"([^"]*)"?|(\S*))/i;
+
+/** A search's speaker filter, lower-cased (null without one), and the text left to find. */
+function parseSearch(query: string): { speaker: string | null; text: string } {
+  const found = SPEAKER_FILTER.exec(query);
+  if (!found) return { speaker: null, text: query.trim().toLowerCase() };
+  const rest = query.slice(0, found.index) + " " + query.slice(found.index + found[0].length);
+  return { speaker: (found[1] ?? found[2] ?? "").trim().toLowerCase(), text: rest.trim().toLowerCase() };
+}
+
+/**
+ * Global indices, ascending, of the words containing the trimmed, lower-cased query. A speaker
+ * filter ("speaker:Diane", any case) keeps that speaker's words only: alone, it finds all of them.
+ */
 export function searchMatches(words: readonly Word[], query: string): number[] {
-  const needle = query.trim().toLowerCase();
-  if (!needle) return [];
+  const { speaker, text } = parseSearch(query);
+  if (!text && !speaker) return [];
   const matches: number[] = [];
   words.forEach((word, index) => {
-    if (word.word.toLowerCase().includes(needle)) matches.push(index);
+    if (speaker !== null && word.speaker?.toLowerCase() !== speaker) return;
+    if (word.word.toLowerCase().includes(text)) matches.push(index);
   });
   return matches;
 }

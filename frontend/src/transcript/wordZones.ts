@@ -1,28 +1,38 @@
 import type { ZoneKind } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
+import { wordRuns } from "../core/transcript";
 
-/** The lowest and highest selected word, when both exist. */
-export function selectedSpan(selected: readonly number[], wordCount: number): { first: number; last: number } | null {
-  if (selected.length === 0) return null;
-  const first = Math.min(...selected);
-  const last = Math.max(...selected);
-  return first >= 0 && last < wordCount ? { first, last } : null;
+/** A stretch of neighbouring words, by their first and last index. */
+export type WordRun = { first: number; last: number };
+
+/**
+ * The selected words as runs of neighbours: one for a stretch, several for words spread over the
+ * transcript (all of one speaker's); null without a selection or when one lies past the words.
+ */
+export function selectedRuns(selected: readonly number[], wordCount: number): WordRun[] | null {
+  if (selected.length === 0 || selected.some((index) => !Number.isInteger(index) || index < 0 || index >= wordCount)) return null;
+  return wordRuns(selected);
 }
 
 /**
- * A zone over words first..last. A cut deletes them the way every word deletion does (joints
- * placed in the quiet); the other kinds run from the first word's start to the last one's end.
+ * A zone over each run of words, all in one undo step. A cut deletes them the way every word
+ * deletion does (joints placed in the quiet); the other kinds run from a run's first word's start
+ * to its last one's end.
  */
 export function addZoneOverWords(
-  store: Pick<EditorStore, "getState" | "deleteWordRange" | "addZone">,
+  store: Pick<EditorStore, "getState" | "deleteWordRange" | "addZone" | "beginHistoryGroup">,
   kind: ZoneKind,
-  span: { first: number; last: number },
+  runs: readonly WordRun[],
   value?: number,
 ): void {
-  if (kind === "cut") {
-    store.deleteWordRange(span.first, span.last);
-    return;
-  }
   const { words } = store.getState();
-  store.addZone(kind, words[span.first]!.start, words[span.last]!.end, value);
+  const closeGroup = store.beginHistoryGroup();
+  try {
+    for (const { first, last } of runs) {
+      if (kind === "cut") store.deleteWordRange(first, last);
+      else store.addZone(kind, words[first]!.start, words[last]!.end, value);
+    }
+  } finally {
+    closeGroup();
+  }
 }
