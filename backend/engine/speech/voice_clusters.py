@@ -1,0 +1,98 @@
+"""Which stretches of speech share a voice: each voice one Gaussian over its cepstral frames, joined
+bottom-up while joining two explains their frames better than keeping them apart.
+
+Two groups are joined when the Bayesian information criterion prefers one Gaussian for both, so the
+number of voices comes out of the sound itself; with the number given, the closest groups are joined
+until that many are left. Long media is grouped in blocks of stretches first, then the blocks' groups
+together, so the work grows with the length instead of its square.
+"""
+
+import numpy
+
+from engine.speech.voice_features import VoiceSums
+
+PENALTY = 2.0
+"""The weight of a Gaussian's parameters against how well it fits. The speaker benchmark chose it: at 1
+one voice split into several, at 2.5 two near voices were taken for one."""
+_RIDGE = 1e-2
+"""Added to each variance, so that a short stretch's covariance is never singular."""
+SHORTEST = 10
+"""Frames (0.1 s) a stretch needs to take part."""
+_BLOCK = 300
+
+
+def _log_dets(frames: numpy.ndarray, sums: numpy.ndarray, squares: numpy.ndarray) -> numpy.ndarray:
+    means = sums / frames[:, None]
+    covariances = squares / frames[:, None, None] - means[:, :, None] * means[:, None, :]
+    return numpy.linalg.slogdet(covariances + _RIDGE * numpy.eye(sums.shape[1]))[1]
+
+
+class _Groups:
+    """Groups of stretches, with the cost of joining every pair."""
+
+    def __init__(self, voices: VoiceSums, members: list[list[int]]) -> None:
+        self.frames, self.sums, self.squares = voices.frames.copy(), voices.sums.copy(), voices.squares.copy()
+        self.members = members
+        self.log_dets = _log_dets(self.frames, self.sums, self.squares)
+        dimensions = self.sums.shape[1]
+        self.parameters = dimensions + dimensions * (dimensions + 1) / 2
+        self.costs = numpy.array([self._costs(i) for i in range(len(members))]).reshape(len(members), len(members))
+
+    def _costs(self, i: int) -> numpy.ndarray:
+        """What joining group i with each group changes in the criterion: below 0 favours joining."""
+        frames = self.frames[i] + self.frames
+        joined = _log_dets(frames, self.sums[i] + self.sums, self.squares[i] + self.squares)
+        fit = 0.5 * (frames * joined - self.frames[i] * self.log_dets[i] - self.frames * self.log_dets)
+        costs = fit - PENALTY * 0.5 * self.parameters * numpy.log(frames)
+        costs[i] = numpy.inf
+        costs[[n for n, group in enumerate(self.members) if not group]] = numpy.inf
+        return costs
+
+    def join_down_to(self, speakers: int | None) -> None:
+        left = sum(1 for group in self.members if group)
+        while left > (speakers or 1):
+            i, j = numpy.unravel_index(numpy.argmin(self.costs), self.costs.shape)
+            if speakers is None and self.costs[i, j] > 0:
+                return
+            self.frames[i] += self.frames[j]
+            self.sums[i] += self.sums[j]
+            self.squares[i] += self.squares[j]
+            self.log_dets[i] = _log_dets(self.frames[i:i + 1], self.sums[i:i + 1], self.squares[i:i + 1])[0]
+            self.members[i], self.members[j] = self.members[i] + self.members[j], []
+            self.costs[j, :] = self.costs[:, j] = numpy.inf
+            self.costs[i, :] = self.costs[:, i] = self._costs(i)
+            left -= 1
+
+    def found(self) -> tuple[VoiceSums, list[list[int]]]:
+        kept = [n for n, group in enumerate(self.members) if group]
+        return VoiceSums(self.frames[kept], self.sums[kept], self.squares[kept]), [self.members[n] for n in kept]
+
+
+def _grouped(voices: VoiceSums, members: list[list[int]], speakers: int | None) -> tuple[VoiceSums, list[list[int]]]:
+    groups = _Groups(voices, members)
+    groups.join_down_to(speakers)
+    return groups.found()
+
+
+def _part(voices: VoiceSums, first: int, last: int) -> VoiceSums:
+    return VoiceSums(voices.frames[first:last], voices.sums[first:last], voices.squares[first:last])
+
+
+def voices_of(stretches: VoiceSums, speakers: int | None = None) -> numpy.ndarray:
+    """The voice (0, 1, ...) of each stretch, or -1 for one too short to tell; `speakers` None finds
+    how many voices there are."""
+    usable = numpy.flatnonzero(stretches.frames >= SHORTEST)
+    labels = numpy.full(len(stretches.frames), -1)
+    if not len(usable):
+        return labels
+    voices = VoiceSums(stretches.frames[usable], stretches.sums[usable], stretches.squares[usable])
+    # Each block is grouped as far as the criterion goes, even with a number given, so that its groups
+    # stay one voice each for the grouping of all blocks together.
+    found = [_grouped(_part(voices, first, first + _BLOCK), [[n] for n in range(first, min(first + _BLOCK, len(usable)))], None)
+             for first in range(0, len(usable), _BLOCK)]
+    joined = VoiceSums(*(numpy.concatenate([getattr(sums, field) for sums, _ in found]) for field in ("frames", "sums", "squares")))
+    _, members = _grouped(joined, [group for _, groups in found for group in groups], speakers)
+    # Voices are numbered by when they are first heard.
+    for voice, group in enumerate(sorted(members, key=min)):
+        labels[usable[group]] = voice
+    return labels
