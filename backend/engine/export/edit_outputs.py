@@ -32,9 +32,16 @@ class Edit:
         return [i for i, w in enumerate(words) if any(c.start <= w["start"] and w["end"] <= c.end for c in cuts)]
 
     def kept_text(self, words: Sequence[Word]) -> str:
-        """The kept words joined with single spaces, as the editor's plain transcript export writes them."""
+        """The kept words joined with single spaces, as the editor's plain transcript export writes them;
+        words with speakers are written a line per turn, each led by its speaker's name."""
         deleted = set(self.deleted(words))
-        return " ".join(str(w["word"]) for i, w in enumerate(words) if i not in deleted)
+        kept = [w for i, w in enumerate(words) if i not in deleted]
+        turns: list[tuple[object, list[str]]] = []
+        for word in kept:
+            if not turns or word.get("speaker") != turns[-1][0]:
+                turns.append((word.get("speaker"), []))
+            turns[-1][1].append(str(word["word"]))
+        return "\n".join((f"{speaker}: " if speaker else "") + " ".join(said) for speaker, said in turns)
 
     def output_cues(self, words: Sequence[Word]) -> list[Cue]:
         """Caption cues of the kept words, timed to the edited output; cues left empty by a joint are dropped."""

@@ -48,11 +48,12 @@ class _Groups:
         costs[[n for n, group in enumerate(self.members) if not group]] = numpy.inf
         return costs
 
-    def join_down_to(self, speakers: int | None) -> None:
+    def join(self, fewest: int, while_alike: bool) -> None:
+        """Joins the closest two groups until `fewest` are left, or, `while_alike`, until no two are alike."""
         left = sum(1 for group in self.members if group)
-        while left > (speakers or 1):
+        while left > fewest:
             i, j = numpy.unravel_index(numpy.argmin(self.costs), self.costs.shape)
-            if speakers is None and self.costs[i, j] > 0:
+            if while_alike and self.costs[i, j] > 0:
                 return
             self.frames[i] += self.frames[j]
             self.sums[i] += self.sums[j]
@@ -68,14 +69,41 @@ class _Groups:
         return VoiceSums(self.frames[kept], self.sums[kept], self.squares[kept]), [self.members[n] for n in kept]
 
 
-def _grouped(voices: VoiceSums, members: list[list[int]], speakers: int | None) -> tuple[VoiceSums, list[list[int]]]:
+def _grouped(voices: VoiceSums, members: list[list[int]], fewest: int, while_alike: bool) -> tuple[VoiceSums, list[list[int]]]:
     groups = _Groups(voices, members)
-    groups.join_down_to(speakers)
+    groups.join(fewest, while_alike)
     return groups.found()
 
 
 def _part(voices: VoiceSums, first: int, last: int) -> VoiceSums:
     return VoiceSums(voices.frames[first:last], voices.sums[first:last], voices.squares[first:last])
+
+
+def _likelihoods(stretches: VoiceSums, voices: VoiceSums) -> numpy.ndarray:
+    """The log-likelihood of each stretch's frames under each voice's Gaussian, stretch by voice."""
+    means = voices.sums / voices.frames[:, None]
+    covariances = voices.squares / voices.frames[:, None, None] - means[:, :, None] * means[:, None, :]
+    covariances += _RIDGE * numpy.eye(voices.sums.shape[1])
+    inverses, log_dets = numpy.linalg.inv(covariances), numpy.linalg.slogdet(covariances)[1]
+    # The trace of each stretch's scatter about a voice's mean, weighted by the voice's inverse, from its sums alone.
+    traces = (numpy.einsum("kij,vji->kv", stretches.squares, inverses)
+              - 2 * numpy.einsum("ki,vij,vj->kv", stretches.sums, inverses, means)
+              + stretches.frames[:, None] * numpy.einsum("vi,vij,vj->v", means, inverses, means)[None, :])
+    return -0.5 * (stretches.frames[:, None] * log_dets[None, :] + traces)
+
+
+def _refined(stretches: VoiceSums, labels: numpy.ndarray, rounds: int = 3) -> numpy.ndarray:
+    """Each stretch moved to the voice that explains it best, the voices taken again from their stretches:
+    a stretch grouped early, before its voice was known well, may have joined the wrong one."""
+    for _ in range(rounds):
+        count = labels.max() + 1
+        voices = VoiceSums(*(numpy.array([getattr(stretches, field)[labels == voice].sum(axis=0) for voice in range(count)])
+                             for field in ("frames", "sums", "squares")))
+        moved = numpy.argmax(_likelihoods(stretches, voices), axis=1)
+        if numpy.array_equal(moved, labels) or len(numpy.unique(moved)) < count:
+            break
+        labels = moved
+    return labels
 
 
 def voices_of(stretches: VoiceSums, speakers: int | None = None) -> numpy.ndarray:
@@ -86,13 +114,17 @@ def voices_of(stretches: VoiceSums, speakers: int | None = None) -> numpy.ndarra
     if not len(usable):
         return labels
     voices = VoiceSums(stretches.frames[usable], stretches.sums[usable], stretches.squares[usable])
-    # Each block is grouped as far as the criterion goes, even with a number given, so that its groups
-    # stay one voice each for the grouping of all blocks together.
-    found = [_grouped(_part(voices, first, first + _BLOCK), [[n] for n in range(first, min(first + _BLOCK, len(usable)))], None)
-             for first in range(0, len(usable), _BLOCK)]
+    # Each block is grouped only as far as the criterion goes, even with a number given, so that its
+    # groups stay one voice each for the grouping of all blocks together.
+    found = [_grouped(_part(voices, first, first + _BLOCK), [[n] for n in range(first, min(first + _BLOCK, len(usable)))],
+                      speakers or 1, True) for first in range(0, len(usable), _BLOCK)]
     joined = VoiceSums(*(numpy.concatenate([getattr(sums, field) for sums, _ in found]) for field in ("frames", "sums", "squares")))
-    _, members = _grouped(joined, [group for _, groups in found for group in groups], speakers)
+    _, members = _grouped(joined, [group for _, groups in found for group in groups], speakers or 1, speakers is None)
+    grouped = numpy.zeros(len(usable), dtype=int)
+    for voice, group in enumerate(members):
+        grouped[group] = voice
+    grouped = _refined(voices, grouped)
     # Voices are numbered by when they are first heard.
-    for voice, group in enumerate(sorted(members, key=min)):
-        labels[usable[group]] = voice
+    order = {voice: number for number, voice in enumerate(dict.fromkeys(grouped.tolist()))}
+    labels[usable] = [order[voice] for voice in grouped.tolist()]
     return labels

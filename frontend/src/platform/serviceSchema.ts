@@ -374,6 +374,27 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/speakers/label": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Label Speakers
+         * @description The transcript with a speaker ("Speaker 1", "Speaker 2"... by first voice) on every word and
+         *     segment; segments are split where the speaker changes.
+         */
+        post: operations["label_speakers_speakers_label_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/export": {
         parameters: {
             query?: never;
@@ -889,6 +910,19 @@ export interface components {
              */
             stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
         };
+        /** LabelRequest */
+        LabelRequest: {
+            /** File Path */
+            file_path: string;
+            transcript: components["schemas"]["TranscriptGiven"];
+            /**
+             * Speakers
+             * @default auto
+             */
+            speakers?: "auto" | number;
+            /** Hf Token */
+            hf_token?: string | null;
+        };
         /** ListedJob */
         ListedJob: {
             /** Id */
@@ -1046,6 +1080,11 @@ export interface components {
              * @default false
              */
             unaligned?: boolean;
+            /**
+             * Speaker
+             * @description Who says the word, such as "Speaker 1" (written only when speakers were found).
+             */
+            speaker?: string | null;
         };
         /** RecognitionModel */
         RecognitionModel: {
@@ -1192,6 +1231,35 @@ export interface components {
              */
             format: "otio" | "xmeml" | "fcpxml" | "edl";
         };
+        /** TranscribedSegment */
+        TranscribedSegment: {
+            /** Id */
+            id: number;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Text */
+            text: string;
+            /** Words */
+            words: components["schemas"]["TranscribedWord"][];
+        };
+        /** TranscribedWord */
+        TranscribedWord: {
+            /** Word */
+            word: string;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Confidence */
+            confidence: number;
+            /**
+             * Unaligned
+             * @default false
+             */
+            unaligned?: boolean;
+        };
         /**
          * Transcript
          * @description A whole transcription, as the host's transcription command also answers it.
@@ -1201,6 +1269,15 @@ export interface components {
             words: components["schemas"]["RecognisedWord"][];
             /** Segments */
             segments: components["schemas"]["TranscriptSegment"][];
+            /** Language */
+            language: string;
+        };
+        /** TranscriptGiven */
+        TranscriptGiven: {
+            /** Words */
+            words: components["schemas"]["TranscribedWord"][];
+            /** Segments */
+            segments: components["schemas"]["TranscribedSegment"][];
             /** Language */
             language: string;
         };
@@ -1216,6 +1293,11 @@ export interface components {
             text: string;
             /** Words */
             words: components["schemas"]["RecognisedWord"][];
+            /**
+             * Speaker
+             * @description The one speaker of all its words (written only when speakers were found).
+             */
+            speaker?: string | null;
         };
         /** ValidationError */
         ValidationError: {
@@ -1894,6 +1976,39 @@ export interface operations {
             };
         };
     };
+    label_speakers_speakers_label_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["LabelRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Transcript"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
     export_media_export_post: {
         parameters: {
             query?: never;
@@ -2058,6 +2173,8 @@ export const segmentRequestStartBounds = { minimum: 0 } as const;
 export const silenceRequestMin_silence_msBounds = { exclusiveMinimum: 0 } as const;
 export const silenceRequestSilence_dbBounds = { maximum: 0 } as const;
 export const speedZoneSpeedBounds = { minimum: 0.25, maximum: 4 } as const;
+export const transcribedWordStartBounds = { minimum: 0 } as const;
+export const transcribedWordEndBounds = { minimum: 0 } as const;
 export const zoomSettingZoomFactorBounds = { minimum: 1, maximum: 10 } as const;
 export const zoomSettingPanXBounds = { minimum: -1, maximum: 1 } as const;
 export const zoomSettingPanYBounds = { minimum: -1, maximum: 1 } as const;
