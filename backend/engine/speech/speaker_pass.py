@@ -43,8 +43,11 @@ def voice_turns(media: str | Path, words: Sequence[Mapping[str, Any]], speakers:
     spans = stretches(words)
     if not spans:
         return []
-    voices = voices_of(voice_sums(stream_audio(media, RATE), numpy.array(spans)), speakers)
-    return [Turn(start, end, f"voice {voice}") for (start, end), voice in zip(spans, voices, strict=True) if voice >= 0]
+    heard = voice_sums(stream_audio(media, RATE), numpy.array(spans))
+    voices = voices_of(heard.voices, speakers)
+    # A turn covers the sound of its stretch, not the quiet that a word's edges may take in.
+    return [Turn(start, end, f"voice {voice}") for span, sounding, voice in zip(spans, heard.sounding, voices, strict=True)
+            if voice >= 0 for start, end in (sounding or [span])]
 
 
 def voice_count(turns: Sequence[Turn]) -> int:
