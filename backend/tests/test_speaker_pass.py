@@ -24,9 +24,11 @@ def transcript_of(truths):
 def talks(tmp_path_factory):
     """Conversations by name: the speakers' recordings taking turns, with each stretch's true speaker."""
     folder, spoken = tmp_path_factory.mktemp("talks"), voices()
-    casts = {"reader and cards": ["reader", "cards"], "reader and commands": ["reader", "commands"],
-             "three": ["reader", "cards", "commands"], "reader alone": ["reader"], "cards alone": ["cards"]}
-    return {name: conversation(folder / f"{n}.wav", [spoken[who] for who in cast]) for n, (name, cast) in enumerate(casts.items())}
+    casts = {"reader and cards": [spoken["reader"], spoken["cards"]], "reader and commands": [spoken["reader"], spoken["commands"]],
+             "three": [spoken["reader"], spoken["cards"], spoken["commands"]], "reader alone": [spoken["reader"]],
+             "cards alone": [spoken["cards"]], "cards replayed": [spoken["cards"] * 4],
+             "reader and cards replayed": [spoken["reader"] * 3, spoken["cards"] * 3]}
+    return {name: conversation(folder / f"{n}.wav", cast) for n, (name, cast) in enumerate(casts.items())}
 
 
 @pytest.mark.parametrize(
@@ -40,6 +42,9 @@ def talks(tmp_path_factory):
         # One voice stays one speaker when counted, and is split only when asked for more.
         ("reader alone", "null", 1),
         ("cards alone", "null", 1),
+        # The same sound heard again is one voice, not a voice for each thing it says.
+        ("cards replayed", "null", 1),
+        ("reader and cards replayed", "null", 2),
         ("reader alone", "2", 2),
     ],
 )
