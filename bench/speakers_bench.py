@@ -18,7 +18,7 @@ from engine.speech.recognition import Recogniser  # noqa: E402
 from engine.speech.speaker_pass import labelled_offline, voice_turns  # noqa: E402
 from engine.speech.speakers import Turn  # noqa: E402
 from engine.speech.transcription import TranscriptionRun  # noqa: E402
-from recorded_speech import conversation, voices  # noqa: E402
+from recorded_speech import conversation, recognised_talk, voices  # noqa: E402
 from scratch import scratch_folder  # noqa: E402
 from speaker_scores import error_rate, words_right  # noqa: E402
 from test_support.recorded_talk import recorded_talk  # noqa: E402
@@ -29,8 +29,8 @@ CASTS = {"reader and cards": ["reader", "cards"], "reader and commands": ["reade
 PASS_MEMORY = """
 import json, sys
 from engine.speech.speaker_pass import voice_turns
-voice_turns(sys.argv[1], json.load(open(sys.argv[2])), None)
-print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
+turns = voice_turns(sys.argv[1], json.load(open(sys.argv[2])), None)
+print(len({turn.speaker for turn in turns}), next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
 STREAM_MEMORY = """
 import sys
@@ -41,11 +41,12 @@ print(next(line.split()[1] for line in open("/proc/self/status") if line.startsw
 """
 
 
-def _peak_kib(script: str, *args: str) -> int:
+def _printed(script: str, *args: str) -> list[int]:
+    """The figures a script prints, run in a process of its own on two cores."""
     environment = {**os.environ, "PYTHONPATH": str(ROOT / "backend")}
     done = subprocess.run(["taskset", "-c", "0,1", sys.executable, "-c", script, *args], capture_output=True, text=True,
                           check=True, env=environment)
-    return int(done.stdout.split()[-1])
+    return [int(figure) for figure in done.stdout.split()]
 
 
 def _timed(action):
@@ -88,12 +89,12 @@ def main() -> None:
               f"({pass_time / recognition:.3f} of recognition's time)")
         long = recorded_talk(180)
         words = folder / "words.json"
-        # A word of 0.4 s every half second: more stretches than speech ever has, so the grouping's work is at its most.
-        words.write_text(json.dumps([{"start": n / 2, "end": n / 2 + 0.4} for n in range(180 * 60 * 2)]))
-        (pass_peak, seconds) = _timed(lambda: _peak_kib(PASS_MEMORY, str(long), str(words)))
-        stream_peak = _peak_kib(STREAM_MEMORY, str(long))
-        print(f"  3 hours of talk: speaker pass peak memory {pass_peak / 1024:.0f} MiB vs {stream_peak / 1024:.0f} MiB streaming "
-              f"it into recognition's pieces ({pass_peak / stream_peak:.2f}x), real-time factor {seconds / (180 * 60):.4f}")
+        words.write_text(json.dumps(recognised_talk(180, lambda path: TranscriptionRun(recogniser).transcribe(path).as_record()["words"])))
+        ((found, pass_peak), seconds) = _timed(lambda: _printed(PASS_MEMORY, str(long), str(words)))
+        (stream_peak,) = _printed(STREAM_MEMORY, str(long))
+        print(f"  3 hours of the talk (two readers in turn): {found} speakers found, peak memory {pass_peak / 1024:.0f} MiB vs "
+              f"{stream_peak / 1024:.0f} MiB streaming it into recognition's pieces ({pass_peak / stream_peak:.2f}x), "
+              f"real-time factor {seconds / (180 * 60):.4f}")
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ REPEAT_DISTANCE = 2.5
 """How close (Euclidean, in cepstral units) the mean frames of two stretches of nearly the same length are
 when one repeats the other's sound: repeated recordings measured 0.4 to 1.5 apart, and any two stretches
 said anew, by one speaker or two, 5.9 or more."""
-_ROWS = 512
+_ROWS = 128
 
 
 def _log_dets(frames: numpy.ndarray, sums: numpy.ndarray, squares: numpy.ndarray) -> numpy.ndarray:
