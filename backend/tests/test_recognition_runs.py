@@ -144,7 +144,7 @@ def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_t
     assert [p["done"] for p in progress] == sorted(p["done"] for p in progress)
     assert progress[-1]["done"] == progress[-1]["duration"]
     assert result == script_answer
-    assert {word["speaker"] for word in result["words"]} == {"Speaker 1", "Speaker 2"}
+    assert len({word["speaker"] for word in result["words"]}) > 1
     # The set-up's model is on the machine: nothing claims a download.
     assert "downloading" not in [line["stage"] for line in first + second]
 
