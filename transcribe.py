@@ -1,6 +1,7 @@
 """Transcribes a media file into words with timings: `transcribe.py MEDIA MODEL [LANGUAGE]`.
 
-Prints one JSON transcript ({words, segments, language}) for the host, or the reason on standard error.
+Prints one JSON transcript ({words, segments, language}) for the host, or the reason on standard error;
+when more than one voice speaks, each word and segment names its speaker.
 A run that is stopped keeps what it finished, and running it again continues from there. With the
 environment variable QUILLCUT_PROGRESS_FD naming an open descriptor, it reports its progress there.
 """
@@ -17,6 +18,7 @@ from engine.speech.aligner_model import KIND as ALIGNER  # noqa: E402
 from engine.speech.checkpoints import Checkpoints, default_folder  # noqa: E402
 from engine.speech.progress import TranscriptionLines  # noqa: E402
 from engine.speech.recognition import Recogniser  # noqa: E402 - the engine is found through the path set above
+from engine.speech.speaker_pass import with_voices_when_several  # noqa: E402
 from engine.speech.transcription import TranscriptionRun  # noqa: E402
 
 
@@ -29,7 +31,7 @@ def transcribe(media_path: str, model_name: str, language: str = "null") -> dict
     aligner_steps = functools.partial(lines.step, model=ALIGNER)
     transcription = TranscriptionRun(model, Checkpoints(default_folder()), lines.progress,
                                      lambda language: aligner_for(language, aligner_steps))
-    return transcription.transcribe(media_path, optional(language)).as_record()
+    return with_voices_when_several(media_path, transcription.transcribe(media_path, optional(language)).as_record())
 
 
 if __name__ == "__main__":

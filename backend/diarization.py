@@ -1,19 +1,11 @@
-"""Speaker labels for a transcript, from pyannote's diarisation of its audio."""
+"""Speaker labels for a transcript, from its audio: pyannote's with the user's token when it is
+installed, found offline otherwise."""
 
 import json
 
 from engine.base.errors import EngineError
 from engine.base.script import main, optional
-from engine.speech.speakers import label_transcript, missing_for_pyannote, pyannote_turns
-
-
-def _speaker_count(text: str) -> int | None:
-    given = optional(text)
-    if given is None:
-        return None
-    if not given.isdigit() or int(given) < 1:
-        raise EngineError(f"numSpeakers must be a whole number above 0, got {given!r}")
-    return int(given)
+from engine.speech.speaker_labelling import labelled, speaker_count
 
 
 def _flag(text: str) -> bool:
@@ -29,12 +21,8 @@ def diarize_and_label(transcription_result: str, audio_path: str, hf_token: str,
         raise EngineError(f"The transcription result is not valid JSON: {failure}") from None
     if not isinstance(transcript, dict):
         raise EngineError("The transcription result must be an object")
-    label_transcript(transcript, [])  # a malformed transcript fails now, before the long diarisation
-    speakers, gpu, token = _speaker_count(num_speakers), _flag(use_gpu), optional(hf_token) or None
-    missing = missing_for_pyannote(token)
-    if missing:
-        raise EngineError("Speaker labelling needs " + " and ".join(missing))
-    return label_transcript(transcript, pyannote_turns(audio_path, token, speakers, gpu))
+    speakers, gpu = speaker_count(optional(num_speakers)), _flag(use_gpu)
+    return labelled(audio_path, transcript, speakers, optional(hf_token) or None, gpu)
 
 
 if __name__ == "__main__":

@@ -13,10 +13,11 @@ from pathlib import Path
 
 import numpy as np
 
+from engine.media.ffmpeg import stream_audio
 from engine.speech.editor_words import editor_words
 from engine.speech.models import obtain_model
 from engine.speech.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser
-from engine.speech.transcription import TranscriptionRun, _pieces, _samples
+from engine.speech.transcription import TranscriptionRun, _pieces
 from long_media import speech_hours
 from recorded_speech import placed, word_error_rate
 from scratch import scratch_folder
@@ -44,7 +45,7 @@ def describe(errors: np.ndarray) -> str:
 
 def raw_words(recogniser: Recogniser, path: Path):
     """The recogniser's own edges: the same pieces, words joined, nothing moved."""
-    pieces = list(_pieces(_samples(path, 0.0, None)))
+    pieces = list(_pieces(stream_audio(path, SAMPLE_RATE)))
     audio = np.concatenate([samples for _, samples in pieces])
     clips = [(first / SAMPLE_RATE, (first + len(samples)) / SAMPLE_RATE) for first, samples in pieces]
     found, _ = recogniser.recognise(audio, clips, None)
@@ -63,8 +64,9 @@ print(" ".join(w.word for s in segments for w in s.words))
 STREAMED = """
 import sys
 from pathlib import Path
-from engine.speech.transcription import _pieces, _samples
-sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
+from engine.media.ffmpeg import stream_audio
+from engine.speech.transcription import _pieces
+sum(1 for _ in _pieces(stream_audio(Path(sys.argv[1]), 16000)))
 print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
 # The first 3 minutes of a file, aligned unless the second argument says "alone".

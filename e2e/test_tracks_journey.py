@@ -23,6 +23,17 @@ def test_tracks_dropped_together_open_as_one_mix_with_a_voice_each(app, drop, ba
     assert [(t["speaker"], t["placedBy"]) for t in opened["tracks"]] == [("Diane", "shared start"), ("Sam", "matched sound")]
     assert opened["tracks"][1]["offset"] == pytest.approx(-LATE, abs=0.01)
     assert "/mixes/" in opened["videoPath"]
+    # Transcribed as one, each word is given the voice of the track that carries it.
+    words = wait_for(lambda: state(app, "words")["words"], timeout=600, what="the mix's transcript")
+    turns = interview["turns"]
+
+    def said_by(word: dict) -> str | None:
+        middle = (word["start"] + word["end"]) / 2
+        return next((who for name, who in (("host", "Diane"), ("guest", "Sam"))
+                     if any(start - 0.2 <= middle <= end + 0.2 for start, end in turns[name])), None)
+
+    placed = [(word.get("speaker"), said_by(word)) for word in words if said_by(word)]
+    assert sum(given == truth for given, truth in placed) >= 0.95 * len(placed)
     rows = app.execute("return [...document.querySelectorAll('.track-row .panel-note')].map((note) => note.textContent)")
     assert rows == ["Diane.wav — sets the time", "Sam.wav — 0.75 s earlier, found from the sound the tracks share"]
 

@@ -16,6 +16,7 @@ from engine.base.errors import EngineError
 from engine.edit.silence_trim import TrimSettings
 from engine.export.formats import FORMATS, RESOLUTIONS
 from engine.speech.models import CATALOGUE, DEFAULT
+from engine.speech.speaker_labelling import speaker_count
 
 LOUDNESS_TARGETS = (-14, -16, -23, -11, -9)
 STOPPED_EXIT = 130
@@ -39,6 +40,9 @@ def _parser() -> argparse.ArgumentParser:
     steps.add_argument("--model", default=DEFAULT, choices=[model.name for model in CATALOGUE],
                        help="recognition model (default: %(default)s)")
     steps.add_argument("--language", help="language code of the speech, such as en; detected when not given")
+    steps.add_argument("--speakers", metavar="auto|N",
+                       help='label every word with its speaker: "auto" counts the voices, N says how many there are; '
+                            'without it, words get speakers only when more than one voice is heard')
     trim = parser.add_argument_group("pause trimming (the silence panel's settings)")
     trim.add_argument("--trim-pauses", action="store_true", help="cut the pauses")
     defaults = TrimSettings()
@@ -81,8 +85,12 @@ def options_from(arguments: argparse.Namespace, parser: argparse.ArgumentParser)
         if arguments.min_pause_ms <= 0 or arguments.silence_db > 0:
             parser.error("--min-pause-ms must be above 0 and --silence-db at most 0")
         trim = TrimSettings(arguments.min_pause_ms, arguments.silence_db, arguments.buffer_before_ms, arguments.buffer_after_ms)
+    try:
+        speakers = speaker_count(arguments.speakers)
+    except EngineError as failure:
+        parser.error(f"--speakers: {failure}")
     return BatchOptions(arguments.model, arguments.language, trim, arguments.remove_fillers or bool(arguments.filler_words.strip()),
-                        arguments.filler_words, export, captions)
+                        arguments.filler_words, speakers, arguments.speakers is not None, export, captions)
 
 
 def _tasks(arguments: argparse.Namespace, options: BatchOptions) -> tuple[list[FileTask], list[Outcome], list[str]]:

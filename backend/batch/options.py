@@ -35,6 +35,11 @@ class BatchOptions:
     """Cut hesitations and repeated words, found offline."""
     filler_words: str = ""
     """Further words or phrases to cut, comma-separated."""
+    speakers: int | None = None
+    """How many people speak; None counts them from their voices."""
+    label_speakers: bool = False
+    """Whether every word gets a speaker even when one voice is heard; otherwise words get speakers only
+    when several voices are."""
     export: ExportOptions | None = None
     captions: tuple[str, ...] = ()
     """Caption files to write, of "srt" and "vtt", timed to the edited media."""

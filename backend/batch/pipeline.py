@@ -136,7 +136,8 @@ def _make(task: FileTask, report: Report) -> list[Path]:
     duration = media_info(task.source).duration
     report("Transcribing", 0.02)
     transcript = transcribe(task.source, task.options.model, task.options.language,
-                            lambda share: report("Transcribing", 0.02 + 0.58 * min(share, 1.0)))
+                            lambda share: report("Transcribing", 0.02 + 0.58 * min(share, 1.0)),
+                            task.options.speakers, task.options.label_speakers)
     project = _edit(task, transcript, duration, report)
     with tempfile.TemporaryDirectory(prefix="work-", dir=task.output / STATE_FOLDER) as work:
         staged = _write(task, project, duration, Path(work), report)

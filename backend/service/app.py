@@ -14,7 +14,7 @@ from service.answer_model import AnswerModel
 from service.dependencies import ServiceState
 from service.errors import install_error_handlers
 from service.guard import TOKEN_HEADER, RequestGuard
-from service.routes import ai, audio, export, files, language_models, tracks, transcription
+from service.routes import ai, audio, export, files, language_models, speakers, tracks, transcription
 from service.schema_enums import publishing_enums
 from service.stopping import STOPPING
 
@@ -68,8 +68,8 @@ def create_app(token: str, state: ServiceState | None = None) -> FastAPI:
     def health() -> Health:
         return Health(status="ok")
 
-    for router in (files.router, audio.router, ai.router, language_models.router, transcription.router, export.router,
-                   tracks.router):
+    for router in (files.router, audio.router, ai.router, language_models.router, transcription.router, speakers.router,
+                   export.router, tracks.router):
         app.include_router(router)
     app.openapi = publishing_enums(app.openapi)
     return app

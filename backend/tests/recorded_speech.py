@@ -45,8 +45,8 @@ def samples(path: Path) -> np.ndarray:
     return np.frombuffer(done.stdout, dtype=np.float32)
 
 
-def islands(audio: np.ndarray) -> list[np.ndarray]:
-    """The stretches of sound of a recording that pauses of at least 0.15 s part.
+def island_spans(audio: np.ndarray) -> list[tuple[int, int]]:
+    """The stretches of sound (first sample, sample past the last) of a recording that pauses of at least 0.15 s part.
 
     Each is cut where its sound rises out of the recording's own noise and sinks back into it,
     which takes in the quiet onsets and tails that lie below the level of speech.
@@ -68,8 +68,12 @@ def islands(audio: np.ndarray) -> list[np.ndarray]:
             b += 1
         # Shorter stretches are breaths and clicks, not words.
         if (b - a + 1) * _FRAME >= 0.12:
-            found.append(audio[a * size:(b + 1) * size])
+            found.append((a * size, min(len(audio), (b + 1) * size)))
     return found
+
+
+def islands(audio: np.ndarray) -> list[np.ndarray]:
+    return [audio[first:last] for first, last in island_spans(audio)]
 
 
 def placed(path: Path, noise_db: float = -65.0,
@@ -140,3 +144,41 @@ def recognised_talk(minutes: float, recognise) -> list[dict]:
                       if w["end"] + position <= length]
             position += duration + generator.uniform(SHORTEST_PAUSE, LONGEST_PAUSE)
     return words
+
+
+COMMANDS = ("goforward.raw", "numbers.raw", "something.raw", "tidigits/dhd.2934z.raw")
+"""Spoken commands and digits, raw 16 kHz samples, by a third speaker."""
+
+
+def voices() -> dict[str, list[Path]]:
+    """The recordings of each of three speakers: a reader of a novel, a reader of card names, and one of commands."""
+    return {"reader": [path for path, _ in recordings(("librivox",))], "cards": [path for path, _ in recordings(("cards",))],
+            "commands": [DATA / name for name in COMMANDS]}
+
+
+def _voice_samples(path: Path) -> np.ndarray:
+    if path.suffix != ".raw":
+        return samples(path)
+    return (np.fromfile(path, dtype="<i2") / 32768).astype(np.float32)
+
+
+def conversation(path: Path, speakers: list[list[Path]], seed: int = 7) -> tuple[Path, list[tuple[float, float, int]]]:
+    """The speakers' recordings taking turns, one recording a turn, parted by 0.3 to 1 s of low noise, as one
+    file; answers it and each stretch of speech (start, end, the speaker's place in `speakers`) in seconds."""
+    generator = np.random.default_rng(seed)
+    queues = [list(recorded) for recorded in speakers]
+    pieces, truths, position = [], [], 0
+    while any(queues):
+        for speaker, queue in enumerate(queues):
+            if not queue:
+                continue
+            audio = _voice_samples(queue.pop(0))
+            gap = round(generator.uniform(0.3, 1.0) * RATE)
+            pieces += [np.zeros(gap, dtype=np.float32), audio]
+            at = position + gap
+            truths += [((at + first) / RATE, (at + last) / RATE, speaker) for first, last in island_spans(audio)]
+            position = at + len(audio)
+    pieces.append(np.zeros(RATE, dtype=np.float32))
+    audio = np.concatenate(pieces)
+    audio = audio + generator.normal(0, 10 ** (-65 / 20), len(audio)).astype(np.float32)
+    return write_wav(path, np.clip(audio * 32767, -32768, 32767), RATE), truths

@@ -15,6 +15,8 @@ from batch_media import recordings
 from engine.base.errors import EngineError
 from engine.edit.spans import Span, kept_spans
 from generated_media import probe_duration
+from recorded_speech import conversation, voices
+from speaker_scores import words_right
 from test_support.waiting import wait_for
 
 BACKEND = Path(__file__).resolve().parents[1]
@@ -87,6 +89,8 @@ def test_a_folder_becomes_projects_transcripts_exports_and_captions(talks, tmp_p
     (["--burn-captions", "--export", "wav"], "--burn-captions needs --export with a video format"),
     (["--export", "avi"], "argument --export: invalid choice"),
     (["--trim-pauses", "--min-pause-ms", "0"], "--min-pause-ms must be above 0"),
+    (["--speakers", "two"], "--speakers: The number of speakers must be \"auto\" or a whole number above 0, got 'two'"),
+    (["--speakers", "0"], "--speakers: The number of speakers must be"),
 ])
 def test_options_that_cannot_work_are_refused_before_any_work(talks, tmp_path, arguments, message):
     refused = _batch(talks[0], "--output", tmp_path / "out", *arguments)
@@ -203,3 +207,16 @@ def test_fillers_and_custom_words_are_cut_offline(talks, tmp_path, monkeypatch):
     assert (tmp_path / "first.txt").read_text() == "So, we start."
     # Timed to the edited media: the three cuts take 0.9 s out before "start.".
     assert (tmp_path / "first.srt").read_text() == "1\n00:00:00,100 --> 00:00:01,500\nSo, we start.\n"
+
+
+@pytest.mark.parametrize("count", ["auto", "2"])
+def test_speakers_are_written_into_the_project_and_a_paragraph_per_turn_into_the_transcript(tmp_path, count):
+    media, truths = conversation(tmp_path / "talk.wav", [voices()["reader"][:3], voices()["cards"][:3]])
+    output = tmp_path / "out"
+    done = _batch(media, "--output", output, "--model", "tiny.en", "--speakers", count)
+    assert done.returncode == 0, done.stderr
+    project = json.loads((output / "talk.ruro").read_text())
+    assert words_right(truths, project["words"]) >= 0.95
+    lines = (output / "talk.txt").read_text().split("\n\n")
+    # The speakers take turns, one recording a turn.
+    assert [line.split(":")[0] for line in lines] == ["Speaker 1", "Speaker 2"] * 3

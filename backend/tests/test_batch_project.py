@@ -27,6 +27,16 @@ def test_deleted_words_and_kept_text(cuts, deleted, text):
     assert edit.kept_text(WORDS) == text
 
 
+@pytest.mark.parametrize(("cuts", "text"), [
+    ((), "Speaker 1: So um,\n\nSpeaker 2: we start\n\nSpeaker 1: now.\n"),
+    # With the other speaker's words cut, the first speaker's turns run together.
+    ((Span(1.0, 1.6),), "Speaker 1: So um, now.\n"),
+])
+def test_kept_text_has_a_paragraph_per_speaker_turn(cuts, text):
+    words = [{**w, "speaker": f"Speaker {2 if 1.0 <= w['start'] < 2 else 1}"} for w in WORDS]
+    assert Edit(4.0, cuts).kept_text(words) == text
+
+
 def test_captions_are_timed_to_the_edited_output():
     # Cutting "um," (0.5-0.9) and the pause before "now." (1.6-3.0) moves "now." to 1.2-1.7 s.
     edit = Edit(4.0, (Span(0.5, 0.9), Span(1.6, 3.0)))

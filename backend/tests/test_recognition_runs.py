@@ -14,6 +14,7 @@ import pytest
 from engine.speech.checkpoints import KEPT_RUNS, Checkpoints, Piece
 from engine.speech.envelope import levels, sound_threshold
 from engine.speech.recognition import recogniser
+from engine.speech.speaker_pass import with_voices_when_several
 from engine.speech.transcript import Word
 from engine.speech.transcription import TranscriptionRun, checkpoint_key, finished_share
 from generated_media import write_wav
@@ -53,6 +54,13 @@ def across_the_window(tmp_path_factory):
 @pytest.fixture(scope="module")
 def whole_run(across_the_window):
     return TranscriptionRun(recogniser("base")).transcribe(across_the_window[0])
+
+
+@pytest.fixture(scope="module")
+def script_answer(across_the_window, whole_run):
+    """What the script answers for the whole run: the sentences and the card names are read by two people,
+    so its words name their speakers."""
+    return with_voices_when_several(across_the_window[0], whole_run.as_record())
 
 
 @pytest.fixture
@@ -124,7 +132,7 @@ def run_script(media: Path, cache: Path, stop_after_words: bool, one_core: bool 
     return lines, (json.loads(out) if process.returncode == 0 else None)
 
 
-def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, whole_run, tmp_path, shipped_model):
+def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, script_answer, tmp_path, shipped_model):
     path, _ = across_the_window
     first, unfinished = run_script(path, tmp_path, stop_after_words=True)
     assert unfinished is None and [line["stage"] for line in first[:1]] == ["loading"]
@@ -135,17 +143,18 @@ def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_t
     assert progress[0]["done"] > 0 and len(progress[0]["words"]) == kept
     assert [p["done"] for p in progress] == sorted(p["done"] for p in progress)
     assert progress[-1]["done"] == progress[-1]["duration"]
-    assert result == whole_run.as_record()
+    assert result == script_answer
+    assert len({word["speaker"] for word in result["words"]}) > 1
     # The set-up's model is on the machine: nothing claims a download.
     assert "downloading" not in [line["stage"] for line in first + second]
 
 
 @pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="this process may use only one core")
-def test_a_run_on_one_core_gives_the_transcript_of_a_run_on_all_of_them(across_the_window, whole_run, tmp_path, shipped_model):
+def test_a_run_on_one_core_gives_the_transcript_of_a_run_on_all_of_them(across_the_window, script_answer, tmp_path, shipped_model):
     # Numeric libraries share work out over as many threads as the process has cores, and each way of
     # sharing rounds differently: once that changed words, times and confidences from machine to machine.
     _, result = run_script(across_the_window[0], tmp_path, stop_after_words=False, one_core=True)
-    assert result == whole_run.as_record()
+    assert result == script_answer
 
 
 def test_checkpoints_keep_the_whole_lines_of_a_run_killed_while_writing(tmp_path):

@@ -1,11 +1,12 @@
-"""Speaker labels laid onto a transcript, and the diarisation script around pyannote."""
+"""Speaker labels laid onto a transcript, found offline in real speech or by pyannote, through the script,
+the service and the automatic pass after transcription."""
 
 import json
 import textwrap
 
 import pytest
 
-from engine.speech.speakers import Turn, label_transcript, pyannote_available
+from engine.speech.speakers import Turn, label_transcript
 from generated_media import ffmpeg
 from script_runs import run_script
 
@@ -73,14 +74,11 @@ def voice(tmp_path_factory):
     return path
 
 
-@pytest.mark.skipif(pyannote_available(), reason="pyannote is installed here")
 @pytest.mark.parametrize(
     ("transcript", "token", "count", "reason"),
     [
-        (TRANSCRIPT, "null", "null", "needs pyannote.audio, which is not installed (pip install pyannote.audio) and a Hugging Face token"),
-        (TRANSCRIPT, "hf_x", "2", "Speaker labelling needs pyannote.audio, which is not installed"),
-        (TRANSCRIPT, "hf_x", "0", "numSpeakers must be a whole number above 0, got '0'"),
-        (TRANSCRIPT, "hf_x", "2.5", "numSpeakers must be a whole number above 0, got '2.5'"),
+        (TRANSCRIPT, "null", "0", "The number of speakers must be \"auto\" or a whole number above 0, got '0'"),
+        (TRANSCRIPT, "hf_x", "2.5", "The number of speakers must be \"auto\" or a whole number above 0, got '2.5'"),
         ("{not json", "hf_x", "null", "The transcription result is not valid JSON"),
         ({**TRANSCRIPT, "words": [{"word": "a", "end": 1.0}]}, "hf_x", "null", "Word 0 has no start time"),
     ],

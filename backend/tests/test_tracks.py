@@ -8,7 +8,9 @@ import pytest
 
 from engine.audio.track_offsets import MATCHED_SOUND, SHARED_START, offsets
 from engine.base.errors import EngineError
-from engine.export.track_mix import TRACK_LEVEL, Track, tracks_of, write_mix
+from engine.export.track_mix import TRACK_LEVEL, cached_mix, write_mix
+from engine.media.tracks import Track, tracks_of
+from engine.speech.speaker_pass import with_voices_when_several
 from engine.speech.track_voices import speakers_of
 from generated_media import ffmpeg, loudness_lufs, probe_duration, rms_db, write_wav
 from recorded_speech import RATE
@@ -151,3 +153,16 @@ def test_a_file_per_voice_is_each_voice_alone_edited_as_the_mix(conversation, se
     refused = post(service_url, "/export", {**body, "input_path": str(host), "output_path": str(tmp_path / "one.mp3")})
     assert (refused.status, "not a mix of tracks" in refused.json()["detail"]) == (422, True)
     assert not (tmp_path / "one.mp3").exists()
+
+
+def test_the_speaker_pass_names_a_mix_s_words_by_their_tracks_voices(conversation, tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path))
+    tracks = [Track(track_file(conversation, "host", 0, "pass host.wav"), speaker="Diane"),
+              Track(track_file(conversation, "guest", 0, "pass guest.wav"), speaker="Sam")]
+    mix = cached_mix(tracks)
+    spans = sorted([(s, e, who) for name, who in (("host", "Diane"), ("guest", "Sam")) for s, e in _word_spans(conversation, name)])
+    words = [{"word": f"w{i}", "start": s, "end": e, "confidence": 0.9} for i, (s, e, _) in enumerate(spans)]
+    transcript = {"words": words, "segments": [{"id": 0, "start": 0, "end": spans[-1][1], "text": "", "words": words}], "language": "en"}
+    labelled = with_voices_when_several(mix, transcript)
+    assert [w["speaker"] for w in labelled["words"]] == [who for _, _, who in spans]
+    assert {s["speaker"] for s in labelled["segments"]} == {"Diane", "Sam"}

@@ -18,8 +18,6 @@ std::vector<std::uint64_t> read_integer_list(const Json& list) { return as_list(
 
 std::vector<std::string> read_text_list(const Json& list) { return as_list(list, as_text); }
 
-TranscriptionResult read_speaker_transcription(const Json& value) { return read_transcription(value, Speakers::Kept); }
-
 }  // namespace
 
 Args::Args(std::string command, Json object) : Args(std::move(command), std::move(object), false) {}
@@ -90,7 +88,7 @@ Result<std::optional<bool>> Args::optional_flag(std::string_view key) const { re
 Result<std::vector<Word>> Args::words(std::string_view key) const { return required(key, read_words); }
 
 Result<TranscriptionResult> Args::transcription(std::string_view key) const {
-  return required(key, read_speaker_transcription);
+  return required(key, read_transcription);
 }
 
 Result<std::optional<CaptionStyle>> Args::optional_caption_style(std::string_view key) const {

@@ -63,7 +63,7 @@ Json nothing(const Json&) { return nullptr; }
 Json ensured_model(const Json& record) {
   return {{"path", field(record, "path", as_text)}, {"fetched", field(record, "fetched", as_flag)}};
 }
-Json speaker_transcription(const Json& record) { return to_json(read_transcription(record, Speakers::Kept)); }
+Json speaker_transcription(const Json& record) { return to_json(read_transcription(record)); }
 
 constexpr std::uint64_t kDefaultWordsPerLine = 8;
 

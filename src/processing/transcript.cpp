@@ -5,21 +5,16 @@
 namespace quillcut {
 namespace {
 
-std::optional<std::string> speaker_of(const Json& value, Speakers speakers) {
-  if (speakers == Speakers::Dropped) return std::nullopt;
-  return optional_field(value, "speaker", as_text);
-}
+std::optional<std::string> speaker_of(const Json& value) { return optional_field(value, "speaker", as_text); }
 
-Segment read_segment(const Json& value, Speakers speakers) {
+Segment read_segment(const Json& value) {
   return Segment{
       .id = field(value, "id", [](const Json& v) { return as_unsigned(v); }),
       .start = field(value, "start", as_number),
       .end = field(value, "end", as_number),
       .text = field(value, "text", as_text),
-      .words = field(value, "words", [&](const Json& v) {
-        return as_list(v, [&](const Json& w) { return read_word(w, speakers); });
-      }),
-      .speaker = speaker_of(value, speakers),
+      .words = field(value, "words", read_words),
+      .speaker = speaker_of(value),
   };
 }
 
@@ -29,28 +24,24 @@ void add_speaker(Json& record, const std::optional<std::string>& speaker) {
 
 }  // namespace
 
-Word read_word(const Json& value, Speakers speakers) {
+Word read_word(const Json& value) {
   return Word{
       .word = field(value, "word", as_text),
       .start = field(value, "start", as_number),
       .end = field(value, "end", as_number),
       .confidence = field(value, "confidence", as_number),
-      .speaker = speaker_of(value, speakers),
+      .speaker = speaker_of(value),
   };
 }
 
 std::vector<Word> read_words(const Json& value) {
-  return as_list(value, [](const Json& w) { return read_word(w); });
+  return as_list(value, read_word);
 }
 
-TranscriptionResult read_transcription(const Json& value, Speakers speakers) {
+TranscriptionResult read_transcription(const Json& value) {
   return TranscriptionResult{
-      .words = field(value, "words",
-                     [&](const Json& v) { return as_list(v, [&](const Json& w) { return read_word(w, speakers); }); }),
-      .segments = field(value, "segments",
-                        [&](const Json& v) {
-                          return as_list(v, [&](const Json& s) { return read_segment(s, speakers); });
-                        }),
+      .words = field(value, "words", read_words),
+      .segments = field(value, "segments", [](const Json& v) { return as_list(v, read_segment); }),
       .language = field(value, "language", as_text),
   };
 }

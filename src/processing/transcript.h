@@ -32,14 +32,10 @@ struct TranscriptionResult {
   std::string language;
 };
 
-// Whether speaker labels are part of the record: the transcription answers without them,
-// speaker labelling with them.
-enum class Speakers { Kept, Dropped };
-
 // Readers throw FieldError naming the missing or mistyped field; unknown fields are ignored.
-Word read_word(const Json& value, Speakers speakers = Speakers::Kept);
+Word read_word(const Json& value);
 std::vector<Word> read_words(const Json& value);
-TranscriptionResult read_transcription(const Json& value, Speakers speakers);
+TranscriptionResult read_transcription(const Json& value);
 
 // Fields in record order; an absent speaker is left out and a non-finite number is written as null.
 Json to_json(const Word& word);

@@ -12,7 +12,7 @@ Result<TranscriptionResult> transcribe_audio(const paths::Surroundings& from, co
   std::vector<std::string> arguments{file_path, model_name};
   if (language) arguments.push_back(*language);
   return read_output(run_script(from, root.value() / "transcribe.py", arguments, FailureReport::FullOutput),
-                     [](const Json& v) { return read_transcription(v, Speakers::Dropped); });
+                     read_transcription);
 }
 
 }  // namespace quillcut::transcription

@@ -33,8 +33,8 @@ class Edit:
         return [i for i, w in enumerate(words) if any(c.start <= w["start"] and w["end"] <= c.end for c in cuts)]
 
     def kept_text(self, words: Sequence[Word]) -> str:
-        """The kept words as the editor's plain transcript export writes them."""
-        return write_text(words, self.deleted(words))
+        """The kept words as the editor's plain transcript export writes them, a paragraph per speaker's turn."""
+        return write_text(words, self.deleted(words), speakers=True)
 
     def output_cues(self, words: Sequence[Word]) -> list[Cue]:
         """Caption cues of the kept words, timed to the edited output; cues left empty by a joint are dropped."""

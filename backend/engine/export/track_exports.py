@@ -13,7 +13,8 @@ from engine.base.errors import EngineError
 from engine.export.formats import AUDIO_FORMATS
 from engine.export.job import ExportJob
 from engine.export.render import export
-from engine.export.track_mix import tracks_of, voice_of
+from engine.export.track_mix import voice_of
+from engine.media.tracks import tracks_of
 
 # Of each voice's share of the work, the part that writes the voice on the mix's time line.
 _PLACING = 0.3

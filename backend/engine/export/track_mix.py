@@ -9,32 +9,19 @@ the editor plays, shows and exports, so every cut cuts all the tracks alike.
 import hashlib
 import json
 from collections.abc import Callable, Sequence
-from dataclasses import asdict, dataclass
 from pathlib import Path
 
 from engine.audio import loudness
 from engine.base.errors import EngineError
 from engine.export.render import run_ffmpeg_with_progress
-from engine.media.cache import cache_root, key_lock, media_key
-from engine.media.outputs import atomic_output, write_text_atomically
+from engine.media.cache import key_lock, media_key
+from engine.media.outputs import atomic_output
 from engine.media.probe import media_info
+from engine.media.tracks import Track, mixes_folder, tracks_of, write_manifest
 
 # Each voice's level before the mix: low enough that two talking at once do not clip.
 TRACK_LEVEL = loudness.LoudnessTarget(-23.0, -2.0)
 MIX_RATE = 48000
-
-
-@dataclass(frozen=True)
-class Track:
-    path: Path
-    offset: float = 0.0
-    """Seconds after the mix's start at which the track's own start plays; negative drops its beginning."""
-    gain_db: float = 0.0
-    muted: bool = False
-    channel: int | None = None
-    """The channel that holds this voice in a file with one voice per channel; None mixes them all."""
-    speaker: str = ""
-    """Whose voice the track holds: the speaker its words are given."""
 
 
 def _voice(track: Track, index: int) -> str:
@@ -101,20 +88,15 @@ def _mix_key(tracks: Sequence[Track]) -> str:
     return hashlib.sha256(json.dumps(settings).encode()).hexdigest()[:32]
 
 
-def _manifest_path(mix: Path) -> Path:
-    return mix.with_suffix(".tracks.json")
-
-
 def cached_mix(tracks: Sequence[Track], progress: Callable[[float], None] = lambda fraction: None) -> Path:
     """The mix of the tracks in the user's cache, made once, with the tracks it was made of beside it."""
     key = _mix_key(tracks)
-    mix = cache_root() / "mixes" / f"{key}.wav"
+    mix = mixes_folder() / f"{key}.wav"
     with key_lock(key):
-        if not (mix.is_file() and _manifest_path(mix).is_file()):
+        if not (mix.is_file() and tracks_of(mix) is not None):
             mix.parent.mkdir(parents=True, exist_ok=True)
             write_mix(tracks, mix, progress)
-            records = [{**asdict(t), "path": str(t.path.absolute())} for t in tracks]
-            write_text_atomically(_manifest_path(mix), json.dumps(records, indent=1))
+            write_manifest(mix, tracks)
     return mix
 
 
@@ -129,11 +111,3 @@ def voice_of(mix: Path, index: int, progress: Callable[[float], None] = lambda f
         if not voice.is_file():
             _write(tracks, [index], mix_length(tracks), voice, progress)
     return voice
-
-
-def tracks_of(media: Path) -> list[Track] | None:
-    """The tracks a mix in the cache was made of; None for any other media."""
-    manifest = _manifest_path(media)
-    if media.parent != cache_root() / "mixes" or not manifest.is_file():
-        return None
-    return [Track(**{**record, "path": Path(record["path"])}) for record in json.loads(manifest.read_text(encoding="utf-8"))]

@@ -10,9 +10,11 @@ import json
 import signal
 import subprocess
 import threading
-from collections.abc import Callable
+from collections.abc import Callable, Iterator
 from pathlib import Path
 from typing import Any, TypeVar
+
+import numpy
 
 from engine.base.errors import EngineError
 
@@ -20,6 +22,8 @@ from engine.base.errors import EngineError
 _REASON_LINES = 12
 # Part of util-linux, which every Debian system has; it sets the signal, then runs the tool.
 _DIES_WITH_PARENT = ["setpriv", "--pdeathsig", "KILL", "--"]
+_STREAM_SECONDS = 4
+"""Seconds of audio per block of a stream."""
 
 T = TypeVar("T")
 
@@ -148,6 +152,23 @@ def decode_audio(path: str | Path, rate: int, start: float | None = None, end: f
     """The audio of a media file, or of the span from `start` to `end` seconds, as mono 32-bit float samples."""
     span = (["-ss", f"{start:.6f}"] if start else []) + (["-t", f"{end - (start or 0.0):.6f}"] if end is not None else [])
     return run_ffmpeg([*span, "-i", str(path), "-map", "0:a:0", "-ac", "1", "-ar", str(rate), "-f", "f32le", "pipe:1"])
+
+
+def stream_audio(path: str | Path, rate: int, start: float = 0.0, end: float | None = None) -> Iterator[numpy.ndarray]:
+    """The audio of a media file (or of the span from `start` to `end` seconds) as mono samples at `rate`,
+    in blocks of a few seconds from a running ffmpeg, so that no length of media is held whole."""
+    span = (["-ss", f"{start:.6f}"] if start else []) + (["-t", f"{end - start:.6f}"] if end is not None else [])
+    process = start_ffmpeg([*span, "-i", str(path), "-map", "0:a:0", "-ac", "1", "-ar", str(rate), "-f", "f32le", "pipe:1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        while block := process.stdout.read(_STREAM_SECONDS * rate * 4):
+            yield numpy.frombuffer(block[: len(block) // 4 * 4], dtype=numpy.float32)
+        if process.wait() != 0:
+            raise EngineError(f"ffmpeg could not decode {path}: {failure_reason(process.stderr.read())}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
 
 
 def start_ffmpeg(args: list[str], **pipes: Any) -> subprocess.Popen:

@@ -11,11 +11,11 @@ from pathlib import Path
 import numpy
 
 from engine.base.errors import EngineError
+from engine.media.ffmpeg import stream_audio
 from engine.speech import envelope
 from engine.speech.aligner import aligner_for
 from engine.speech.recognition import SAMPLE_RATE
 from engine.speech.transcript import Word
-from engine.speech.transcription import _samples
 from engine.speech.word_edges import refined
 
 CONTEXT = 2.0
@@ -48,7 +48,8 @@ def realigned(media: Path, words: list[Word], language: str | None) -> list[Word
     # The sound around the stretch tells how loud its pauses are: within a few words, the quietest
     # moments are the weak sounds of speech, not the quiet between words.
     first = max(0.0, start - CONTEXT)
-    wide = numpy.concatenate([*_samples(Path(media).absolute(), first, end + CONTEXT), numpy.zeros(0, dtype=numpy.float32)])
+    blocks = stream_audio(Path(media).absolute(), SAMPLE_RATE, first, end + CONTEXT)
+    wide = numpy.concatenate([*blocks, numpy.zeros(0, dtype=numpy.float32)])
     inside = wide[round((start - first) * SAMPLE_RATE):round((end - first) * SAMPLE_RATE)]
     placements = aligner.placements(words, inside, start)
     placed = refined(words, envelope.levels(wide, SAMPLE_RATE), first, placements)

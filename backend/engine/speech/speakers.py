@@ -1,4 +1,4 @@
-"""Speaker labels for a transcript: who speaks when (pyannote, when installed), laid onto the words.
+"""Speaker labels for a transcript: who speaks when (by pyannote, or by the offline pass), laid onto the words.
 
 Each word takes the speaker whose turn covers most of it, or the nearest turn when it falls in a
 gap; segments are split where the speaker changes, so every segment has one speaker.
@@ -68,7 +68,8 @@ def _labelled_word(word: Any, timeline: _Timeline, what: str) -> dict:
     if not isinstance(word, Mapping) or not isinstance(word.get("word"), str):
         raise EngineError(f"{what} is not a word with its text")
     start, end = _time(word, "start", what), _time(word, "end", what)
-    labelled = {"word": word["word"], "start": start, "end": end, "confidence": word.get("confidence", 0.0)}
+    labelled = {"word": word["word"], "start": start, "end": end, "confidence": word.get("confidence", 0.0),
+                **({"unaligned": True} if word.get("unaligned") is True else {})}
     speaker = timeline.speaker_at(start, end)
     return {**labelled, "speaker": speaker} if speaker is not None else labelled
 
@@ -100,12 +101,13 @@ def _split_by_speaker(segment: Mapping[str, Any], timeline: _Timeline, index: in
     return [_segment(run, segment, whole=len(runs) == 1) for run in runs]
 
 
-def label_transcript(transcript: Mapping[str, Any], turns: Sequence[Turn]) -> dict:
-    """The transcript with speakers on its words and segments, segments split at speaker changes."""
+def label_transcript(transcript: Mapping[str, Any], turns: Sequence[Turn], named: bool = False) -> dict:
+    """The transcript with speakers on its words and segments, segments split at speaker changes;
+    the turns' speakers are renamed "Speaker 1"... unless they are `named` already (a track's voice)."""
     words, segments = transcript.get("words"), transcript.get("segments")
     if not isinstance(words, list) or not isinstance(segments, list):
         raise EngineError("The transcript needs its words and segments lists")
-    timeline = _Timeline(named_by_appearance(turns))
+    timeline = _Timeline(turns if named else named_by_appearance(turns))
     labelled = [_labelled_word(word, timeline, f"Word {index}") for index, word in enumerate(words)]
     split = [part for index, segment in enumerate(segments) for part in _split_by_speaker(segment, timeline, index)]
     return {
@@ -117,12 +119,6 @@ def label_transcript(transcript: Mapping[str, Any], turns: Sequence[Turn]) -> di
 
 def pyannote_available() -> bool:
     return importable("pyannote.audio") is not None
-
-
-def missing_for_pyannote(token: str | None) -> list[str]:
-    """What speaker labelling still lacks here, in words a user can act on."""
-    missing = [] if pyannote_available() else ["pyannote.audio, which is not installed (pip install pyannote.audio)"]
-    return missing + ([] if token else ["a Hugging Face token with access to " + PIPELINE])
 
 
 def _cuda_device() -> Any:

@@ -6,13 +6,16 @@ million numbers, never its sound.
 """
 
 import subprocess
-from collections.abc import Sequence
+from collections.abc import Mapping, Sequence
+from pathlib import Path
+from typing import Any
 
 import numpy as np
 
 from engine.base.errors import EngineError
-from engine.export.track_mix import Track
 from engine.media.ffmpeg import failure_reason, start_ffmpeg
+from engine.media.tracks import Track, tracks_of
+from engine.speech.speakers import Turn
 
 _RATE = 8000
 _FRAME = 80
@@ -39,6 +42,16 @@ def _frame_levels(track: Track) -> np.ndarray:
         raise EngineError(f"Could not read the sound of {track.path.name}: {failure_reason(errors)}")
     energy = np.concatenate(parts) if parts else np.zeros(0, np.float32)
     return 10 * np.log10(energy + 1.0)
+
+
+def track_turns(media: str | Path, words: Sequence[Mapping[str, Any]]) -> list[Turn] | None:
+    """A turn per word of a mix, named by the voice of the track that carries it; None for media that
+    is not a mix of tracks, whose voices are found from the sound instead."""
+    tracks = tracks_of(Path(media))
+    if tracks is None:
+        return None
+    spans = [(float(word["start"]), float(word["end"])) for word in words]
+    return [Turn(start, end, speaker) for (start, end), speaker in zip(spans, speakers_of(tracks, spans), strict=True) if speaker]
 
 
 def speakers_of(tracks: Sequence[Track], spans: Sequence[tuple[float, float]]) -> list[str]:

@@ -5,7 +5,6 @@ the words of each piece aligned to its sound, and every finished piece kept so t
 Memory stays bounded whatever the media's length: only a few pieces of audio are held at a time.
 """
 
-import subprocess
 import time
 from collections.abc import Callable, Iterator
 from dataclasses import dataclass, replace
@@ -14,7 +13,7 @@ from pathlib import Path
 import numpy
 
 from engine.base.errors import EngineError
-from engine.media.ffmpeg import failure_reason, probe, start_ffmpeg
+from engine.media.ffmpeg import probe, stream_audio
 from engine.speech import chunking, envelope
 from engine.speech.aligner import Aligner, aligner_for
 from engine.speech.checkpoints import Checkpoints, Piece, run_key
@@ -24,7 +23,6 @@ from engine.speech.transcript import Transcript, Word, segmented
 from engine.speech.window_joins import inserted, untranscribed, without_twins
 from engine.speech.word_edges import refined
 
-_BLOCK = SAMPLE_RATE * 4
 UNHEARD_CONFIDENCE = 0.5
 """A word with no sound under it is kept only when the recogniser is at least this sure of it."""
 _UNFINISHED = 0.999
@@ -43,22 +41,6 @@ class Progress:
     """The words finished in this step."""
     elapsed: float
     """Seconds since this run started."""
-
-
-def _samples(media: Path, start: float, end: float | None) -> Iterator[numpy.ndarray]:
-    """The audio as mono samples at the recogniser's rate, in blocks, from a running ffmpeg."""
-    span = (["-ss", f"{start:.6f}"] if start else []) + (["-t", f"{end - start:.6f}"] if end is not None else [])
-    process = start_ffmpeg([*span, "-i", str(media), "-map", "0:a:0", "-ac", "1", "-ar", str(SAMPLE_RATE), "-f", "f32le", "pipe:1"],
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        while block := process.stdout.read(_BLOCK * 4):
-            yield numpy.frombuffer(block[: len(block) // 4 * 4], dtype=numpy.float32)
-        if process.wait() != 0:
-            raise EngineError(f"ffmpeg could not decode {media}: {failure_reason(process.stderr.read())}")
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
 
 
 def _pieces(blocks: Iterator[numpy.ndarray]) -> Iterator[tuple[int, numpy.ndarray]]:
@@ -134,7 +116,7 @@ class TranscriptionRun:
                 self.on_progress(Progress(min(duration, piece.end / SAMPLE_RATE), duration, piece.words, time.monotonic() - began))
             batch.clear()
 
-        for first, samples in _pieces(_samples(media, start, end)):
+        for first, samples in _pieces(stream_audio(media, SAMPLE_RATE, start, end)):
             if first + len(samples) <= resumed:
                 continue
             batch.append((first, samples))

@@ -7,7 +7,8 @@ from fastapi import APIRouter
 from pydantic import Field
 
 from engine.audio.track_offsets import SHARED_START, offset_between
-from engine.export.track_mix import Track, cached_mix
+from engine.export.track_mix import cached_mix
+from engine.media.tracks import Track
 from service.answer_model import AnswerModel
 from service.paths import existing_file
 from service.request_model import RequestModel

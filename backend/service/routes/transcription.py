@@ -34,6 +34,8 @@ class RecognisedWord(AnswerModel):
     unaligned: bool = Field(default=False, exclude_if=lambda unaligned: not unaligned)
     """Whether the aligner could not place the word: its edges are the recogniser's and less certain
     (written only when true)."""
+    speaker: str | None = Field(default=None, exclude_if=lambda speaker: speaker is None)
+    """Who says the word, such as "Speaker 1" (written only when speakers were found)."""
 
 
 class TranscriptSegment(AnswerModel):
@@ -42,6 +44,8 @@ class TranscriptSegment(AnswerModel):
     end: float
     text: str
     words: list[RecognisedWord]
+    speaker: str | None = Field(default=None, exclude_if=lambda speaker: speaker is None)
+    """The one speaker of all its words (written only when speakers were found)."""
 
 
 class Transcript(AnswerModel):

@@ -99,12 +99,6 @@ describe("HostBridge commands", () => {
     ["ensureModel", (b: HostBridge) => b.ensureModel("base"), "ensure_model", { modelName: "base" }],
     ["transcribe without language", (b: HostBridge) => b.transcribe("/a.wav", "base"), "transcribe_audio", { filePath: "/a.wav", modelName: "base" }],
     ["transcribe with language", (b: HostBridge) => b.transcribe("/a.wav", "base", "de"), "transcribe_audio", { filePath: "/a.wav", modelName: "base", language: "de" }],
-    [
-      "labelSpeakers",
-      (b: HostBridge) => b.labelSpeakers({ speakers: 2, filePath: "/a.wav", transcriptionResult: { words: [], segments: [], language: "en" } }),
-      "label_speakers",
-      { speakers: 2, filePath: "/a.wav", transcriptionResult: { words: [], segments: [], language: "en" } },
-    ],
     ["listModels", (b: HostBridge) => b.listModels(), "list_models", { folders: [] }],
     ["listModels with folders", (b: HostBridge) => b.listModels(["/m"]), "list_models", { folders: ["/m"] }],
     ["inspectModelFolder", (b: HostBridge) => b.inspectModelFolder("/m"), "inspect_model_folder", { path: "/m" }],

@@ -30,14 +30,6 @@ export interface EnsuredModel {
   fetched: boolean;
 }
 
-/** What the speaker labelling is asked: the media to listen to, its transcript, and how many voices it holds. */
-export interface SpeakerLabelRequest {
-  /** "auto" lets the labelling count the voices. */
-  speakers: "auto" | number;
-  filePath: string;
-  transcriptionResult: TranscriptionResult;
-}
-
 /** Whether a feature can run on this machine and, when it cannot, the sentence saying why. */
 export interface Availability {
   available: boolean;
@@ -187,11 +179,6 @@ export class HostBridge {
   async transcribe(filePath: string, modelName: string, language?: string): Promise<TranscriptionResult> {
     const args = language === undefined ? { filePath, modelName } : { filePath, modelName, language };
     return (await this.transport.invoke("transcribe_audio", args)) as TranscriptionResult;
-  }
-
-  /** The transcript with a speaker on each word and segment, as the offline speaker labelling hears them. */
-  async labelSpeakers(request: SpeakerLabelRequest): Promise<TranscriptionResult> {
-    return (await this.transport.invoke("label_speakers", { ...request })) as TranscriptionResult;
   }
 
   readFile(path: string): Promise<string> {

@@ -82,6 +82,8 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     exportTimeline: (body: RequestBody<"/export/timeline">) => post("/export/timeline", body),
     /** The mix of tracks recorded together, each placed against the first as given or as their sound shows. */
     mixTracks: (body: RequestBody<"/tracks/mix">) => post("/tracks/mix", body),
+    /** The transcript with a speaker on each word, heard offline (or by pyannote with the user's token). */
+    labelSpeakers: (body: RequestBody<"/speakers/label">) => post("/speakers/label", body),
     /** The edited transcript as text, subtitles timed to the export. */
     exportTranscript: (body: RequestBody<"/export/transcript">) => post("/export/transcript", body),
   };

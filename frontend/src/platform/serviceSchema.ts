@@ -374,6 +374,27 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/speakers/label": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Label Speakers
+         * @description The transcript with a speaker ("Speaker 1", "Speaker 2"... by first voice) on every word and
+         *     segment; segments are split where the speaker changes.
+         */
+        post: operations["label_speakers_speakers_label_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/export": {
         parameters: {
             query?: never;
@@ -965,6 +986,19 @@ export interface components {
              */
             stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
         };
+        /** LabelRequest */
+        LabelRequest: {
+            /** File Path */
+            file_path: string;
+            transcript: components["schemas"]["TranscriptGiven"];
+            /**
+             * Speakers
+             * @default auto
+             */
+            speakers?: "auto" | number;
+            /** Hf Token */
+            hf_token?: string | null;
+        };
         /** ListedJob */
         ListedJob: {
             /** Id */
@@ -1147,6 +1181,11 @@ export interface components {
              * @default false
              */
             unaligned?: boolean;
+            /**
+             * Speaker
+             * @description Who says the word, such as "Speaker 1" (written only when speakers were found).
+             */
+            speaker?: string | null;
         };
         /** RecognitionModel */
         RecognitionModel: {
@@ -1317,6 +1356,35 @@ export interface components {
              */
             speaker?: string;
         };
+        /** TranscribedSegment */
+        TranscribedSegment: {
+            /** Id */
+            id: number;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Text */
+            text: string;
+            /** Words */
+            words: components["schemas"]["TranscribedWord"][];
+        };
+        /** TranscribedWord */
+        TranscribedWord: {
+            /** Word */
+            word: string;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Confidence */
+            confidence: number;
+            /**
+             * Unaligned
+             * @default false
+             */
+            unaligned?: boolean;
+        };
         /**
          * Transcript
          * @description A whole transcription, as the host's transcription command also answers it.
@@ -1333,6 +1401,15 @@ export interface components {
         TranscriptFile: {
             /** Content */
             content: string;
+        };
+        /** TranscriptGiven */
+        TranscriptGiven: {
+            /** Words */
+            words: components["schemas"]["TranscribedWord"][];
+            /** Segments */
+            segments: components["schemas"]["TranscribedSegment"][];
+            /** Language */
+            language: string;
         };
         /**
          * TranscriptRequest
@@ -1376,6 +1453,11 @@ export interface components {
             text: string;
             /** Words */
             words: components["schemas"]["RecognisedWord"][];
+            /**
+             * Speaker
+             * @description The one speaker of all its words (written only when speakers were found).
+             */
+            speaker?: string | null;
         };
         /** ValidationError */
         ValidationError: {
@@ -2054,6 +2136,39 @@ export interface operations {
             };
         };
     };
+    label_speakers_speakers_label_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["LabelRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Transcript"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
     export_media_export_post: {
         parameters: {
             query?: never;
@@ -2289,6 +2404,8 @@ export const silenceRequestMin_silence_msBounds = { exclusiveMinimum: 0 } as con
 export const silenceRequestSilence_dbBounds = { maximum: 0 } as const;
 export const speedZoneSpeedBounds = { minimum: 0.25, maximum: 4 } as const;
 export const trackSettingsGain_dbBounds = { minimum: -60, maximum: 24 } as const;
+export const transcribedWordStartBounds = { minimum: 0 } as const;
+export const transcribedWordEndBounds = { minimum: 0 } as const;
 export const zoomSettingZoomFactorBounds = { minimum: 1, maximum: 10 } as const;
 export const zoomSettingPanXBounds = { minimum: -1, maximum: 1 } as const;
 export const zoomSettingPanYBounds = { minimum: -1, maximum: 1 } as const;

@@ -1,11 +1,10 @@
 import { useState } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
-import type { HostBridge } from "../platform/hostBridge";
 import { failureNotice, messages } from "../ui/messages";
 import { NO_WORDS } from "../ui/unavailableReasons";
 import { AiRunButton } from "./aiControls";
 import { useAiSettingsStore } from "./aiSettingsContext";
-import { labelSpeakers, type SpeakerCount } from "./speakerLabelling";
+import { labelSpeakers, serviceSpeakerLabelling, type SpeakerCount } from "./speakerLabelling";
 
 /** The counts offered besides letting the labelling count the voices itself. */
 const COUNTS = [1, 2, 3, 4, 5, 6, 7, 8];
@@ -14,7 +13,7 @@ const foundText = (speakers: readonly string[]) =>
   `Found ${speakers.length} speaker${speakers.length === 1 ? "" : "s"}: ${speakers.join(", ")}.`;
 
 /** Labels who speaks each word, offline, with the number of voices told or counted. */
-export function AiSpeakersTab({ host }: { host: Pick<HostBridge, "labelSpeakers"> }) {
+export function AiSpeakersTab() {
   const store = useEditorStore();
   const hasWords = useEditor((s) => s.words.length > 0);
   const [count, setCount] = useState<SpeakerCount>("auto");
@@ -24,7 +23,7 @@ export function AiSpeakersTab({ host }: { host: Pick<HostBridge, "labelSpeakers"
   const run = () => {
     ai.setProcessing(true, "Labelling speakers...");
     setOutcome(null);
-    labelSpeakers(store, host, count)
+    labelSpeakers(store, serviceSpeakerLabelling(store.getState().backendUrl), count)
       .then((result) => setOutcome(result.labelled ? foundText(result.speakers) : result.reason))
       .catch((error: unknown) => {
         console.error("Speaker labelling error:", error);

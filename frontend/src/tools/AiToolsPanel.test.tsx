@@ -72,16 +72,14 @@ describe("AI tools panel", () => {
 
   it("labels speakers with the count chosen and says whom it found", async () => {
     const editor = storeWithMedia(20, evenWords(4));
-    const labelSpeakers = vi.fn(async (request: Parameters<HostBridge["labelSpeakers"]>[0]) => ({
-      ...request.transcriptionResult,
-      words: request.transcriptionResult.words.map((w, i) => ({ ...w, speaker: i % 2 ? "Speaker 2" : "Speaker 1" })),
-    }));
-    mount(editor, [], { labelSpeakers } as unknown as HostBridge);
+    const words = editor.getState().words.map((w, i) => ({ ...w, speaker: i % 2 ? "Speaker 2" : "Speaker 1" }));
+    const { fetchMock } = mount(editor, [() => json(200, { words, segments: [], language: "en" })]);
     tab("Speakers");
     typeInto(view.container.querySelector<HTMLSelectElement>(".ai-field select")!, "2");
     click(view.button("Label Speakers"));
     await settle();
-    expect(labelSpeakers.mock.calls[0]![0]).toMatchObject({ speakers: 2, filePath: "/media/talk.mp4" });
+    expect(fetchMock.mock.calls[0]![0]).toBe("http://127.0.0.1:8123/speakers/label");
+    expect(JSON.parse(fetchMock.mock.calls[0]![1]!.body as string)).toMatchObject({ speakers: 2, file_path: "/media/talk.mp4" });
     expect(text()).toContain("Found 2 speakers: Speaker 1, Speaker 2.");
     expect(editor.getState().segments.map((s) => s.speaker)).toEqual(["Speaker 1", "Speaker 2", "Speaker 1", "Speaker 2"]);
   });

@@ -44,7 +44,7 @@ export function AiToolsPanel(props: PanelProps) {
       <div className="ai-tab-content">
         {tab === "filler" && <AiFillerTab error={error} setError={setError} openSettings={() => props.openPanel("settings")} />}
         {tab === "clips" && <AiClipsTab error={error} setError={setError} />}
-        {tab === "speakers" && <AiSpeakersTab host={props.host} />}
+        {tab === "speakers" && <AiSpeakersTab />}
         {tab === "reprocess" && (
           <AiReprocessTab
             model={props.transcriptionModel}

@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { storeWithMedia, word } from "../core/testFixtures";
-import type { SpeakerLabelRequest } from "../platform/hostBridge";
 import type { TranscriptionResult } from "../core/transcript";
-import { labelSpeakers } from "./speakerLabelling";
+import { labelSpeakers, type SpeakerLabelRequest } from "./speakerLabelling";
 
 const WORDS = [word("Hi", 0, 0.8), word("there.", 1, 1.8), word("Hello.", 2, 2.8)];
 

@@ -1,10 +1,34 @@
 import type { EditorStore } from "../core/editorStore";
 import { speakersOf } from "../core/speakers";
-import { unindexSegment, type Word } from "../core/transcript";
-import type { HostBridge } from "../platform/hostBridge";
+import { unindexSegment, type TranscriptionResult, type Word } from "../core/transcript";
+import { serviceClient } from "../platform/serviceClient";
+import { serviceFailureReason } from "../platform/serviceErrors";
 
 /** How many voices the labelling is told to find; "auto" lets it count them. */
 export type SpeakerCount = "auto" | number;
+
+/** What the speaker labelling is asked: the media to listen to, its transcript, and how many voices it holds. */
+export interface SpeakerLabelRequest {
+  speakers: SpeakerCount;
+  filePath: string;
+  transcriptionResult: TranscriptionResult;
+}
+
+/** Who hears the voices: the service's offline pass (or pyannote, when the user set it up). */
+export interface SpeakerLabelling {
+  labelSpeakers(request: SpeakerLabelRequest): Promise<unknown>;
+}
+
+/** The labelling the processing service does, on this machine. */
+export function serviceSpeakerLabelling(backendUrl: string, fetchImpl: typeof fetch = fetch): SpeakerLabelling {
+  return {
+    async labelSpeakers({ speakers, filePath, transcriptionResult }) {
+      const response = await serviceClient(backendUrl, fetchImpl).labelSpeakers({ file_path: filePath, transcript: transcriptionResult, speakers });
+      if (!response.ok) throw new Error(await serviceFailureReason(response));
+      return response.json();
+    },
+  };
+}
 
 export type LabelOutcome = { labelled: true; speakers: string[] } | { labelled: false; reason: string };
 
@@ -34,7 +58,7 @@ function labelledWords(answer: unknown): Word[] | null {
  */
 export async function labelSpeakers(
   store: Pick<EditorStore, "getState" | "laySpeakers">,
-  host: Pick<HostBridge, "labelSpeakers">,
+  host: SpeakerLabelling,
   speakers: SpeakerCount,
 ): Promise<LabelOutcome> {
   const { videoPath, words, segments, language } = store.getState();

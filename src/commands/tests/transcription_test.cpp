@@ -31,9 +31,9 @@ TEST(TranscribeAudio, RunsTheRootScriptAndAnswersTheRecordInOrder) {
     FakeProject project;
     project.script("transcribe.py", std::string("print('''") + kTranscript + "''')");
     EXPECT_EQ(call(project, "transcribe_audio", c.args),
-              R"({"words":[{"word":" Hi","start":0.0,"end":0.5,"confidence":0.9}],)"
+              R"({"words":[{"word":" Hi","start":0.0,"end":0.5,"confidence":0.9,"speaker":"A"}],)"
               R"("segments":[{"id":0,"start":0.0,"end":0.5,"text":" Hi",)"
-              R"("words":[{"word":" Hi","start":0.0,"end":0.5,"confidence":0.9}]}],"language":"en"})");
+              R"("words":[{"word":" Hi","start":0.0,"end":0.5,"confidence":0.9}],"speaker":"A"}],"language":"en"})");
     EXPECT_EQ(project.arguments(), c.arguments);
   }
 }
