@@ -1,10 +1,13 @@
-"""A recording made of a track per voice, dropped onto the real window together and edited as one."""
+"""A recording made of a track per voice, dropped onto the real window together and edited as one:
+each voice is a speaker, renamed, cut from and exported with named subtitles, and muted."""
 
 import pytest
 
-from generated_media import rms_db
+from generated_media import probe_duration, rms_db
 from recorded_tracks import conversation, track_file
-from ui import click_text, state, wait_for
+from test_kept_time_journey import srt_cues
+from test_media_layout_journey import export_to
+from ui import answer_file_dialog, click_text, select_words, state, wait_for
 
 LATE = 0.75
 
@@ -16,7 +19,7 @@ def interview(tmp_path_factory) -> dict:
     return {"turns": talk["turns"], "host": track_file(talk, "host", 0, "Diane.wav"), "guest": track_file(talk, "guest", LATE, "Sam.wav")}
 
 
-def test_tracks_dropped_together_open_as_one_mix_with_a_voice_each(app, drop, backend_service, interview):
+def test_tracks_dropped_together_open_as_one_mix_with_a_voice_each(app, drop, backend_service, interview, fill, tmp_path):
     drop(interview["host"], interview["guest"])
     opened = wait_for(lambda: (s := state(app, "tracks", "videoPath", "duration"))["tracks"] and s["duration"] and s,
                       what="the tracks' mix in the player")
@@ -37,7 +40,31 @@ def test_tracks_dropped_together_open_as_one_mix_with_a_voice_each(app, drop, ba
     rows = app.execute("return [...document.querySelectorAll('.track-row .panel-note')].map((note) => note.textContent)")
     assert rows == ["Diane.wav — sets the time", "Sam.wav — 0.75 s earlier, found from the sound the tracks share"]
 
+    # Renamed in the transcript, the guest's voice is renamed in the Tracks panel too, in one step.
+    click_text(app, ".segment .speaker", "Sam")
+    fill(app, "Speaker name", "Samuel")
+    click_text(app, ".speaker-bar button", "Rename")
+    wait_for(lambda: [t["speaker"] for t in state(app, "tracks")["tracks"]] == ["Diane", "Samuel"], what="the track renamed")
+
+    # One of the guest's words is cut from the mix; the MP3 and its subtitles leave without it.
+    words = state(app, "words")["words"]
+    cut_word = next(i for i, w in enumerate(words) if w.get("speaker") == "Samuel" and i > 0 and words[i - 1].get("speaker") == "Samuel")
+    select_words(app, cut_word, cut_word)
+    click_text(app, ".selection-toolbar button", "Cut")
+    cut = wait_for(lambda: state(app, "cutRanges")["cutRanges"], what="the cut")[0]
+    click_text(app, "button", "Export")
+    fill(app, "Format", "mp3")
+    export_to(app, tmp_path / "interview.mp3", "Export MP3")
+    assert probe_duration(tmp_path / "interview.mp3") == pytest.approx(opened["duration"] - (cut["end"] - cut["start"]), abs=0.08)
+    fill(app, "Transcript format", "srt")
+    click_text(app, ".export-transcript button", "Export")
+    subtitles = tmp_path / "interview.srt"
+    answer_file_dialog("Save File", str(subtitles))
+    cues = [text for _, _, text in srt_cues(wait_for(lambda: subtitles.is_file() and subtitles.read_text(), what="the subtitles"))]
+    assert {cue.split(":")[0] for cue in cues if ":" in cue} == {"Diane", "Samuel"}
+
     # Muting the guest makes another mix, where the guest's turn is silent and the host's is as it was.
+    click_text(app, "button", "Tracks")
     click_text(app, ".track-row:nth-child(2) label", "Mute")
     muted = wait_for(lambda: (path := state(app, "videoPath")["videoPath"]) != opened["videoPath"] and path, what="the mix without Sam")
     host_turn, guest_turn = interview["turns"]["host"][1], interview["turns"]["guest"][1]
