@@ -13,10 +13,11 @@ from engine.media.tracks import Track, tracks_of
 from engine.speech.speaker_pass import with_voices_when_several
 from engine.speech.track_voices import speakers_of
 from generated_media import ffmpeg, loudness_lufs, probe_duration, rms_db, write_wav
-from recorded_speech import RATE
+from recorded_speech import RATE, recordings, samples, word_error_rate
+from recorded_tracks import bled, track_file
 from recorded_tracks import conversation as recorded_conversation
-from recorded_tracks import track_file
 from service_http import post
+from test_recognition_runs import run_script, shipped_model  # noqa: F401 - the model's hub for the script
 
 
 @pytest.fixture(scope="module")
@@ -166,3 +167,26 @@ def test_the_speaker_pass_names_a_mix_s_words_by_their_tracks_voices(conversatio
     labelled = with_voices_when_several(mix, transcript)
     assert [w["speaker"] for w in labelled["words"]] == [who for _, _, who in spans]
     assert {s["speaker"] for s in labelled["segments"]} == {"Diane", "Sam"}
+
+
+def test_two_people_speaking_at_once_each_keep_their_words(tmp_path, shipped_model):  # noqa: F811 - a fixture
+    # The guest reads card names over the middle of the host's sentence.
+    (sentence, said), cards = recordings(("librivox",))[0], recordings(("cards",))[:2]
+    host = samples(sentence)
+    guest = np.concatenate([samples(p) for p, _ in cards])
+    start = round(1.0 * RATE)
+    over = np.zeros(max(len(host), start + len(guest)), np.float32)
+    voices = {"host": over.copy(), "guest": over.copy()}
+    voices["host"][:len(host)] = host
+    voices["guest"][start:start + len(guest)] = guest
+    heard = {"host": voices["host"] + bled(voices["guest"], 40), "guest": voices["guest"] + bled(voices["host"], 48)}
+    files = {name: write_wav(tmp_path / f"{name}.wav", np.clip(sound * 32767, -32768, 32767), RATE) for name, sound in heard.items()}
+    with pytest.MonkeyPatch.context() as patch:
+        patch.setenv("XDG_CACHE_HOME", str(tmp_path))
+        mix = cached_mix([Track(files["host"], speaker="Diane"), Track(files["guest"], speaker="Sam")])
+    _, result = run_script(mix, tmp_path, stop_after_words=False)
+    spoken = {who: " ".join(w["word"] for w in result["words"] if w["speaker"] == who) for who in ("Diane", "Sam")}
+    assert word_error_rate(said, spoken["Diane"]) <= 0.2
+    assert word_error_rate(" ".join(text for _, text in cards), spoken["Sam"]) <= 0.34
+    assert [w["start"] for w in result["words"]] == sorted(w["start"] for w in result["words"])
+    assert all(len({w["speaker"] for w in s["words"]}) == 1 for s in result["segments"])

@@ -23,6 +23,9 @@ _FRAME = 80
 _READ = _FRAME * 2 * 6000
 # A track's own voice: the level its loudest tenth of frames reaches, which its bleed and noise never do.
 _VOICE_PERCENTILE = 90
+# How far under its own voice's level a track may carry a word and still be the one who says it: a
+# soft word is within it, another voice heard through the room is well below.
+_OWN_VOICE_DB = 15.0
 
 
 def _frame_levels(track: Track) -> np.ndarray:
@@ -54,23 +57,33 @@ def track_turns(media: str | Path, words: Sequence[Mapping[str, Any]]) -> list[T
     return [Turn(start, end, speaker) for (start, end), speaker in zip(spans, speakers_of(tracks, spans), strict=True) if speaker]
 
 
-def speakers_of(tracks: Sequence[Track], spans: Sequence[tuple[float, float]]) -> list[str]:
-    """The speaker of each span of the mix's time (a word's start and end): the track whose sound over
-    it stands highest above that track's own voice level."""
-    heard = [(track, _frame_levels(track)) for track in tracks if not track.muted] or [(t, _frame_levels(t)) for t in tracks]
-    levels = []
-    for track, frames in heard:
-        voice = float(np.percentile(frames, _VOICE_PERCENTILE)) if len(frames) else 0.0
-        # Cumulative sums make each span's mean one subtraction, however many words there are.
-        levels.append((track, np.concatenate(([0.0], np.cumsum(frames - voice))), len(frames)))
+def _mean_levels(frames: np.ndarray, spans: Sequence[tuple[float, float]], offset: float = 0.0) -> list[float]:
+    """The mean level of each span against the voice's own, or -inf where the track has no frames."""
+    voice = float(np.percentile(frames, _VOICE_PERCENTILE)) if len(frames) else 0.0
+    # Cumulative sums make each span's mean one subtraction, however many spans there are.
+    sums = np.concatenate(([0.0], np.cumsum(frames - voice)))
     rate = _RATE / _FRAME
     found = []
     for start, end in spans:
-        best, best_level = "", -np.inf
-        for track, sums, count in levels:
-            first = int(np.clip(np.floor((start - track.offset) * rate), 0, count))
-            last = int(np.clip(np.ceil((end - track.offset) * rate), 0, count))
-            if last > first and (level := (sums[last] - sums[first]) / (last - first)) > best_level:
-                best, best_level = track.speaker, level
-        found.append(best)
+        first = int(np.clip(np.floor((start - offset) * rate), 0, len(frames)))
+        last = int(np.clip(np.ceil((end - offset) * rate), 0, len(frames)))
+        found.append((sums[last] - sums[first]) / (last - first) if last > first else -np.inf)
+    return found
+
+
+def own_voice(voice: Path, spans: Sequence[tuple[float, float]]) -> list[bool]:
+    """Whether the voice's track carries each span (a word it was heard to say) as its own voice, not
+    as another's heard faintly through the room."""
+    return [level > -_OWN_VOICE_DB for level in _mean_levels(_frame_levels(Track(voice)), spans)]
+
+
+def speakers_of(tracks: Sequence[Track], spans: Sequence[tuple[float, float]]) -> list[str]:
+    """The speaker of each span of the mix's time (a word's start and end): the track whose sound over
+    it stands highest above that track's own voice level."""
+    heard = [track for track in tracks if not track.muted] or list(tracks)
+    levels = [(track.speaker, _mean_levels(_frame_levels(track), spans, track.offset)) for track in heard]
+    found = []
+    for position in range(len(spans)):
+        speaker, best = max(((speaker, at[position]) for speaker, at in levels), key=lambda pair: pair[1])
+        found.append(speaker if best > -np.inf else "")
     return found
