@@ -1,27 +1,35 @@
-"""Transcription on real recorded speech placed at known times (pocketsphinx-testdata): word edges of
-the raw recogniser against the refined ones; real-time factor and word error rate of the decoding
-set-ups side by side; the recogniser's threads sleeping or spinning while they wait, on an idle machine
-and on one whose every core is busy; and the memory that streaming a 3-hour file into pieces takes."""
+"""Transcription on real recorded speech (pocketsphinx-testdata): word edges of the raw recogniser against
+the refined ones on the recordings placed at known times; wall and processor time and word error rate of
+the shipped transcription against faster-whisper's own sequential and batched pipelines on the same model
+and file, on two cores and on all of them; the recogniser's threads sleeping or spinning while they wait,
+on an idle machine and on one whose every core is busy; and the memory that streaming a 3-hour file into
+pieces takes."""
 
+import json
 import os
 import subprocess
 import sys
 import tempfile
 import time
 from contextlib import contextmanager, nullcontext
-from dataclasses import replace
 from pathlib import Path
 
 import numpy as np
 
-from engine.speech.editor_words import editor_words
-from engine.speech.models import hub_cache
-from engine.speech.recognition import SAMPLE_RATE, VERBATIM_PROMPT, Decoding, Recogniser, obtain_model
-from engine.speech.transcription import TranscriptionRun, _pieces, _samples
-from long_media import speech_hours
-from recorded_speech import placed, word_error_rate
+ROOT = Path(__file__).resolve().parents[1]
+sys.path[:0] = [str(ROOT), str(ROOT / "backend"), str(ROOT / "backend" / "tests")]
+
+from engine.speech.batches import shifted  # noqa: E402
+from engine.speech.editor_words import editor_words  # noqa: E402
+from engine.speech.recognition import SAMPLE_RATE, Recogniser  # noqa: E402
+from engine.speech.transcription import TranscriptionRun, _pieces, _samples  # noqa: E402
+from long_media import speech_hours  # noqa: E402
+from recorded_speech import placed, word_error_rate  # noqa: E402
+from test_support.recorded_talk import recorded_talk, said_in_talk  # noqa: E402
 
 MODEL = "base"
+TALK_MINUTES = 5
+ROUNDS = 3
 
 
 def edge_errors(words, truths) -> tuple[np.ndarray, np.ndarray, int]:
@@ -44,47 +52,70 @@ def describe(errors: np.ndarray) -> str:
 
 def raw_words(recogniser: Recogniser, path: Path):
     """The recogniser's own edges: the same pieces, words joined, nothing moved."""
-    pieces = list(_pieces(_samples(path, 0.0, None)))
-    audio = np.concatenate([samples for _, samples in pieces])
-    clips = [(first / SAMPLE_RATE, (first + len(samples)) / SAMPLE_RATE) for first, samples in pieces]
-    found, _ = recogniser.recognise(audio, clips, None)
-    return [w for words in found for w in editor_words(words)]
+    words, language = [], None
+    for first, samples in _pieces(_samples(path, 0.0, None)):
+        heard = recogniser.hear([samples])
+        language = language or recogniser.language(heard)
+        [found] = recogniser.words(heard, language)
+        words += [shifted(w, first / SAMPLE_RATE) for w in editor_words(found)]
+    return words
 
 
-SEQUENTIAL = """
-import sys
-from faster_whisper import WhisperModel
-model = WhisperModel(sys.argv[1], device="cpu", compute_type="int8", cpu_threads=int(sys.argv[4]))
-segments, _ = model.transcribe(sys.argv[2], word_timestamps=True, initial_prompt=sys.argv[3], condition_on_previous_text=False)
-print(" ".join(w.word for s in segments for w in s.words))
+# Each run is a process of its own on the cores it is given, timed from the loaded model to the last word.
+TIMED = """
+import json, resource, sys, time
+from engine.speech.recognition import VERBATIM_PROMPT, Recogniser, obtain_model
+from engine.speech.models import hub_cache
+kind, media, threads = sys.argv[1], sys.argv[2], int(sys.argv[3])
+if kind == "project":
+    from engine.speech.transcription import TranscriptionRun
+    recogniser = Recogniser("base")
+    setting = (f"as shipped: {recogniser.sharing.workers} passes at once of {recogniser.sharing.threads} thread(s), "
+               f"batches of {recogniser.decoding.batch_size} pieces")
+    words = lambda: [w.word for w in TranscriptionRun(recogniser).transcribe(media).words]
+else:
+    from faster_whisper import BatchedInferencePipeline, WhisperModel
+    model = WhisperModel(str(obtain_model("base", hub_cache())), device="cpu", compute_type="int8", cpu_threads=threads)
+    options = {"word_timestamps": True, "initial_prompt": VERBATIM_PROMPT}
+    if kind == "sequential":
+        setting = f"{threads} threads"
+        segments = lambda: model.transcribe(media, condition_on_previous_text=False, **options)[0]
+    else:
+        pipeline = BatchedInferencePipeline(model)
+        setting = f"{threads} threads, its default batch of 8 and voice activity filter"
+        segments = lambda: pipeline.transcribe(media, **options)[0]
+    words = lambda: [w.word for s in segments() for w in s.words]
+processor = lambda: sum(resource.getrusage(resource.RUSAGE_SELF)[:2])
+began, used = time.perf_counter(), processor()
+heard = words()
+print(json.dumps({"wall": time.perf_counter() - began, "cpu": processor() - used, "words": " ".join(heard), "setting": setting}))
 """
+KINDS = {"project": "the project", "sequential": "faster-whisper sequential", "batched": "faster-whisper BatchedInferencePipeline"}
 
 
-STREAMED = """
-import sys
-from pathlib import Path
-from engine.speech.transcription import _pieces, _samples
-sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
-print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
-"""
-FIRST_MINUTES = """
-import sys
-from engine.speech.recognition import Recogniser
-from engine.speech.transcription import TranscriptionRun
+def timed(kind: str, media: Path, cores: set[int]) -> dict:
+    threads = min(len(cores), 4)
+    done = subprocess.run([sys.executable, "-c", TIMED, kind, str(media), str(threads)], capture_output=True, text=True, check=True,
+                          env={**os.environ, "PYTHONPATH": str(ROOT / "backend")}, preexec_fn=lambda: os.sched_setaffinity(0, cores))
+    return json.loads(done.stdout)
 
-class Enough(Exception):
-    pass
 
-def stop_after_three_minutes(progress):
-    if progress.done >= 180:
-        raise Enough
-
-try:
-    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes).transcribe(sys.argv[1])
-except Enough:
-    pass
-print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
-"""
+def speeds(media: Path, said: str, length: float) -> None:
+    """The shipped transcription and faster-whisper's pipelines side by side on the same file, round after round
+    in turn, the best round of each counted, so that a busy moment of the shared machine counts for none."""
+    every = os.sched_getaffinity(0)
+    for where, cores in (("2 cores", set(sorted(every)[:2])), (f"all {len(every)} cores", every)):
+        runs: dict[str, list[dict]] = {kind: [] for kind in KINDS}
+        for _ in range(ROUNDS):
+            for kind in KINDS:
+                runs[kind].append(timed(kind, media, cores))
+        best = {kind: min(found, key=lambda run: run["wall"]) for kind, found in runs.items()}
+        for kind, name in KINDS.items():
+            run = best[kind]
+            print(f"transcription speed, {TALK_MINUTES} min of read speech, {where}: {name} ({run['setting']}): "
+                  f"wall {run['wall']:.1f} s (real-time factor {run['wall'] / length:.3f}), processor {run['cpu']:.1f} s, "
+                  f"WER {word_error_rate(said, run['words']):.3f}; wall {run['wall'] / best['batched']['wall']:.2f}x the batched "
+                  f"pipeline's, processor {run['cpu'] / best['batched']['cpu']:.2f}x")
 
 
 TIMED_RUN = """
@@ -128,34 +159,36 @@ def waiting_speeds(path: Path, length: float) -> None:
                   f"ratio {min(took) / baseline:.2f}x the shipped way")
 
 
-def decoding_speeds(path: Path, length: float, said: str) -> None:
-    """The shipped set-up against others on the same file, each a real run: the thread count it
-    replaced (one thread per core), two pieces per pass, and unquantised weights."""
-    shipped = Decoding()
-    set_ups = {"shipped": shipped, "one thread per core": replace(shipped, threads=os.cpu_count() or 1),
-               "batch of 2": replace(shipped, batch_size=2), "float32": replace(shipped, compute_type="float32")}
-    models = {name: Recogniser(MODEL, decoding=decoding) for name, decoding in set_ups.items()}
-    timings: dict[str, list[float]] = {name: [] for name in set_ups}
-    records: dict[str, dict] = {}
-    # Alternating rounds, the best of each counted, so that a busy moment of the shared machine counts for none.
-    for _ in range(2):
-        for name, model in models.items():
-            began = time.perf_counter()
-            records[name] = TranscriptionRun(model).transcribe(path).as_record()
-            timings[name].append(time.perf_counter() - began)
-    baseline = min(timings["shipped"])
-    for name, decoding in set_ups.items():
-        took = min(timings[name])
-        heard = " ".join(w["word"] for w in records[name]["words"])
-        same = "the same as" if records[name] == records["shipped"] else "unlike"
-        print(f"transcription speed: pieces, {name} ({decoding.compute_type}, {decoding.threads} threads, batch {decoding.batch_size}): "
-              f"real-time factor {took / length:.3f}, ratio {took / baseline:.2f}x the shipped set-up, "
-              f"WER {word_error_rate(said, heard):.3f}, transcript {same} the shipped one")
+STREAMED = """
+import sys
+from pathlib import Path
+from engine.speech.transcription import _pieces, _samples
+sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
+print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
+"""
+FIRST_MINUTES = """
+import sys
+from engine.speech.recognition import Recogniser
+from engine.speech.transcription import TranscriptionRun
+
+class Enough(Exception):
+    pass
+
+def stop_after_three_minutes(progress):
+    if progress.done >= 180:
+        raise Enough
+
+try:
+    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes).transcribe(sys.argv[1])
+except Enough:
+    pass
+print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
+"""
 
 
 def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
-        path, truths, said = placed(Path(folder) / "placed.wav")
+        path, truths, _ = placed(Path(folder) / "placed.wav")
         length = truths[-1][1] + 1
         recogniser = Recogniser(MODEL)
         refined = TranscriptionRun(recogniser).transcribe(path).words
@@ -164,14 +197,7 @@ def main() -> None:
             starts, ends, missed = edge_errors(words, truths)
             print(f"transcription edges, {name}, {len(truths)} stretches of recorded speech ({missed} without a word): "
                   f"starts {describe(starts)}; ends {describe(ends)} (target median <= 20 ms, p95 <= 50 ms)")
-
-        began = time.perf_counter()
-        heard = subprocess.run([sys.executable, "-c", SEQUENTIAL, str(obtain_model(MODEL, hub_cache())), str(path), VERBATIM_PROMPT,
-                                str(Decoding().threads)], capture_output=True, text=True, check=True).stdout
-        sequential = time.perf_counter() - began
-        print(f"transcription speed: sequential faster-whisper call: real-time factor {sequential / length:.3f}, "
-              f"WER {word_error_rate(said, heard):.3f}")
-        decoding_speeds(path, length, said)
+        speeds(recorded_talk(TALK_MINUTES), said_in_talk(TALK_MINUTES), TALK_MINUTES * 60)
         waiting_speeds(path, length)
 
     # Memory of the long file, each part in a fresh process (the peak of its own memory, which a child's
@@ -183,6 +209,7 @@ def main() -> None:
         peak = subprocess.run([sys.executable, "-c", code, str(long)], capture_output=True, text=True, check=True).stdout.strip()
         print(f"transcription memory: 3-hour file, {what}: peak RSS {int(peak) / 1024:.0f} MB in {time.perf_counter() - began:.0f} s "
               f"(the whole decoded audio alone would be {3 * 3600 * SAMPLE_RATE * 4 / 2**20:.0f} MB)")
+
 
 if __name__ == "__main__":
     main()
