@@ -55,9 +55,11 @@ def recognised(recogniser: Recogniser, pieces: list[numpy.ndarray], sounding: li
     words: list[list[Word]] = [[] for _ in pieces]
     if not sounding:
         return words
-    count = min(recogniser.sharing.workers, len(sounding))
+    sharing = recogniser.sharing
+    count = max(min(sharing.workers, len(sounding)), -(-len(sounding) // max(1, sharing.pieces // sharing.workers)))
     passes = [[pieces[i] for i in part] for part in numpy.array_split(sounding, count)]
-    with ThreadPoolExecutor(count) as running:
+    # The first pass is started first, so the passes waiting for the language it tells never hold it up.
+    with ThreadPoolExecutor(sharing.workers) as running:
         found = [piece for found in running.map(lambda n: _pass(recogniser, passes[n], language, tells and n == 0), range(count))
                  for piece in found]
     step_aside()

@@ -53,22 +53,32 @@ class Decoding:
 
 @dataclass(frozen=True)
 class Sharing:
-    """How the model shares out the cores the process may use. The transcript is the same with any figures."""
+    """How the model shares out the cores and the memory of the machine. The transcript is the same with any figures."""
 
     workers: int
     """Passes of the model that run at once."""
     threads: int
     """CPU threads of each pass."""
+    pieces: int
+    """The most pieces heard at once, over all passes: hearing one takes memory in the measure of the model."""
 
 
-def sharing_for(cores: int, decoding: Decoding = Decoding()) -> Sharing:
-    """The sharing for `cores` cores: as many passes side by side as a batch has pieces, up to one per core,
-    each on one thread unless cores are left over. A pass's search for words gains nothing from a second
-    thread, and its hearing of the audio gains less than another pass on another core gives: on two cores
-    two passes of one thread took 8.5 s for five minutes of speech where one of two took 13 s, and on fifteen
-    eight of one took 4.4 s where four of three took 5.3 s."""
-    workers = max(1, min(cores, decoding.batch_size))
-    return Sharing(workers, max(1, min(cores // workers, 4)))
+def sharing_for(cores: int, room: int, decoding: Decoding = Decoding()) -> Sharing:
+    """The sharing for `cores` cores and memory for `room` pieces: as many passes side by side as a batch has
+    pieces, up to one per core, each on one thread unless cores are left over. A pass's search for words
+    gains nothing from a second thread, and its hearing of the audio gains less than another pass on
+    another core gives: on two cores two passes of one thread took 8.5 s for five minutes of speech where
+    one of two took 13 s, and on fifteen eight of one took 4.4 s where four of three took 5.3 s."""
+    pieces = max(1, min(decoding.batch_size, room))
+    workers = max(1, min(cores, pieces))
+    return Sharing(workers, max(1, min(cores // workers, 4)), pieces)
+
+
+def pieces_that_fit(model: Path, meminfo: Path = Path("/proc/meminfo")) -> int:
+    """How many pieces may be heard at once in half the memory the machine has free: each takes about half
+    the model's size (75 MB for "base", whose file holds 145 MB)."""
+    free = next((int(line.split()[1]) * 1024 for line in meminfo.read_text().splitlines() if line.startswith("MemAvailable:")), 0)
+    return free // 2 // max(1, (model / "model.bin").stat().st_size // 2)
 
 
 def obtain_model(name: str, hub: Path, on_download: Callable[[], None] = lambda: None) -> Path:
@@ -119,7 +129,7 @@ class Recogniser:
         folder = obtain_model(model_name, hub or hub_cache(), on_download)
         self.model_name = model_name
         self.decoding = decoding
-        self.sharing = sharing or sharing_for(len(os.sched_getaffinity(0)), decoding)
+        self.sharing = sharing or sharing_for(len(os.sched_getaffinity(0)), pieces_that_fit(folder), decoding)
         self._model = WhisperModel(str(folder), device="cpu", compute_type=decoding.compute_type,
                                    cpu_threads=self.sharing.threads, num_workers=self.sharing.workers)
         self._model.feature_extractor.mel_filters = _SummedInOneOrder(self._model.feature_extractor.mel_filters)
