@@ -100,11 +100,23 @@ def timed(kind: str, media: Path, cores: set[int]) -> dict:
     return json.loads(done.stdout)
 
 
+def quietest(cores: set[int], count: int) -> set[int]:
+    """The `count` cores that were busy least over a second: on a shared machine others keep some cores busy."""
+    def busy() -> dict[int, int]:
+        lines = [line.split() for line in Path("/proc/stat").read_text().splitlines() if line.startswith("cpu") and line[3].isdigit()]
+        return {int(fields[0][3:]): sum(map(int, fields[1:4])) + sum(map(int, fields[6:9])) for fields in lines}
+
+    before = busy()
+    time.sleep(1)
+    after = busy()
+    return set(sorted(cores, key=lambda core: (after[core] - before[core], core))[:count])
+
+
 def speeds(media: Path, said: str, length: float) -> None:
     """The shipped transcription and faster-whisper's pipelines side by side on the same file, round after round
     in turn, the best round of each counted, so that a busy moment of the shared machine counts for none."""
     every = os.sched_getaffinity(0)
-    for where, cores in (("2 cores", set(sorted(every)[:2])), (f"all {len(every)} cores", every)):
+    for where, cores in (("2 cores", quietest(every, 2)), (f"all {len(every)} cores", every)):
         runs: dict[str, list[dict]] = {kind: [] for kind in KINDS}
         for _ in range(ROUNDS):
             for kind in KINDS:
