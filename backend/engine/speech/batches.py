@@ -47,7 +47,7 @@ class Language:
 
 
 def recognised(recogniser: Recogniser, pieces: list[numpy.ndarray], sounding: list[int], language: Language,
-               tells: bool, step_aside: Callable[[], None] = lambda: None) -> list[list[Word]]:
+               tells: bool, step_aside: Callable[[], None]) -> list[list[Word]]:
     """The finished words of each piece, in seconds from its start; only the pieces `sounding` are decoded,
     and with `tells` the first of them tells the language. `step_aside` is called once the passes that
     keep every core busy are done, before the stretches between words are recognised again in a pass
