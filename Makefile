@@ -12,7 +12,7 @@ XVFB := xvfb-run -a -s '-screen 0 1600x1000x24'
 
 PREFIX ?= /usr/local
 
-.PHONY: deps build run service test test-host test-ui test-python test-install install deb bench stress soak clean
+.PHONY: deps build run service test test-host test-ui test-python test-install install deb bench stress soak soak-service clean
 
 deps:
 	@scripts/install-deps.sh
@@ -75,6 +75,12 @@ stress: deps
 # rounds of opening, transcribing while playing and editing, without a crash, a reload or growing memory.
 soak: build
 	QUILLCUT_SOAK_MINUTES=60 $(XVFB) $(PYTHON) -m pytest -s e2e/test_long_episode_journey.py
+
+# The service under exports and health checks, then a burst of stop signals, ROUNDS times (10 unless
+# given): it must answer throughout and stop by itself. A stuck one shows where each thread was.
+ROUNDS ?= 10
+soak-service: deps
+	PYTHONPATH=backend:. $(PYTHON) scripts/service_soak.py $(ROUNDS)
 
 # Every Python file against ruff.toml; run first by test-python, as it takes a second.
 .PHONY: lint-python

@@ -12,15 +12,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parent / "backend"))
 
 from engine.base.script import optional, run  # noqa: E402
 from engine.speech.checkpoints import Checkpoints, default_folder  # noqa: E402
-from engine.speech.progress import ProgressLines  # noqa: E402
+from engine.speech.progress import TranscriptionLines  # noqa: E402
 from engine.speech.recognition import Recogniser  # noqa: E402 - the engine is found through the path set above
 from engine.speech.transcription import TranscriptionRun  # noqa: E402
 
 
 def transcribe(media_path: str, model_name: str, language: str = "null") -> dict:
-    lines = ProgressLines()
+    lines = TranscriptionLines()
     lines.stage("loading")
-    model = Recogniser(model_name, on_download=lambda: lines.stage("downloading"))
+    model = Recogniser(model_name, on_step=lines.step)
     return TranscriptionRun(model, Checkpoints(default_folder()), lines.progress).transcribe(media_path, optional(language)).as_record()
 
 

@@ -1,11 +1,13 @@
-"""Replacing the background behind the speaker of a video, and whether MediaPipe is there to find the speaker."""
+"""Replacing the background behind the speaker of a video, and whether MediaPipe is there to find the speaker
+(and why not)."""
 
 from engine.base.script import main, optional
-from engine.export.background import MediaPipeSegmenter, Replacement, mediapipe_available, replace_background
+from engine.export.background import MediaPipeSegmenter, Replacement, replace_background, segmentation_missing
 
 
 def is_available() -> dict:
-    return {"available": mediapipe_available()}
+    missing = segmentation_missing()
+    return {"available": missing is None, "reason": missing}
 
 
 def remove_background_on_export(input_path: str, output_path: str, replacement: str, replacement_value: str) -> dict:

@@ -3,10 +3,12 @@
 Each step is timed in the page from the user's act until the frame after the one that shows its
 result, less two idle frames timed just before (the frame pacing every step includes): Delete of a selection until its
 tint and the timeline's cut are drawn, undo and redo until the tint is gone and back, a seek (a
-Ctrl+click on a word) until the current word and the playhead are drawn, a page down and an end-to-end
-jump of the transcript until the view is filled with words, and a zoom step of the timeline until it
-is drawn again. Each figure prints its share of a 16 ms frame and the ratio of the long show to the
-short one, whose cuts are as dense.
+Ctrl+click on a word) until the current word is drawn (the playhead moves with it), a page down and an end-to-end
+jump of the transcript until the view is filled with words, a zoom step of the timeline until it
+is drawn again, and the autosave an edit sets off once edits pause: the longest the page's main
+thread is held from a quarter of a second before it is due until its last piece has been handed to
+the host, beside the longest over a quarter of a second of idling just before. Each figure prints its
+share of a 16 ms frame and the ratio of the long show to the short one, whose cuts are as dense.
 """
 
 import json
@@ -30,14 +32,17 @@ LONG_HOURS = 3
 WORDS_PER_SECOND = LONG_WORDS / (LONG_HOURS * 3600)
 WORDS_PER_CUT = LONG_WORDS // LONG_CUTS
 
-STEPS = ["delete", "undo", "redo", "seek", "page down", "end to end", "zoom"]
+STEPS = ["delete", "undo", "redo", "seek", "page down", "end to end", "zoom", "autosave"]
 
 MEASURE = """
 const [kind, done] = arguments;
 const RUNS = 7;
+// The pause after an edit the autosave waits for, and the idle stretch measured before it is due.
+const SETTLE_MS = 2000;
+const STRETCH_MS = 250;
 const q = window.quillcut;
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-// Every drawing of a timeline surface starts by clearing it: the page notes when each was last drawn.
+// Every drawing of the timeline's surface starts by clearing it: the page notes when each was last drawn.
 if (!window.__drawnAt) {
   const drawnAt = new WeakMap();
   const clear = CanvasRenderingContext2D.prototype.clearRect;
@@ -47,7 +52,8 @@ if (!window.__drawnAt) {
   };
   window.__drawnAt = drawnAt;
 }
-const [main, overlay] = document.querySelectorAll('.timeline-canvas');
+const main = document.querySelector('.timeline-canvas');
+const overlay = document.querySelector('.timeline-overlay');
 const drawnSince = (canvas, t0) => (window.__drawnAt.get(canvas) ?? -1) >= t0;
 const area = document.querySelector('.word-area');
 const word = (index) => area.querySelector(`.word[data-index="${index}"]`);
@@ -124,7 +130,8 @@ const filled = () => {
     const runs = [];
     for (const index of targets) {
       const press = () => word(index).dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true, ctrlKey: true}));
-      runs.push(await timed(press, (t0) => looks(index, 'current') && drawnSince(overlay, t0)));
+      // The playhead is placed in the same task that makes the word current.
+      runs.push(await timed(press, () => looks(index, 'current')));
       area.dispatchEvent(new MouseEvent('mouseup', {bubbles: true}));
     }
     return {seek: summary(runs)};
@@ -144,6 +151,56 @@ const filled = () => {
     for (let i = 0; i < RUNS; i++) runs.push(await timed(() => wheel(i < RUNS / 2 ? -100 : 100), (t0) => drawnSince(main, t0)));
     return {zoom: summary(runs)};
   }
+  // An edit, then the longest gap between turns of a message loop, which runs whenever the main thread is
+  // free, from a moment before the autosave is due until the last piece of its text has been posted to the host.
+  if (kind === 'autosave') {
+    const command = window.webkit.messageHandlers.command;
+    const post = command.postMessage.bind(command);
+    let posted = null;
+    command.postMessage = (message) => {
+      if (message?.name === 'write_autosave' && !message.args?.more) posted = performance.now();
+      return post(message);
+    };
+    const channel = new MessageChannel();
+    const longestGap = (until) => new Promise((resolve) => {
+      let last = performance.now();
+      let longest = 0;
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+        if (until(now)) resolve(longest);
+        else channel.port2.postMessage(null);
+      };
+      channel.port2.postMessage(null);
+    });
+    const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    area.scrollTop = area.scrollHeight / 3;
+    await settle();
+    const starts = plainWordsInView().slice(0, 1);
+    if (starts.length === 0) throw new Error('no plain words in view');
+    const runs = [];
+    try {
+      for (let i = 0; i < RUNS; i++) {
+        if (i % 2 === 0) {
+          q.store.setSelectedWordIndices([starts[0], starts[0] + 1]);
+          key({key: 'Delete'});
+        } else {
+          key({key: 'z', ctrlKey: true});
+        }
+        await wait(SETTLE_MS - 2 * STRETCH_MS);
+        const idleFrom = performance.now();
+        const idle = await longestGap((now) => now - idleFrom >= STRETCH_MS);
+        posted = null;
+        const whole = await longestGap((now) => posted !== null && now - posted > 50);
+        runs.push({idle, whole});
+      }
+    } finally {
+      delete command.postMessage;
+      channel.port1.close();
+    }
+    return {autosave: summary(runs)};
+  }
 })().then(done, (e) => done(String(e)));
 """
 
@@ -162,7 +219,8 @@ const until = async (condition) => {
   store.setTranscription(JSON.parse(result));
   const project = store.saveProject();
   store.loadProject({...project, cutRanges: cuts.map(([start, end], i) => ({id: `cut_${i + 1}`, start, end}))});
-  await until(() => store.getState().duration > 0 && document.querySelectorAll('.timeline-canvas').length === 2);
+  await until(() => store.getState().duration > 0 && document.querySelector('.timeline-canvas')
+    && document.querySelector('.timeline-overlay'));
   return store.getState().cutRanges.length;
 })().then(done, (e) => done(String(e)));
 """
@@ -199,7 +257,7 @@ def measure(session: Session, path: Path, count: int) -> dict[str, dict[str, flo
     if not isinstance(opened, int):
         raise RuntimeError(f"The benchmark could not open its project: {opened}")
     figures: dict[str, dict[str, float]] = {}
-    for kind in ["edits", "seek", "scroll", "zoom"]:
+    for kind in ["edits", "seek", "scroll", "zoom", "autosave"]:
         answer = session.execute_async(MEASURE, kind)
         if not isinstance(answer, dict):
             raise RuntimeError(f"The benchmark's {kind} step failed: {answer}")

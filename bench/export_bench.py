@@ -1,5 +1,6 @@
-"""Exports with many cuts against a hand-written ffmpeg command and against a single cut, and the
-service's memory while it exports an hour."""
+"""Exports with many cuts against a hand-written ffmpeg command and against a single cut, the cost
+per piece of exports of thousands of pieces against that of a thousand, and the service's memory
+while it exports an hour."""
 
 import os
 import tempfile
@@ -11,9 +12,12 @@ from engine.export.formats import FORMATS
 from engine.export.job import ExportJob
 from engine.export.render import export
 from long_media import MEDIA, best_of_pairs, ffmpeg, report, running_service, speech_hours
+from scratch import scratch_folder
 from service_http import post
 
 SOURCE_SECONDS = 240
+SHORT_SECONDS = 3
+PIECES = (1000, 5000, 20000)
 
 
 def source_video() -> Path:
@@ -25,9 +29,17 @@ def source_video() -> Path:
     return target
 
 
-def evenly(cuts: int, kept: float) -> tuple[Span, ...]:
-    """`cuts` kept spans spread over the source, together `kept` seconds long."""
-    period = SOURCE_SECONDS / cuts
+def short_sound() -> Path:
+    """The first seconds of the speech, as a WAV file."""
+    target = MEDIA / f"talk-{SHORT_SECONDS}s.wav"
+    if not target.exists():
+        ffmpeg("-i", str(speech_hours(1)), "-t", str(SHORT_SECONDS), str(target))
+    return target
+
+
+def evenly(cuts: int, kept: float, seconds: float = SOURCE_SECONDS) -> tuple[Span, ...]:
+    """`cuts` kept spans spread over `seconds` of the source, together `kept` seconds long."""
+    period = seconds / cuts
     return tuple(Span(i * period, i * period + kept / cuts) for i in range(cuts))
 
 
@@ -89,8 +101,12 @@ def peak_rss_during(action, parent: int) -> tuple[int, int]:
 
 def main() -> None:
     source = source_video()
-    with tempfile.TemporaryDirectory() as folder:
-        out = Path(folder)
+    with scratch_folder() as out:
+        # The exports note their temporary outputs in the cache, which a service started elsewhere may clean,
+        # and do their work in the temporary folder, which other programs clean: both are this run's own,
+        # here and in its service.
+        os.environ.update(XDG_CACHE_HOME=str(out / "cache"), TMPDIR=str(out))
+        tempfile.tempdir = None  # so that it is read again from TMPDIR
         keep = evenly(200, 160)
         time_200, baseline = best_of_pairs(lambda: ours(source, keep, out / "ours.mp4"),
                                            lambda: hand_written(source, keep, out / "hand.mp4"))
@@ -98,6 +114,16 @@ def main() -> None:
         time_1000, one_cut = best_of_pairs(lambda: ours(source, evenly(1000, 160), out / "many.mp4"),
                                            lambda: ours(source, (Span(0, 160),), out / "one.mp4"))
         report("export: 1000 cuts vs one cut, same kept time", time_1000, one_cut, "<= 1.05x")
+
+        sound = short_sound()
+
+        def pieces(count: int) -> None:
+            export(ExportJob(sound, out / f"{count}.wav", evenly(count, SHORT_SECONDS / 2, SHORT_SECONDS), format="wav"))
+
+        for count in PIECES[1:]:
+            time_many, time_first = best_of_pairs(lambda count=count: pieces(count), lambda: pieces(PIECES[0]))
+            report(f"export: {count} pieces of {SHORT_SECONDS} s of sound ({time_many:.1f} s), seconds per 1000 pieces "
+                   f"vs per 1000 of {PIECES[0]} pieces", time_many * 1000 / count, time_first * 1000 / PIECES[0], "<= 1.2x")
 
         hour = speech_hours(1)
         body = {"input_path": str(hour), "output_path": str(out / "hour.mp4"), "format": "mp4", "mode": "reencode",

@@ -4,6 +4,10 @@ against the same video playing in a bare video element over the empty editor, wh
 needs. The states alternate, round after round, so that a busy moment of the machine counts for neither.
 
 Goal: idle with a project open under 2 % of one core; playing no more than the bare video.
+
+Beside it, the web process's resident memory after each opening and the idle window that follows it:
+every opening builds the player's media pipelines anew, and the memory must level off instead of
+stepping up with each file.
 """
 
 import statistics
@@ -17,9 +21,9 @@ sys.path[:0] = [str(ROOT), str(ROOT / "e2e"), str(ROOT / "bench")]
 
 from long_media import MEDIA, ffmpeg  # noqa: E402
 from real_app import running_app  # noqa: E402
-from test_support.process_usage import app_processes, cpu_seconds  # noqa: E402
+from test_support.process_usage import app_processes, cpu_seconds, resident_mb, web_processes  # noqa: E402
 from test_support.recorded_talk import recorded_talk  # noqa: E402
-from ui import answer_file_dialog, click_text, dialog, state, wait_for  # noqa: E402
+from ui import TIMELINE_SHOWN, answer_file_dialog, click_text, dialog, state, wait_for  # noqa: E402
 from webdriver import Session  # noqa: E402
 
 WINDOW_SECONDS = 30
@@ -64,7 +68,7 @@ def open_project(app: Session, media: Path) -> None:
     answer_file_dialog("Open File", str(media))
     wait_for(lambda: (s := state(app, "isTranscribing", "words")) and not s["isTranscribing"] and s["words"], timeout=600,
              what="the transcript")
-    wait_for(lambda: app.execute("return document.querySelectorAll('.timeline-canvas').length === 2"), timeout=120,
+    wait_for(lambda: app.execute(TIMELINE_SHOWN), timeout=120,
              what="the timeline with its waveform")
 
 
@@ -91,6 +95,7 @@ def main() -> None:
     media = talk_video()
     figures: dict[str, list[float]] = {"empty": [], "bare video": [], "settling after opening": [], "project idle": [],
                                        "project playing": []}
+    resident: list[float] = []
     with running_app() as app:
         # The media's address and the player's place, to play the bare video from the same service in the same box.
         open_project(app, media)
@@ -104,6 +109,7 @@ def main() -> None:
             open_project(app, media)
             figures["settling after opening"].append(cpu_per_minute(SETTLE_SECONDS))
             figures["project idle"].append(cpu_per_minute())
+            resident.append(sum(resident_mb(pid) or 0 for pid in web_processes()))
             app.execute("document.querySelector('video').currentTime = 0")
             figures["project playing"].append(playing(app, lambda: click_text(app, "button", "Play") or True))
             click_text(app, "button", "Pause")
@@ -117,6 +123,10 @@ def main() -> None:
           f" {median['project idle'] / 60 * 100:.2f} % of a core (target under 2 %)")
     print(f"  playing the project against the bare video: ratio {median['project playing'] / max(median['bare video'], 0.01):.2f}x"
           " (target 1x)")
+    steps = ", ".join(f"{mb:.0f}" for mb in resident)
+    print(f"web process resident memory after each of {ROUNDS} openings and the idle window after it: {steps} MB;"
+          f" {(resident[-1] - resident[0]) / (ROUNDS - 1):+.1f} MB an opening, last against first: ratio"
+          f" {resident[-1] / resident[0]:.2f}x (target 1x)")
 
 
 if __name__ == "__main__":

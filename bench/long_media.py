@@ -2,7 +2,6 @@
 
 import subprocess
 import sys
-import tempfile
 import time
 from collections.abc import Callable
 from pathlib import Path
@@ -11,7 +10,9 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path[:0] = [str(ROOT), str(ROOT / "backend"), str(ROOT / "backend" / "tests")]
 
 from generated_media import speech_with_pauses  # noqa: E402
+from scratch import scratch_folder  # noqa: E402
 from service_http import running_service  # noqa: E402, F401 - re-exported for the benchmarks
+from test_support.recorded_talk import recorded_talk  # noqa: E402
 
 MEDIA = ROOT / "build" / "bench-media"
 PHRASES = ["Welcome back to the show", "Today we talk about editing by text", "It is faster than you think",
@@ -29,8 +30,8 @@ def speech_hours(hours: int) -> Path:
         return target
     MEDIA.mkdir(parents=True, exist_ok=True)
     if hours == 1:
-        with tempfile.TemporaryDirectory() as folder:
-            pattern, _ = speech_with_pauses(Path(folder) / "pattern.wav", PHRASES, [0.8, 1.3, 0.6, 2.0])
+        with scratch_folder() as folder:
+            pattern, _ = speech_with_pauses(folder / "pattern.wav", PHRASES, [0.8, 1.3, 0.6, 2.0])
             ffmpeg("-stream_loop", "-1", "-i", str(pattern), "-t", "3600", "-ar", "48000", "-ac", "1",
                    "-c:a", "aac", "-b:a", "96k", str(target))
     else:
@@ -38,6 +39,17 @@ def speech_hours(hours: int) -> Path:
         listing = MEDIA / "hours.ffconcat"
         listing.write_text("ffconcat version 1.0\n" + f"file {hour.name}\n" * hours)
         ffmpeg("-f", "concat", "-i", str(listing), "-c", "copy", str(target))
+    return target
+
+
+def talk_wav(hours: int) -> Path:
+    """`hours` hours of the recorded talk as a 48 kHz 16-bit WAV, the form a recorder leaves a long talk in."""
+    target = MEDIA / f"talk-{hours}h.wav"
+    if not target.exists():
+        MEDIA.mkdir(parents=True, exist_ok=True)
+        partial = target.with_suffix(".partial.wav")
+        ffmpeg("-i", str(recorded_talk(hours * 60)), "-ar", "48000", "-c:a", "pcm_s16le", str(partial))
+        partial.replace(target)
     return target
 
 

@@ -30,6 +30,7 @@ sys.path[:0] = [str(ROOT), str(ROOT / "e2e"), str(ROOT / "bench")]
 
 from long_media import MEDIA, ffmpeg  # noqa: E402
 from real_app import running_app  # noqa: E402
+from scratch import scratch_folder  # noqa: E402
 from webdriver import Session  # noqa: E402
 
 SECONDS = 120
@@ -117,14 +118,14 @@ def load(session: Session, path: Path) -> None:
         time.sleep(0.2)
 
 
-def run(session: Session, cuts: list[tuple[float, float]]) -> tuple[list, list]:
+def run(session: Session, cuts: list[tuple[float, float]], folder: Path) -> tuple[list, list]:
     """Plays across the span with these cuts; answers the screen's frame numbers and the page's samples."""
     session.execute("const q = window.quillcut.store; q.getState().cutRanges.forEach((c) => q.removeZone('cut', c.id));"
                     "for (const [s, e] of arguments[0]) q.addZone('cut', s, e);", cuts)
     x, y, w, h = (round(v) for v in session.execute(PICTURE_RECT))
     origin = session.window_rect()
     # The grabs go to a file: a pipe nobody reads while the page plays would stop ffmpeg once full.
-    with tempfile.TemporaryFile() as out:
+    with tempfile.TemporaryFile(dir=folder) as out:
         grab = subprocess.Popen(
             ["ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-framerate", str(GRAB_FPS),
              "-video_size", f"{w}x{h}", "-i", f"{os.environ['DISPLAY']}+{origin['x'] + x},{origin['y'] + y}",
@@ -192,11 +193,11 @@ def frame_interval(samples: list) -> float:
 
 def main() -> None:
     path = bar_code_media()
-    with running_app(script_timeout_ms=400_000) as session:
+    with scratch_folder() as folder, running_app(script_timeout_ms=400_000) as session:
         load(session, path)
-        plain_frames, plain_samples = run(session, [])
+        plain_frames, plain_samples = run(session, [], folder)
         print(f"  plain playback: {len(plain_frames)} grabs", file=sys.stderr)
-        cut_frames, cut_samples = run(session, CUTS)
+        cut_frames, cut_samples = run(session, CUTS, folder)
         print(f"  across the cuts: {len(cut_frames)} grabs", file=sys.stderr)
     starts = [s for s, _ in CUTS]
     figures = {

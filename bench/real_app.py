@@ -8,6 +8,7 @@ from collections.abc import Iterator
 from contextlib import contextmanager
 from pathlib import Path
 
+from scratch import scratch_folder
 from service.address import ADDRESS_VARIABLE
 from test_support.processes import free_port, wait_until_answers
 from test_support.services import start_service
@@ -20,7 +21,7 @@ ROOT = Path(__file__).resolve().parents[1]
 @contextmanager
 def running_app(script_timeout_ms: int = 600_000) -> Iterator[Session]:
     """A session on a fresh app window, with a private data home; everything started ends with it."""
-    with tempfile.TemporaryDirectory() as home, tempfile.TemporaryFile() as log:
+    with scratch_folder() as home, tempfile.TemporaryFile(dir=home) as log:
         env = {**os.environ, "XDG_DATA_HOME": f"{home}/data", "XDG_CACHE_HOME": f"{home}/cache"}
         service, address = start_service(env, log)
         port = free_port()

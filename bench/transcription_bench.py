@@ -9,23 +9,21 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 from contextlib import contextmanager, nullcontext
 from pathlib import Path
 
 import numpy as np
 
-ROOT = Path(__file__).resolve().parents[1]
-sys.path[:0] = [str(ROOT), str(ROOT / "backend"), str(ROOT / "backend" / "tests")]
-
-from engine.speech.batches import shifted  # noqa: E402
-from engine.speech.editor_words import editor_words  # noqa: E402
-from engine.speech.recognition import SAMPLE_RATE, Recogniser  # noqa: E402
-from engine.speech.transcription import TranscriptionRun, _pieces, _samples  # noqa: E402
-from long_media import speech_hours  # noqa: E402
-from recorded_speech import placed, word_error_rate  # noqa: E402
-from test_support.recorded_talk import recorded_talk, said_in_talk  # noqa: E402
+import long_media  # puts the engine and the test helpers on the path
+from engine.speech.batches import shifted
+from engine.speech.editor_words import editor_words
+from engine.speech.recognition import SAMPLE_RATE, Recogniser
+from engine.speech.transcription import TranscriptionRun, _pieces, _samples
+from long_media import speech_hours
+from recorded_speech import placed, word_error_rate
+from scratch import scratch_folder
+from test_support.recorded_talk import recorded_talk, said_in_talk
 
 MODEL = "base"
 TALK_MINUTES = 5
@@ -64,8 +62,8 @@ def raw_words(recogniser: Recogniser, path: Path):
 # Each run is a process of its own on the cores it is given, timed from the loaded model to the last word.
 TIMED = """
 import json, resource, sys, time
-from engine.speech.recognition import VERBATIM_PROMPT, Recogniser, obtain_model
-from engine.speech.models import hub_cache
+from engine.speech.models import obtain_model
+from engine.speech.recognition import VERBATIM_PROMPT, Recogniser
 kind, media, threads = sys.argv[1], sys.argv[2], int(sys.argv[3])
 if kind == "project":
     from engine.speech.transcription import TranscriptionRun
@@ -75,7 +73,7 @@ if kind == "project":
     words = lambda: [w.word for w in TranscriptionRun(recogniser).transcribe(media).words]
 else:
     from faster_whisper import BatchedInferencePipeline, WhisperModel
-    model = WhisperModel(str(obtain_model("base", hub_cache())), device="cpu", compute_type="int8", cpu_threads=threads)
+    model = WhisperModel(str(obtain_model("base")), device="cpu", compute_type="int8", cpu_threads=threads)
     options = {"word_timestamps": True, "initial_prompt": VERBATIM_PROMPT}
     if kind == "sequential":
         setting = f"{threads} threads"
@@ -96,7 +94,8 @@ KINDS = {"project": "the project", "sequential": "faster-whisper sequential", "b
 def timed(kind: str, media: Path, cores: set[int]) -> dict:
     threads = min(len(cores), 4)
     done = subprocess.run([sys.executable, "-c", TIMED, kind, str(media), str(threads)], capture_output=True, text=True, check=True,
-                          env={**os.environ, "PYTHONPATH": str(ROOT / "backend")}, preexec_fn=lambda: os.sched_setaffinity(0, cores))
+                          env={**os.environ, "PYTHONPATH": str(long_media.ROOT / "backend")},
+                          preexec_fn=lambda: os.sched_setaffinity(0, cores))
     return json.loads(done.stdout)
 
 
@@ -178,8 +177,10 @@ from engine.speech.transcription import _pieces, _samples
 sum(1 for _ in _pieces(_samples(Path(sys.argv[1]), 0.0, None)))
 print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
 """
+# The first 3 minutes of a file, aligned unless the second argument says "alone".
 FIRST_MINUTES = """
 import sys
+from engine.speech.aligner import aligner_for
 from engine.speech.recognition import Recogniser
 from engine.speech.transcription import TranscriptionRun
 
@@ -190,8 +191,9 @@ def stop_after_three_minutes(progress):
     if progress.done >= 180:
         raise Enough
 
+aligners = (lambda language: None) if sys.argv[2:] == ["alone"] else aligner_for
 try:
-    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes).transcribe(sys.argv[1])
+    TranscriptionRun(Recogniser("base"), on_progress=stop_after_three_minutes, aligners=aligners).transcribe(sys.argv[1])
 except Enough:
     pass
 print(next(line.split()[1] for line in open("/proc/self/status") if line.startswith("VmHWM")))
@@ -199,8 +201,8 @@ print(next(line.split()[1] for line in open("/proc/self/status") if line.startsw
 
 
 def main() -> None:
-    with tempfile.TemporaryDirectory() as folder:
-        path, truths, _ = placed(Path(folder) / "placed.wav")
+    with scratch_folder() as folder:
+        path, truths, _ = placed(folder / "placed.wav")
         length = truths[-1][1] + 1
         recogniser = Recogniser(MODEL)
         refined = TranscriptionRun(recogniser).transcribe(path).words

@@ -14,7 +14,7 @@ from typing import BinaryIO
 import pytest
 
 from service.address import ADDRESS_VARIABLE, address_of
-from test_support.processes import free_port, wait_until_answers
+from test_support.processes import free_port, wait_until_answers, written
 from test_support.service_token import token_header
 from test_support.services import running, unserved_port
 from test_support.waiting import wait_for
@@ -24,7 +24,7 @@ ROOT = Path(__file__).resolve().parents[1]
 DRIVER = "/usr/bin/WebKitWebDriver"
 # Each driver's process id by its address: the apps it starts share its process group.
 _DRIVERS: dict[str, int] = {}
-# Each driver's log by its address, which the apps it starts write their standard error to.
+# Each driver's log by its address, which the apps it starts write both their streams to.
 _LOGS: dict[str, BinaryIO] = {}
 
 
@@ -52,7 +52,7 @@ def driver_url(app_home):
         process = subprocess.Popen(
             [DRIVER, f"--port={port}"],
             env={**os.environ, **app_home},
-            stdout=subprocess.DEVNULL,
+            stdout=log,
             stderr=log,
             start_new_session=True,
         )
@@ -72,10 +72,10 @@ def driver_url(app_home):
 
 @pytest.fixture
 def host_log(driver_url):
-    """Reads what the test's app windows have logged so far. The file is read where it stands, without
-    moving the offset the driver and the apps write at."""
+    """Reads what the test's app windows have written so far on either stream: the host's log, and the
+    page's console lines, which its web process prints."""
     log = _LOGS[driver_url]
-    return lambda: os.pread(log.fileno(), os.fstat(log.fileno()).st_size, 0).decode(errors="replace")
+    return lambda: written(log)
 
 
 def _live_processes_in_group(group: int) -> list[int]:
@@ -140,13 +140,24 @@ os.environ[ADDRESS_VARIABLE] = address_of(_UNSERVED)
 
 
 @pytest.fixture(scope="module")
-def backend_service(app_home):
+def _service_and_log(app_home):
+    with tempfile.TemporaryFile() as log, running(app_home, log) as (_, url), pytest.MonkeyPatch.context() as patch:
+        patch.setenv(ADDRESS_VARIABLE, url)
+        yield url, log
+
+
+@pytest.fixture(scope="module")
+def backend_service(_service_and_log):
     """A processing service for one test module, on a free port (so a module can also see the app
     without it, and two test runs never meet); the apps started meanwhile are given its address.
     The service and the app both take the token from the environment the tests run in."""
-    with tempfile.TemporaryFile() as log, running(app_home, log) as (_, url), pytest.MonkeyPatch.context() as patch:
-        patch.setenv(ADDRESS_VARIABLE, url)
-        yield url
+    return _service_and_log[0]
+
+
+@pytest.fixture
+def service_log(_service_and_log):
+    """Reads what the module's service has logged so far."""
+    return lambda: written(_service_and_log[1])
 
 
 # Spoken media for the editing journeys: espeak-ng phrases between pauses of known edges.

@@ -2,15 +2,17 @@
 processing service and a loopback server speaking the Ollama, OpenAI and Claude APIs."""
 
 import json
+import os
 import re
 import subprocess
 from pathlib import Path
 
 import pytest
 
+from engine.models.hub import hub_cache
 from test_support.loopback_server import LoopbackServer
 from test_support.processes import free_port
-from ui import answer_file_dialog, click_text, dialog, wait_for
+from ui import answer_file_dialog, answer_folder_dialog, click_text, dialog, wait_for
 from webdriver import WebDriverError
 
 SENTENCE = "So, um, I was thinking that, uh, we could start the meeting now. Um, the budget is, uh, ready."
@@ -151,10 +153,15 @@ def test_filler_words_are_detected_cut_at_once_and_restored_by_one_undo(fresh_se
     hesitations = [i for i, w in enumerate(words) if _plain(w) in HESITATIONS]
     assert len(hesitations) >= 3, words
 
-    # With no provider there, the hesitations are found offline and the tab points to Settings.
-    app.execute("window.quillcut.aiSettings.setProviderConfig('ollama', {baseUrl: arguments[0]}); return null",
-                f"http://127.0.0.1:{free_port()}")
+    # With the local model, which looks for no more than the rules do, or with no provider there, the
+    # hesitations are found offline and the tab points to Settings.
     _click(app, "AI Tools")
+    _click(app, "Detect Filler Words")
+    _ai_answer(app, ".ai-provider-needed")
+    _click(app, "Dismiss")
+    app.execute("""const ai = window.quillcut.aiSettings;
+                ai.setProviderConfig('ollama', {baseUrl: arguments[0]}); ai.setDefaultProvider('ollama'); return null""",
+                f"http://127.0.0.1:{free_port()}")
     _click(app, "Detect Filler Words")
     _ai_answer(app, ".ai-provider-needed")
     assert app.execute("return document.querySelector('.ai-result p').textContent") == f"Found {len(hesitations)} filler words"
@@ -235,6 +242,27 @@ def test_a_clip_suggestion_previews_and_exports_beside_the_media(fresh_settings,
     assert duration == pytest.approx(clip["endTime"] - clip["startTime"], abs=0.6)
 
 
+def test_create_clips_works_on_a_fresh_machine_with_no_provider_configured(fresh_settings, backend_service, talk, app_home):
+    app = fresh_settings
+    local_models = Path(app_home["XDG_DATA_HOME"]) / "com.quillcut.app" / "models" / "llm"
+    assert not local_models.exists()
+    assert app.execute("return window.quillcut.aiSettings.getState().defaultProvider") == "local"
+    _open_media(app, talk)
+    _click(app, "AI Tools")
+    _click(app, "Create Clips")
+    _click(app, "Find Best Clips")
+    # The local model is fetched from the model hub and converted first, which takes minutes on a slow line.
+    _wait_for(app, "return document.querySelector('.ai-clip-card, .ai-error')", timeout=1800)
+    assert app.execute("return document.querySelector('.ai-error')?.textContent ?? null") is None
+    [clip] = app.execute("return window.quillcut.aiSettings.getState().clipSuggestions")
+    words = _state(app, "s.words")
+    assert clip["title"].strip() and clip["reason"].strip()
+    # The transcript is shorter than a clip: the one suggestion is all of it, from its first word to its last.
+    assert (clip["startTime"], clip["endTime"]) == (words[0]["start"], words[-1]["end"])
+    assert [folder.name for folder in local_models.iterdir()] == ["SmolLM2-360M-Instruct"]
+    assert app.execute("return document.querySelector('.ai-run').textContent") == "Find Best Clips"
+
+
 def test_an_api_key_survives_a_restart_only_in_protected_form(launch_app):
     first = launch_app()
     try:
@@ -284,7 +312,8 @@ def test_question_mark_toggles_the_cheat_sheet(fresh_settings):
 
 
 def test_a_model_in_the_hub_cache_is_listed_with_its_size_and_deleted(fresh_settings, app_home):
-    folder = app_home["XDG_CACHE_HOME"] + "/huggingface/hub/models--Systran--faster-whisper-medium.en"
+    # The app finds the hub cache as the hub client does: under HF_HOME when that is set.
+    folder = str(hub_cache({**os.environ, **app_home}) / "models--Systran--faster-whisper-medium.en")
     blob = f"{folder}/blobs/0123abcd"
     subprocess.run(["mkdir", "-p", f"{folder}/blobs", f"{folder}/snapshots/main"], check=True)
     with open(blob, "wb") as out:
@@ -295,7 +324,30 @@ def test_a_model_in_the_hub_cache_is_listed_with_its_size_and_deleted(fresh_sett
     _click(app, "Settings")
     row = _wait_for(app, """return [...document.querySelectorAll('.settings-model')]
         .map((r) => r.textContent).find((t) => t.startsWith('medium.en'))""")
-    assert row == "medium.en3.1 MB · Whisper"
+    assert row == "medium.en3.1 MB · Whisper · CTranslate2 · hub cache"
     _click(app, "Delete medium.en")
     _wait_for(app, "return ![...document.querySelectorAll('.settings-model')].some((r) => r.textContent.startsWith('medium.en'))")
     assert not Path(folder).exists()
+
+
+def test_a_model_folder_the_user_adds_is_listed_kept_across_starts_and_forgotten_without_deleting_it(fresh_settings, tmp_path):
+    folder = tmp_path / "usb" / "my whisper"
+    folder.mkdir(parents=True)
+    for name in ("config.json", "model.bin", "tokenizer.json", "vocabulary.txt"):
+        (folder / name).write_bytes(b"x" * 512)
+    app = fresh_settings
+    rows = """return [...document.querySelectorAll('.settings-model')].map((r) => r.textContent)
+        .find((t) => t.startsWith('my whisper'))"""
+    _click(app, "Settings")
+    _click(app, "Add model folder…")
+    answer_folder_dialog("Choose Folder", str(folder))
+    assert _wait_for(app, rows) == "my whisper2.0 KB · Whisper · CTranslate2 · your folder"
+    assert json.loads(app.execute("return localStorage.getItem('quillcut:modelFolders')")) == [str(folder)]
+
+    app.execute("window.__beforeReload = true; setTimeout(() => location.reload(), 0); return null")
+    _wait_for(app, "return !window.__beforeReload && Boolean(window.quillcut && document.querySelector('.toolbar'))")
+    _click(app, "Settings")
+    _wait_for(app, rows)
+    _click(app, "Remove folder my whisper")
+    _wait_for(app, "return JSON.parse(localStorage.getItem('quillcut:modelFolders')).length === 0")
+    assert app.execute(rows) is None and (folder / "model.bin").is_file()

@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from generated_media import ffmpeg
+from generated_media import picture_and_tone
 from ui import answer_file_dialog, app_is_gone, click_text, dialog, press, state, wait_for
 from webdriver import WebDriverError
 
@@ -17,10 +17,7 @@ WORDS = [
 @pytest.fixture(scope="module")
 def clip(tmp_path_factory):
     """Two seconds of picture and tone."""
-    path = tmp_path_factory.mktemp("media") / "clip.mp4"
-    ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i", "sine=f=440:d=2",
-           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
-    return path
+    return picture_and_tone(tmp_path_factory.mktemp("media") / "clip.mp4", 2, "160x120")
 
 
 def closing(app, script: str, *args) -> None:

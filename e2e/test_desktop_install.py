@@ -38,7 +38,7 @@ def prefix(tmp_path_factory) -> Path:
 @pytest.fixture
 def user(tmp_path) -> dict:
     """A user with a home folder, a documents folder named by the desktop and an empty model cache,
-    who cannot download anything."""
+    who cannot download anything (until a test lets them)."""
     home = tmp_path / "home"
     (home / ".config").mkdir(parents=True)
     (home / ".config" / "user-dirs.dirs").write_text('XDG_DOCUMENTS_DIR="$HOME/Papers"\n')
@@ -92,6 +92,14 @@ def test_the_desktop_files_pass_the_validators_and_name_what_was_installed(prefi
     assert "application/x-quillcut-project:*.ruro" in (mime / "globs2").read_text()
 
 
+def test_the_installed_environment_holds_what_runs_and_no_development_tools(prefix):
+    python = prefix / "lib" / "quillcut" / "resources" / "python" / "bin" / "python3"
+    found = subprocess.run([str(python), "-c", "import importlib.util as u, sys; "
+                            "print(*[n for n in sys.argv[1:] if u.find_spec(n)])", "fastapi", "faster_whisper", "pytest", "ruff"],
+                           capture_output=True, text=True, check=True).stdout.split()
+    assert found == ["fastapi", "faster_whisper"]
+
+
 def test_the_installed_program_keeps_projects_in_the_documents_folder(prefix, user):
     projects = Path(user["HOME"]) / "Papers" / "Quillcut"
     assert answer(installed_command(prefix, user, "get_projects_directory", {})) == str(projects)
@@ -99,7 +107,7 @@ def test_the_installed_program_keeps_projects_in_the_documents_folder(prefix, us
     assert not (prefix / "lib" / "quillcut" / "resources" / "Projects").exists()
 
 
-def test_the_installed_scripts_probe_and_transcribe_speech_offline(prefix, user, tmp_path):
+def test_the_installed_program_fetches_its_model_once_then_probes_and_transcribes_speech_offline(prefix, user, tmp_path):
     speech = tmp_path / "short speech.wav"
     subprocess.run(["espeak-ng", "-v", "en-us", "-s", "150", "-w", str(speech), SENTENCE], check=True)
 
@@ -109,13 +117,30 @@ def test_the_installed_scripts_probe_and_transcribe_speech_offline(prefix, user,
         ["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", str(speech)],
         capture_output=True, text=True, check=True).stdout), abs=0.05)
 
+    # Offline, a model the user does not have cannot be had, and the failure says so.
+    missing = installed_command(prefix, user, "ensure_model", {"modelName": "tiny.en"})
+    assert missing.returncode != 0 and "is not on this machine and could not be made" in missing.stderr
+
+    # Online once: the model comes from the hub into this user's folders, converted when the hub has only
+    # the original checkpoint; then the program works offline and fetches nothing more.
+    # Online means this machine's way to the hub: its hub client settings and certificates.
+    network = {name: value for name, value in os.environ.items() if name.startswith(("HF_HUB_", "SSL_CERT_", "REQUESTS_CA"))}
+    online = {**network, **{name: value for name, value in user.items() if name != "HF_HUB_OFFLINE"}}
+    stored = Path(user["XDG_DATA_HOME"]) / "com.quillcut.app" / "models" / "whisper" / "tiny.en"
+    assert answer(installed_command(prefix, online, "ensure_model", {"modelName": "tiny.en"})) == \
+        {"path": str(stored), "fetched": True}
+    hub = Path(user["XDG_CACHE_HOME"]) / "huggingface" / "hub"
+    fetched = sorted(hub.rglob("*"))
+    assert answer(installed_command(prefix, user, "ensure_model", {"modelName": "tiny.en"}))["fetched"] is False
+
     transcript = answer(installed_command(prefix, user, "transcribe_audio",
                                           {"filePath": str(speech), "modelName": "tiny.en"}))
     spoken = [re.sub(r"[^a-z]", "", word["word"].lower()) for word in transcript["words"]]
     for expected in ("start", "meeting", "budget", "ready"):
         assert expected in spoken
-    # The model came from the installed environment's own packages into this user's cache.
-    assert any((Path(user["XDG_CACHE_HOME"]) / "huggingface" / "hub").glob("models--*tiny.en*"))
+    assert sorted(hub.rglob("*")) == fetched
+    models = answer(installed_command(prefix, user, "list_models", {}))
+    assert {(m["name"], m["format"], m["source"]) for m in models} >= {("tiny.en", "ctranslate2", "converted")}
 
 
 def child_pids(pid: int) -> set[int]:

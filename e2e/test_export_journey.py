@@ -154,6 +154,11 @@ def test_music_ducks_under_speech_and_the_clip_follows_the_edit(
     open_export_panel(app)
     panel = app.execute("return document.querySelector('.side-panel').textContent")
     assert "Background music: tone.wav" in panel and "1 additional clip appended" in panel
+    # Without MediaPipe here the option says why it is off instead of failing every export.
+    removal = "label[title^='Remove or replace']"
+    wait_for(lambda: app.execute(f"return document.querySelector(\"{removal}\").textContent.includes('needs MediaPipe')"),
+             what="why background removal is unavailable")
+    assert app.execute(f"return document.querySelector(\"{removal} input\").disabled")
     output = tmp_path / "with-extras.mp4"
     export_through_panel(app, output)
 

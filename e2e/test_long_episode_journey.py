@@ -15,7 +15,7 @@ import pytest
 from recorded_speech import DATA
 from test_support.process_usage import WebProcessWatch, web_processes
 from test_support.recorded_talk import recorded_talk
-from ui import answer_file_dialog, click_text, dialog, press, select_words, state, wait_for
+from ui import TIMELINE_SHOWN, answer_file_dialog, click_text, dialog, press, select_words, state, wait_for
 
 pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
 
@@ -69,7 +69,7 @@ const frames = (n) => new Promise((resolve) => {
 
 ZOOM = """
 const [deltaY, times] = arguments;
-const overlay = document.querySelectorAll('.timeline-canvas')[1];
+const overlay = document.querySelector('.timeline-overlay');
 for (let i = 0; i < times; i++)
   overlay.dispatchEvent(new WheelEvent('wheel', {deltaY, ctrlKey: true, clientX: 300, bubbles: true, cancelable: true}));
 """
@@ -143,7 +143,7 @@ def edit(app, words: list[dict]) -> None:
     wait_for(lambda: app.execute("return Boolean(document.querySelector(`.word[data-index='${arguments[0]}']`))", len(words) - 1),
              what="the last word drawn at the end of the transcript")
 
-    wait_for(lambda: app.execute("return document.querySelectorAll('.timeline-canvas').length === 2"), timeout=120,
+    wait_for(lambda: app.execute(TIMELINE_SHOWN), timeout=120,
              what="the timeline with its waveform")
     app.execute(ZOOM, -100, 30)
     app.execute(ZOOM, 100, 30)

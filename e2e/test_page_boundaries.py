@@ -25,7 +25,8 @@ def test_host_commands_refuse_what_the_user_never_chose(app, tmp_path):
     answers = {case: app.execute_async(CALL, name, args) for case, (name, args) in asked.items()}
     assert answers == {
         "captions onto a startup file": {"error": f"Access denied: {startup} was not chosen in a file dialog"},
-        "a folder that is no model": {"error": f"Failed to delete model: {models_elsewhere} is not one of the listed models"},
+        "a folder that is no model": {
+            "error": f"Python script failed: Failed to delete model: {models_elsewhere} is not one of the listed models"},
         "a completion to a stranger": {"error": "Access denied: http://evil.example is not the address of an AI provider"},
     }
     assert startup.read_text() == "keep me" and models_elsewhere.is_dir()

@@ -4,12 +4,13 @@ from itertools import pairwise
 
 import pytest
 
-from generated_media import ffmpeg
+from generated_media import picture_and_tone
 
 CUTS = [(2.0, 3.0), (4.5, 6.0), (7.0, 7.6)]
 
 # Presses Play, then every display frame reads what the picture shows (the held frame when it
-# is up, else the shown video) as a mean brightness, with the position and the shown element.
+# is up, else the shown video) as a mean brightness, with the position, the shown element and
+# the elements of the pair that are visible on screen.
 PLAY_AND_WATCH = """
 const [until, done] = arguments;
 const media = window.quillcut.playback.media.current;
@@ -30,7 +31,8 @@ const brightness = (source) => {
 const sample = () => {
   const held = document.querySelector('.player-hold.holding');
   const shown = document.querySelector('.player-video.shown');
-  seen.push([media.currentTime, brightness(held ?? shown), videos.indexOf(shown)]);
+  const visible = videos.filter((v) => getComputedStyle(v).visibility === 'visible').map((v) => videos.indexOf(v));
+  seen.push([media.currentTime, brightness(held ?? shown), videos.indexOf(shown), visible]);
   if (media.currentTime < until && seen.length < 3000) requestAnimationFrame(sample);
   else { media.pause(); done(seen); }
 };
@@ -42,10 +44,7 @@ requestAnimationFrame(sample);
 @pytest.fixture(scope="module")
 def moving_picture(tmp_path_factory):
     """Twelve seconds of a moving test picture over a tone."""
-    path = tmp_path_factory.mktemp("preview") / "pattern.mp4"
-    ffmpeg("-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=12", "-f", "lavfi", "-i", "sine=f=440:d=12",
-           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
-    return path
+    return picture_and_tone(tmp_path_factory.mktemp("preview") / "pattern.mp4", 12)
 
 
 def test_playing_across_cuts_keeps_a_picture_and_skips_every_cut(app, backend_service, moving_picture, open_media):
@@ -55,12 +54,14 @@ def test_playing_across_cuts_keeps_a_picture_and_skips_every_cut(app, backend_se
 
     seen = app.execute_async(PLAY_AND_WATCH, 9.0)
     assert isinstance(seen, list), seen
-    positions = [p for p, _, _ in seen]
+    positions = [p for p, _, _, _ in seen]
     assert max(positions) >= 9.0, "playback reached the end of the watched span"
     # A frame may show the playhead just past a cut's start; the check of that frame moves it on.
     inside = [next((cut for cut in CUTS if cut[0] <= p < cut[1]), None) for p in positions]
     resting = [cut for cut, after in pairwise(inside) if cut and cut == after]
     assert resting == [], "playback never rests inside a cut"
-    darkest = min(b for _, b, _ in seen)
+    darkest = min(b for _, b, _, _ in seen)
     assert darkest > 30, f"the picture never goes black (darkest frame {darkest:.0f})"
-    assert len({shown for _, _, shown in seen}) == 2, "the cuts are crossed by showing the element waiting past them"
+    assert len({shown for _, _, shown, _ in seen}) == 2, "the cuts are crossed by showing the element waiting past them"
+    # The waiting element is hidden, as painting it under the shown one would double the cost of every frame.
+    assert all(visible == [shown] for _, _, shown, visible in seen), "only the shown element is on screen"

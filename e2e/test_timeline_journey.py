@@ -45,8 +45,8 @@ def overview_pixel(app, x: float) -> list[int]:
 def shown(app) -> bool:
     """Whether the overview and the detail strip are there and laid out."""
     return app.execute(
-        "const sized = (selector) => [...document.querySelectorAll(selector)].filter((c) => c.clientWidth > 0).length === 2;"
-        "return sized('.timeline-overview-canvas') && sized('.timeline-canvas')"
+        "const sized = (selector) => [...document.querySelectorAll(selector)].filter((c) => c.clientWidth > 0).length;"
+        "return sized('.timeline-overview-canvas') === 2 && sized('.timeline-canvas') === 1 && sized('.timeline-overlay') === 1"
     )
 
 

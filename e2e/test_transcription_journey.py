@@ -4,6 +4,7 @@ review and walked with the keys."""
 
 import pytest
 
+from engine.speech.models import DEFAULT
 from generated_media import probe_duration, speech_with_pauses
 from reading import SPOKEN, reading_file, spoken_text, workers
 from recorded_speech import DATA
@@ -28,7 +29,9 @@ def shown_progress(app) -> tuple[float, str] | None:
 def test_progress_cancel_and_a_whole_transcript_on_resuming(app, backend_service, reading):
     click_text(app, "button", "Open File")
     answer_file_dialog("Open File", str(reading))
-    progress, status = wait_for(lambda: (shown := shown_progress(app)) and shown[0] > 0 and shown, timeout=300,
+    # A session's first transcription may fetch and convert the model first, with a progress of its own.
+    progress, status = wait_for(lambda: (shown := shown_progress(app)) and shown[0] > 0
+                                and shown[1].startswith("Transcribing audio") and shown, timeout=300,
                                 what=lambda: f"progress of the transcription; the page shows {shown_progress(app)}, "
                                              f"{state(app, 'isTranscribing', 'transcriptionStatus', 'words')}")
     assert 0 < progress < 100 and status.startswith("Transcribing audio... ") and "elapsed" in status
@@ -47,7 +50,7 @@ def test_progress_cancel_and_a_whole_transcript_on_resuming(app, backend_service
                     what="the whole transcript")
     for expected in SPOKEN:
         assert expected in spoken_text(done)
-    assert state(app, "transcriptionModel")["transcriptionModel"] == "base"
+    assert state(app, "transcriptionModel")["transcriptionModel"] == DEFAULT
 
 
 def phrase_words(phrases: list[str], pauses: list[tuple[float, float]], duration: float) -> list[dict]:

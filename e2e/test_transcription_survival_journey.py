@@ -1,7 +1,7 @@
 """A transcription outlives what happens to the window: Discard and Resume after Cancel, a reload of the
-page mid-run that finds the running job again (one worker, the whole transcript), a run killed with the
-app and the service that is offered again when the file is opened, and work given up with "Don't Save"
-that is not offered for recovery."""
+page mid-run, or of its killed web process, that finds the running job again (one worker, the whole
+transcript), a run killed with the app and the service that is offered again when the file is opened, and
+work given up with "Don't Save" that is not offered for recovery."""
 
 import json
 import math
@@ -13,10 +13,12 @@ from pathlib import Path
 
 import pytest
 
+from engine.speech.models import DEFAULT
 from reading import SPOKEN, reading_file, spoken_text, workers
 from recorded_speech import DATA
 from service.address import ADDRESS_VARIABLE
 from service_http import get
+from test_support.process_usage import web_processes
 from test_support.services import running
 from ui import answer_file_dialog, click_text, dialog, state, wait_for
 from webdriver import WebDriverError
@@ -64,17 +66,22 @@ def whole_transcript(app) -> list[dict]:
 
 
 def kept(service_url: str, path: Path) -> float:
-    return get(service_url, "/transcribe/checkpoint", file_path=str(path), model="base").json()["progress"]
+    return get(service_url, "/transcribe/checkpoint", file_path=str(path), model=DEFAULT).json()["progress"]
+
+
+def words_so_far(app) -> str:
+    return app.execute("return document.querySelector('.transcribing-words')?.textContent ?? ''")
 
 
 def test_discard_starts_over_and_resume_finishes(app, backend_service, fresh):
     open_file(app, fresh)
-    wait_for(lambda: transcribing_with_progress(app), timeout=600, what="progress of the transcription")
+    # Progress may show before the first piece's words, which come once they are aligned.
+    wait_for(lambda: transcribing_with_progress(app) and words_so_far(app), timeout=600, what="the first words of the transcription")
     click_text(app, "button", "Cancel")
     wait_for(lambda: "Transcription cancelled" in pane(app), what="the cancelled run in the pane")
     assert buttons(app) == ["Resume", "Discard"]
     # The words recognised so far stay in sight.
-    assert app.execute("return document.querySelector('.transcribing-words')?.textContent ?? ''")
+    assert words_so_far(app)
     assert 0 < kept(backend_service, fresh) < 100
 
     click_text(app, "button", "Discard")
@@ -116,6 +123,31 @@ def test_a_reloaded_page_shows_the_running_transcription_again(app, backend_serv
     wait_for(lambda: "Cancel" in buttons(app), what="the progress and Cancel after opening again")
     assert len(workers(fresh)) == 1
     whole_transcript(app)
+
+
+def test_a_page_whose_web_process_died_takes_up_the_running_transcription(app, backend_service, fresh, app_home):
+    """As after a crash: the driver's session ends with the page, so the page reloaded by the host is read
+    from what it writes, its autosave, which holds the whole transcript once it followed the job to its end."""
+    autosave = Path(app_home["XDG_DATA_HOME"]) / "com.quillcut.app" / "autosave.json"
+    open_file(app, fresh)
+    wait_for(lambda: state(app, "isTranscribing")["isTranscribing"] and workers(fresh), timeout=120, what="the transcription to run")
+    (web,) = web_processes()
+    os.kill(web, signal.SIGKILL)
+    counted = []
+
+    def saved_transcript() -> list[dict] | None:
+        counted.append(len(workers(fresh)))
+        try:
+            saved = json.loads(autosave.read_text())
+        except (OSError, ValueError):
+            return None
+        return saved["words"] if saved.get("videoPath") == str(fresh) and saved.get("words") else None
+
+    words = wait_for(saved_transcript, timeout=600, what="the reloaded page's autosave with the transcript")
+    for expected in SPOKEN:
+        assert expected in spoken_text(words)
+    assert max(counted) == 1
+    assert len(web_processes()) == 1 and web_processes() != [web]
 
 
 def test_an_interrupted_run_is_offered_again_and_finishes(launch_app, app_home, fresh, monkeypatch):

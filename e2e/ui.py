@@ -108,43 +108,62 @@ def _typed_location(window: str) -> str:
         return ""
 
 
-def answer_file_dialog(title: str, path: str, timeout: float = 60) -> None:
-    """Types a full path into the native file dialog named `title` and accepts it once it reads back right.
+def _focused_dialog(title: str, timeout: float) -> str:
+    """The native dialog named `title` once it has the input focus.
 
-    Under load a dialog can be mapped before it takes the keyboard, and keys sent before then are lost:
-    the path is typed only once the dialog has the input focus, and typed again until the field holds it.
+    Under load a dialog can be mapped before it takes the keyboard, and keys sent before then are lost.
     """
-    window = wait_for(
-        lambda: _xdotool("search", "--name", f"^{title}$").split(),
-        timeout,
-        what=f"the '{title}' dialog",
-    )[0]
+    window = wait_for(lambda: _xdotool("search", "--name", f"^{title}$").split(), timeout, what=f"the '{title}' dialog")[0]
 
     def focused() -> bool:
         _xdotool("windowfocus", "--sync", window)
         return _xdotool("getwindowfocus") == window
 
     wait_for(focused, timeout, what=f"the '{title}' dialog to take the keyboard")
+    return window
+
+
+def _type_location(window: str, title: str, path: str, timeout: float, keys_after: tuple[str, ...] = ()) -> None:
+    """Types a full path into the dialog's location field, then the keys, again until the field holds it."""
     deadline = time.monotonic() + timeout
     while True:
         _xdotool("key", "--window", window, "ctrl+l")
         _xdotool("key", "--window", window, "ctrl+a")
         _xdotool("type", "--window", window, "--delay", "5", path)
+        if keys_after:
+            _xdotool("key", "--window", window, *keys_after)
         if _typed_location(window) == path:
-            break
+            return
         if time.monotonic() > deadline:
             raise AssertionError(f"the '{title}' dialog never held the typed path {path!r}")
-    # Return may come while the dialog still reads the typed folder, and then it is lost: pressed
-    # again until the dialog has gone.
+
+
+def _press_until_gone(window: str, title: str, keys: tuple[str, ...], timeout: float) -> None:
+    """Presses the keys until the dialog has gone: they may come while it still reads the typed folder, and be lost."""
     deadline = time.monotonic() + timeout
     while True:
-        _xdotool("key", "--window", window, "End", "Return")
+        _xdotool("key", "--window", window, *keys)
         try:
             wait_for(lambda: window not in _xdotool("search", "--name", f"^{title}$").split(), timeout=3, every=0.1)
             return
         except AssertionError:
             if time.monotonic() > deadline:
-                raise AssertionError(f"the '{title}' dialog would not accept {path!r}") from None
+                raise AssertionError(f"the '{title}' dialog would not accept what was typed") from None
+
+
+def answer_file_dialog(title: str, path: str, timeout: float = 60) -> None:
+    """Types a full path into the native file dialog named `title` and accepts it once it reads back right."""
+    window = _focused_dialog(title, timeout)
+    _type_location(window, title, path, timeout)
+    _press_until_gone(window, title, ("End", "Return"), timeout)
+
+
+def answer_folder_dialog(title: str, folder: str, timeout: float = 60) -> None:
+    """Types a folder's full path into the native folder dialog named `title` and chooses it. The dialog
+    offers the rest of a folder's name as selected text while it is typed, which is deleted first."""
+    window = _focused_dialog(title, timeout)
+    _type_location(window, title, folder, timeout, keys_after=("Delete",))
+    _press_until_gone(window, title, ("End", "Return"), timeout)
 
 
 def state(app: Session, *fields: str):
@@ -155,3 +174,7 @@ def state(app: Session, *fields: str):
             list(fields),
         )
     )
+
+
+# Whether the timeline shows its waveform and the overlay that takes the pointer.
+TIMELINE_SHOWN = "return Boolean(document.querySelector('.timeline-canvas') && document.querySelector('.timeline-overlay'))"

@@ -1,5 +1,6 @@
 """Starting real servers for tests: a free loopback port, and waiting until one answers."""
 
+import os
 import socket
 import subprocess
 import time
@@ -14,6 +15,11 @@ def free_port() -> int:
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
+
+
+def written(log: BinaryIO) -> str:
+    """What a log file holds so far, read where it stands, without moving the offset its writers write at."""
+    return os.pread(log.fileno(), os.fstat(log.fileno()).st_size, 0).decode(errors="replace")
 
 
 def wait_until_answers(url: str, process: subprocess.Popen, timeout: float = 20, log: BinaryIO | None = None) -> None:

@@ -5,8 +5,7 @@ makes a random token at each start."""
 import os
 
 from service.address import TOKEN_VARIABLE
-
-HEADER = "X-Quillcut-Token"
+from service.guard import TOKEN_HEADER as HEADER
 
 TOKEN = os.environ.setdefault(TOKEN_VARIABLE, "quillcut-tests-only")
 

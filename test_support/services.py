@@ -6,7 +6,7 @@ import os
 import socket
 import subprocess
 import sys
-from collections.abc import Iterator
+from collections.abc import Iterator, Sequence
 from contextlib import contextmanager
 from pathlib import Path
 from typing import BinaryIO
@@ -17,12 +17,15 @@ from test_support.processes import wait_until_answers
 BACKEND = Path(__file__).resolve().parents[1] / "backend"
 
 
-def start_service(env: dict[str, str], output: BinaryIO, listener: socket.socket | None = None) -> tuple[subprocess.Popen, str]:
+def start_service(env: dict[str, str], output: BinaryIO, listener: socket.socket | None = None,
+                  prefix: Sequence[str] = ()) -> tuple[subprocess.Popen, str]:
     """Starts a service on `listener` (else on a free port) and returns it once it answers, with its
-    address; what it prints goes to `output`, which a failure to answer quotes."""
+    address; what it prints goes to `output`, which a failure to answer quotes. `prefix` is a
+    command that runs the service, such as one limiting the processors it may use."""
     with listener or listening_socket(0) as held:
         address = address_of(held)
-        process = subprocess.Popen([sys.executable, "-m", "service", "--fd", str(held.fileno())], pass_fds=(held.fileno(),),
+        process = subprocess.Popen([*prefix, sys.executable, "-m", "service", "--fd", str(held.fileno())],
+                                   pass_fds=(held.fileno(),),
                                    env={**os.environ, "PYTHONPATH": str(BACKEND), **env},
                                    stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
     wait_until_answers(f"{address}/health", process, timeout=60, log=output)
@@ -51,9 +54,10 @@ def unserved_port() -> socket.socket:
 
 
 @contextmanager
-def running(env: dict[str, str], output: BinaryIO, listener: socket.socket | None = None) -> Iterator[tuple[subprocess.Popen, str]]:
+def running(env: dict[str, str], output: BinaryIO, listener: socket.socket | None = None,
+            prefix: Sequence[str] = ()) -> Iterator[tuple[subprocess.Popen, str]]:
     """A started service for the length of the block, stopped at its end."""
-    process, address = start_service(env, output, listener)
+    process, address = start_service(env, output, listener, prefix)
     try:
         yield process, address
     finally:

@@ -15,7 +15,7 @@ from batch.runner import run_local, run_on_cluster
 from engine.base.errors import EngineError
 from engine.edit.silence_trim import TrimSettings
 from engine.export.formats import FORMATS, RESOLUTIONS
-from engine.speech.models import MODEL_REPOS
+from engine.speech.models import CATALOGUE, DEFAULT
 
 LOUDNESS_TARGETS = (-14, -16, -23, -11, -9)
 STOPPED_EXIT = 130
@@ -36,7 +36,8 @@ def _parser() -> argparse.ArgumentParser:
                      help="files worked on at once in the local process pool (default: %(default)s)")
     run.add_argument("--cluster", metavar="ADDRESS", help="run each file as a task on this Dask scheduler, e.g. tcp://host:8786")
     steps = parser.add_argument_group("transcription")
-    steps.add_argument("--model", default="base", choices=list(MODEL_REPOS), help="recognition model (default: %(default)s)")
+    steps.add_argument("--model", default=DEFAULT, choices=[model.name for model in CATALOGUE],
+                       help="recognition model (default: %(default)s)")
     steps.add_argument("--language", help="language code of the speech, such as en; detected when not given")
     trim = parser.add_argument_group("pause trimming (the silence panel's settings)")
     trim.add_argument("--trim-pauses", action="store_true", help="cut the pauses")

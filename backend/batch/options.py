@@ -6,6 +6,7 @@ from dataclasses import asdict, dataclass
 
 from engine.edit.silence_trim import TrimSettings
 from engine.export.formats import DEFAULT_FORMAT
+from engine.speech.models import DEFAULT
 
 
 @dataclass(frozen=True)
@@ -24,7 +25,7 @@ class ExportOptions:
 
 @dataclass(frozen=True)
 class BatchOptions:
-    model: str = "base"
+    model: str = DEFAULT
     """The recognition model."""
     language: str | None = None
     """The spoken language's code; None detects it."""

@@ -17,8 +17,7 @@ from pathlib import Path, PurePosixPath
 from batch.options import BatchOptions
 from batch.transcription import transcribe
 from engine.ai import filler_rules
-from engine.audio.analysis import analyse, load_levels
-from engine.audio.silence import pauses
+from engine.audio.analysis import find_pauses
 from engine.base.errors import EngineError
 from engine.edit.project_file import EXTENSION, Project, TrimGroup, all_cuts, write_project
 from engine.edit.silence_trim import trim_cuts
@@ -94,8 +93,7 @@ def _edit(task: FileTask, transcript: dict, duration: float, report: Report) -> 
     groups: tuple[TrimGroup, ...] = ()
     if options.trim:
         report("Finding pauses", 0.6)
-        levels = load_levels(analyse(task.source.absolute()).levels_path)
-        found = tuple(pauses(levels, options.trim.min_silence_ms, options.trim.silence_db))
+        found = tuple(find_pauses(task.source.absolute(), options.trim.min_silence_ms, options.trim.silence_db))
         groups = (TrimGroup(found, options.trim, tuple(trim_cuts(found, options.trim, duration))),)
     fillers = []
     if options.remove_fillers:

@@ -24,34 +24,45 @@ POLL_SECONDS = 0.2
 
 # Set by the batch on Ctrl+C: files a worker has already taken from the pool's queue are not begun.
 _stopping: Any = None
+# Set in a worker by a Ctrl+C that reached it, which may be before the batch itself has set `_stopping`.
+_interrupted = False
 
 
 def _start_worker(channel: Any, stopping: Any) -> None:
     global _stopping
-    # Between files a worker leaves Ctrl+C to the batch, which then stops the pool in order.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGINT, _note_interrupt)
     start_local_worker(channel)
     _stopping = stopping
+
+
+def _note_interrupt(signum: int, frame: Any) -> None:
+    # Between files a worker only takes note; the batch stops the pool in order.
+    global _interrupted
+    _interrupted = True
 
 
 def _stop_once(signum: int, frame: Any) -> None:
     # Ctrl+C reaches a worker from the terminal and from the batch itself: the second must not
     # interrupt the clean-up the first started.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    _note_interrupt(signum, frame)
+    signal.signal(signal.SIGINT, _note_interrupt)
     raise KeyboardInterrupt
 
 
 def _local_task(task: FileTask) -> Outcome:
-    if _stopping.is_set():
-        return Outcome(str(task.name), "stopped", "not started")
     # While a file is at work, Ctrl+C stops it (and the ffmpeg it runs) so its work folder is removed.
+    # The handler is set before the look at whether to begin, so no Ctrl+C can slip in between.
     signal.signal(signal.SIGINT, _stop_once)
+    begun = False
     try:
+        if _interrupted or _stopping.is_set():
+            return Outcome(str(task.name), "stopped", "not started")
+        begun = True
         return process(task, LocalReporter(str(task.name)))
     except KeyboardInterrupt:
-        return Outcome(str(task.name), "stopped", "stopped by Ctrl+C")
+        return Outcome(str(task.name), "stopped", "stopped by Ctrl+C" if begun else "not started")
     finally:
-        signal.signal(signal.SIGINT, signal.SIG_IGN)
+        signal.signal(signal.SIGINT, _note_interrupt)
 
 
 def _watch(futures: dict[Any, FileTask], drain: Callable[[], list], board: Board) -> list[Outcome]:
@@ -95,19 +106,20 @@ def run_local(tasks: Sequence[FileTask], workers: int, board: Board) -> list[Out
             return events
 
     pool = ProcessPoolExecutor(max_workers=workers, mp_context=context, initializer=_start_worker, initargs=(channel, stopping))
-    futures = {pool.submit(_local_task, task): task for task in tasks}
-    outcomes: list[Outcome] = []
+    futures: dict[Any, FileTask] = {}
     try:
-        outcomes = _watch(futures, drain, board)
+        for task in tasks:
+            futures[pool.submit(_local_task, task)] = task
+        return _watch(futures, drain, board)
     except KeyboardInterrupt:
         stopping.set()
         for worker in multiprocessing.active_children():
             os.kill(worker.pid, signal.SIGINT)
         pool.shutdown(wait=True, cancel_futures=True)
-        return _stopped(futures, lambda future: future.done() and not future.cancelled())
+        unsent = [Outcome(str(task.name), "stopped", "not started") for task in tasks[len(futures):]]
+        return _stopped(futures, lambda future: future.done() and not future.cancelled()) + unsent
     finally:
         pool.shutdown(wait=True, cancel_futures=True)
-    return outcomes
 
 
 def run_on_cluster(tasks: Sequence[FileTask], address: Any, board: Board) -> list[Outcome]:

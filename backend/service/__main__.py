@@ -2,29 +2,41 @@
 
 With neither option it takes the default port when that is free, else any free one; `--fd` serves on
 a socket its starter has already bound and listens on (the editor's launcher, the tests). Either
-way it prints the address it serves on.
+way it prints the address it serves on. `kill -USR1 PID` writes where each of its threads is to its
+log, for a service that seems stuck.
 """
 
 import argparse
+import faulthandler
 import os
 import secrets
+import signal
 import socket
+import sys
 
 import uvicorn
+from uvicorn.config import LOGGING_CONFIG
 
-from engine.media.ffmpeg import stop_everything
 from service.address import ADDRESS_VARIABLE, TOKEN_VARIABLE, address_of, listening_socket
 from service.app import create_app
+from service.stopping import Stopping
+from service.token_redaction import redacted_logging
 
-# Seconds a stopping service waits for open requests; its exports are ended at once, so little is needed.
+# Seconds a stopping service waits for open requests; its exports are ended at once, so little is
+# needed, and the whole stop must end well within STOP_BOUND_SECONDS.
 STOP_GRACE_SECONDS = 2
 
 
 class Server(uvicorn.Server):
-    """Ends the running exports' ffmpeg as soon as the stop is asked for, not after they finish (issue 19)."""
+    """Ends the running exports' ffmpeg as soon as the stop is asked for, not after they finish, and
+    ends the process should the stop not be done within its bound."""
+
+    def __init__(self, config: uvicorn.Config, stopping: Stopping) -> None:
+        super().__init__(config)
+        self._stopping = stopping
 
     def handle_exit(self, sig, frame) -> None:
-        stop_everything("The export was stopped: the service is stopping")
+        self._stopping.ask()
         super().handle_exit(sig, frame)
 
 
@@ -50,8 +62,11 @@ def main() -> None:
               flush=True)
     print(f"The processing service listens at {address}", flush=True)
     config = uvicorn.Config(create_app(token), host=listener.getsockname()[0], port=listener.getsockname()[1],
-                            log_level="info", timeout_graceful_shutdown=STOP_GRACE_SECONDS)
-    Server(config).run(sockets=[listener])
+                            log_level="info", log_config=redacted_logging(LOGGING_CONFIG),
+                            timeout_graceful_shutdown=STOP_GRACE_SECONDS)
+    log = sys.stderr.fileno()
+    faulthandler.register(signal.SIGUSR1, file=log, all_threads=True)
+    Server(config, Stopping(log)).run(sockets=[listener])
 
 
 if __name__ == "__main__":

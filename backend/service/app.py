@@ -14,8 +14,9 @@ from service.answer_model import AnswerModel
 from service.dependencies import ServiceState
 from service.errors import install_error_handlers
 from service.guard import TOKEN_HEADER, RequestGuard
-from service.routes import ai, audio, export, files, transcription
+from service.routes import ai, audio, export, files, language_models, transcription
 from service.schema_enums import publishing_enums
+from service.stopping import STOPPING
 
 # The editor's documents are served under this origin; no other page may read the service's answers.
 EDITOR_ORIGIN = "quillcut://app"
@@ -39,9 +40,10 @@ async def _lifetime(app: FastAPI) -> AsyncIterator[None]:
     # ends its ffmpeg first, then removes its own.
     _clear_unfinished_outputs()
     yield
-    stop_everything("The service is stopping")
+    stop_everything(STOPPING)
     # A job's process would otherwise outlive the service and hold the processor for nobody.
     app.state.service.transcription_jobs.cancel_all()
+    app.state.service.model_jobs.cancel_all()
     _clear_unfinished_outputs()
 
 
@@ -54,7 +56,7 @@ def create_app(token: str, state: ServiceState | None = None) -> FastAPI:
     app.add_middleware(
         CORSMiddleware,
         allow_origins=[EDITOR_ORIGIN],
-        allow_methods=["GET", "POST"],
+        allow_methods=["GET", "HEAD", "POST"],
         allow_headers=["Content-Type", "Range", TOKEN_HEADER],
         expose_headers=["Content-Range", "Accept-Ranges", "Content-Length"],
     )
@@ -66,7 +68,7 @@ def create_app(token: str, state: ServiceState | None = None) -> FastAPI:
     def health() -> Health:
         return Health(status="ok")
 
-    for router in (files.router, audio.router, ai.router, transcription.router, export.router):
+    for router in (files.router, audio.router, ai.router, language_models.router, transcription.router, export.router):
         app.include_router(router)
     app.openapi = publishing_enums(app.openapi)
     return app

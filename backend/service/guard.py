@@ -3,7 +3,7 @@
 Any page in the user's browser can send requests to 127.0.0.1. A DNS-rebound page reaches us
 under a foreign Host name, a cross-site page carries its own Origin, and a page may send form or
 plain-text POSTs without a preflight. Any program of any user on the machine can connect too, so
-every request must also carry the access token made for this run of the service (issue 19): in
+every request must also carry the access token made for this run of the service: in
 a header, or, for the media element that can only be given an address, in the query. Each of
 these is refused before any route runs.
 """

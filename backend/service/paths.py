@@ -1,7 +1,7 @@
 """Checks on the file paths that requests name: absolute, sound, regular files, never an export's own input.
 
 Every problem with a path is a 4xx with a sentence; none may reach the system calls as a raw
-failure, which would answer 500 with a traceback (issue 19).
+failure, which would answer 500 with a traceback.
 """
 
 import errno

@@ -14,6 +14,7 @@ from pydantic import TypeAdapter
 from engine.edit.zone_kinds import ZONE_KINDS
 from engine.export.formats import AUDIO_FORMATS, FORMATS
 from engine.media.kinds import AUDIO_EXTENSIONS, VIDEO_EXTENSIONS
+from engine.speech.models import DEFAULT as DEFAULT_RECOGNITION_MODEL
 
 
 def _enum(name: str, values: Iterable[str], description: str) -> type[StrEnum]:
@@ -31,7 +32,10 @@ ZoneKind = _enum("ZoneKind", ZONE_KINDS,
                  "The kinds of zone an edit marks: a cut leaves its span out, a mute silences it, a gain changes its level "
                  "and a speed plays it faster or slower.")
 
-_UNREQUESTED = (AudioExportFormat, AudioExtension, VideoExtension, ZoneKind)
+DefaultRecognitionModel = _enum("DefaultRecognitionModel", [DEFAULT_RECOGNITION_MODEL],
+                                "The recognition model a transcription uses until the user chooses another.")
+
+_UNREQUESTED = (AudioExportFormat, AudioExtension, VideoExtension, ZoneKind, DefaultRecognitionModel)
 
 
 def publishing_enums(openapi: Callable[[], dict[str, Any]]) -> Callable[[], dict[str, Any]]:

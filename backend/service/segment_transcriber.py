@@ -5,16 +5,17 @@ import threading
 from pathlib import Path
 from typing import Any
 
+from engine.speech.models import DEFAULT
+
 # The request names no model; the editor's default is used unless the service is told otherwise.
 MODEL_VARIABLE = "QUILLCUT_SEGMENT_MODEL"
-DEFAULT_MODEL = "base"
 
 
 class SegmentTranscriber:
     """One model in memory serves one transcription at a time; parallel runs would only compete for the CPU."""
 
     def __init__(self, model: str | None = None) -> None:
-        self.model = model or os.environ.get(MODEL_VARIABLE, DEFAULT_MODEL)
+        self.model = model or os.environ.get(MODEL_VARIABLE, DEFAULT)
         self._one_at_a_time = threading.Lock()
 
     def words(self, media: Path, start: float, end: float) -> list[dict[str, Any]]:

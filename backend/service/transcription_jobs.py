@@ -12,9 +12,6 @@ second process on the same work.
 import itertools
 import json
 import os
-import subprocess
-import sys
-import tempfile
 import threading
 import time
 from pathlib import Path
@@ -22,11 +19,11 @@ from typing import Any
 
 from engine.speech.checkpoints import Checkpoints, default_folder
 from engine.speech.transcription import checkpoint_key, finished_share
+from service.script_process import ScriptProcess
 
 SCRIPT = Path(__file__).resolve().parents[2] / "transcribe.py"
 KEPT_JOBS = 8
 """Finished jobs kept for their callers to read; older ones are forgotten."""
-_STOP_WAIT = 1.5
 
 
 class TranscriptionJob:
@@ -36,48 +33,31 @@ class TranscriptionJob:
         self.stage = "loading"
         self.words: list[dict[str, Any]] = []
         self.done = self.duration = 0.0
+        self._step: tuple[int, int] = (0, 0)
+        """Done and in all of fetching or converting the model."""
         self.result: dict[str, Any] | None = None
         self.error = ""
         self._lock = threading.Lock()
         self._first: tuple[float, float] | None = None
-        self._output = tempfile.TemporaryFile()
-        self._errors = tempfile.TemporaryFile()
-        read, write = os.pipe()
-        try:
-            self._process = subprocess.Popen(
-                [sys.executable, str(SCRIPT), str(media), model, language or "null"],
-                env={**os.environ, "QUILLCUT_PROGRESS_FD": str(write)}, pass_fds=(write,),
-                stdin=subprocess.DEVNULL, stdout=self._output, stderr=self._errors,
-            )
-        finally:
-            os.close(write)
-        threading.Thread(target=self._follow, args=(read,), daemon=True).start()
+        self._process = ScriptProcess([str(SCRIPT), str(media), model, language or "null"], self._take, self._ended)
 
-    def _follow(self, descriptor: int) -> None:
-        with os.fdopen(descriptor, encoding="utf-8") as lines:
-            for line in lines:
-                try:
-                    self._take(json.loads(line))
-                except (ValueError, KeyError, TypeError):
-                    continue
-        code = self._process.wait()
+    def _ended(self, code: int, output: str, errors: str) -> None:
         with self._lock:
             if self.stage == "cancelled":
                 return
-            self._output.seek(0)
-            self._errors.seek(0)
             if code == 0:
-                self.result, self.stage = json.loads(self._output.read()), "done"
+                self.result, self.stage = json.loads(output), "done"
             else:
-                reason = self._errors.read().decode("utf-8", "replace").strip()
-                self.error, self.stage = reason or f"The transcription stopped with exit status {code}", "failed"
+                self.error, self.stage = errors.strip() or f"The transcription stopped with exit status {code}", "failed"
 
     def _take(self, line: dict[str, Any]) -> None:
         with self._lock:
             if self.stage == "cancelled":
                 return
             self.stage = line["stage"]
-            if self.stage == "transcribing":
+            if self.stage in ("downloading", "converting"):
+                self._step = (int(line["done"]), int(line["total"]))
+            elif self.stage == "transcribing":
                 self.done, self.duration = float(line["done"]), float(line["duration"])
                 self.words.extend(line["words"])
                 if self._first is None:
@@ -95,6 +75,9 @@ class TranscriptionJob:
         return round((time.monotonic() - since) * (1 - self.fraction()) / gained, 1) if gained > 0 else None
 
     def _progress(self) -> float:
+        if self.stage in ("downloading", "converting"):
+            done, total = self._step
+            return round(100 * done / total, 1) if total > 0 else 0.0
         return round(self.fraction() * 100 if self.stage != "done" else 100.0, 1)
 
     def summary(self) -> dict[str, Any]:
@@ -120,12 +103,7 @@ class TranscriptionJob:
             if self.stage in ("done", "failed", "cancelled"):
                 return
             self.stage = "cancelled"
-        self._process.terminate()
-        try:
-            self._process.wait(_STOP_WAIT)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
+        self._process.stop()
 
     @property
     def finished(self) -> bool:

@@ -45,6 +45,13 @@ def ffmpeg(*args: str) -> None:
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
 
 
+def picture_and_tone(path: Path, seconds: float, size: str = "320x180") -> Path:
+    """A moving test picture over a tone, as H.264 and AAC, which the player plays."""
+    ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={size}:r=25:d={seconds}", "-f", "lavfi", "-i", f"sine=f=440:d={seconds}",
+           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", str(path))
+    return path
+
+
 def probe_duration(path: Path, stream: str = "format") -> float:
     """Duration of the whole file, or of its first stream of a kind ("v:0", "a:0")."""
     entry = ["-show_entries", "format=duration"] if stream == "format" else ["-select_streams", stream, "-show_entries", "stream=duration"]

@@ -13,7 +13,9 @@ from generated_media import write_wav
 DATA = Path("/usr/share/pocketsphinx/test/data")
 RATE = 16000
 _FRAME = 0.01
-_PARTING = 0.1
+# Read speech holds silences of up to about 0.15 s inside words (a stop's closure before a syllable), so
+# only longer ones part stretches that begin and end with whole words.
+_PARTING = 0.15
 # How far over a recording's noise its quietest speech (a breath before a word, a fading tail) rises.
 _ONSET_DB = 6.0
 
@@ -27,10 +29,11 @@ def _transcripts(listing: Path) -> dict[str, str]:
     return found
 
 
-def recordings() -> list[tuple[Path, str]]:
-    """Each recording with what is said in it, in lower case without punctuation."""
+def recordings(folders: tuple[str, ...] = ("cards", "librivox")) -> list[tuple[Path, str]]:
+    """Each recording with what is said in it, in lower case without punctuation: spoken card names
+    ("cards") and sentences read from a novel ("librivox")."""
     found = []
-    for folder in ("cards", "librivox"):
+    for folder in folders:
         texts = _transcripts(DATA / folder / ("cards.transcription" if folder == "cards" else "transcription"))
         found += [(DATA / folder / f"{name}.wav", text) for name, text in sorted(texts.items())]
     return found
@@ -43,7 +46,7 @@ def samples(path: Path) -> np.ndarray:
 
 
 def islands(audio: np.ndarray) -> list[np.ndarray]:
-    """The stretches of sound of a recording that pauses of at least 0.1 s part.
+    """The stretches of sound of a recording that pauses of at least 0.15 s part.
 
     Each is cut where its sound rises out of the recording's own noise and sinks back into it,
     which takes in the quiet onsets and tails that lie below the level of speech.
@@ -69,14 +72,15 @@ def islands(audio: np.ndarray) -> list[np.ndarray]:
     return found
 
 
-def placed(path: Path, noise_db: float = -65.0) -> tuple[Path, list[tuple[float, float]], str]:
-    """Every stretch of every recording placed at known times, parted by 0.5 to 1.1 s of low noise.
+def placed(path: Path, noise_db: float = -65.0,
+           folders: tuple[str, ...] = ("cards", "librivox")) -> tuple[Path, list[tuple[float, float]], str]:
+    """Every stretch of every recording (of `folders`) placed at known times, parted by 0.5 to 1.1 s of low noise.
 
     Answers the file, each stretch's true (start, end) in seconds, and the words said in the file.
     """
     generator = np.random.default_rng(7)
     pieces, truths, position, texts = [], [], 0, []
-    for recording, text in recordings():
+    for recording, text in recordings(folders):
         texts.append(text)
         for island in islands(samples(recording)):
             gap = round(generator.uniform(0.5, 1.1) * RATE)
@@ -89,8 +93,25 @@ def placed(path: Path, noise_db: float = -65.0) -> tuple[Path, list[tuple[float,
     return write_wav(path, np.clip(audio * 32767, -32768, 32767), RATE), truths, " ".join(texts)
 
 
+# What a recogniser writes in figures or short, as the transcripts spell it out.
+_SPELLED = {"mr": "mister", "mrs": "missus", "dr": "doctor", **{str(n): word for n, word in enumerate(
+    "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen "
+    "eighteen nineteen twenty".split())}}
+
+
+def in_turn(path: Path, folders: tuple[str, ...], rounds: int = 1, pauses: tuple[float, float] = (0.4, 3.0)) -> tuple[Path, float, str]:
+    """The recordings of `folders` whole, read in turn `rounds` times, parted by `pauses` (shortest, longest)
+    seconds of silence, as one file; answers it, its length in seconds and the words said in it."""
+    generator = np.random.default_rng(7)
+    taken = recordings(folders) * rounds
+    audio = np.concatenate([part for recording, _ in taken
+                            for part in (samples(recording), np.zeros(round(generator.uniform(*pauses) * RATE), dtype=np.float32))])
+    return write_wav(path, np.clip(audio * 32767, -32768, 32767), RATE), len(audio) / RATE, " ".join(text for _, text in taken)
+
+
 def plain_words(text: str) -> list[str]:
-    return re.sub(r"[^a-z' ]", " ", text.lower().replace("-", " ")).split()
+    words = re.sub(r"[^a-z0-9' ]", " ", text.lower().replace("-", " ")).split()
+    return [_SPELLED.get(word, word) for word in words]
 
 
 def word_error_rate(reference: str, hypothesis: str) -> float:
@@ -102,3 +123,20 @@ def word_error_rate(reference: str, hypothesis: str) -> float:
         for j, h in enumerate(hyp, 1):
             previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + (r != h))
     return row[-1] / max(1, len(ref))
+
+
+def recognised_talk(minutes: float, recognise) -> list[dict]:
+    """The transcript of `minutes` of the long talk (the recordings read in turn, round after round, parted
+    by pauses of 0.4 to 3 s): each recording recognised once by `recognise` (path to its words as records,
+    times from its start) and its words placed where the talk says it."""
+    from test_support.recorded_talk import LONGEST_PAUSE, SHORTEST_PAUSE
+
+    heard = [(len(samples(path)) / RATE, recognise(path)) for path, _ in recordings()]
+    generator = np.random.default_rng(7)
+    words, position, length = [], 0.0, minutes * 60
+    while position < length:
+        for duration, said in heard:
+            words += [{**w, "start": w["start"] + position, "end": w["end"] + position} for w in said
+                      if w["end"] + position <= length]
+            position += duration + generator.uniform(SHORTEST_PAUSE, LONGEST_PAUSE)
+    return words

@@ -2,10 +2,11 @@
 
 import http.client
 import json
+import socket
 import subprocess
 import tempfile
 import threading
-from collections.abc import Iterator
+from collections.abc import Iterator, Sequence
 from contextlib import contextmanager
 from dataclasses import dataclass
 from typing import Any
@@ -49,6 +50,26 @@ def call(base_url: str, method: str, path: str, body: bytes | None = None, heade
         connection.close()
 
 
+def send_unanswered(base_url: str, path: str, payload: Any) -> socket.socket:
+    """Posts the request and leaves the connection open with its answer unread: closing it drops the request."""
+    address = urlsplit(base_url)
+    body = json.dumps(payload).encode()
+    connection = socket.create_connection((address.hostname, address.port))
+    headers = {"Host": address.netloc, "Content-Type": "application/json", **token_header(), "Content-Length": len(body)}
+    connection.sendall(f"POST {path} HTTP/1.1\r\n".encode()
+                       + "".join(f"{name}: {value}\r\n" for name, value in headers.items()).encode() + b"\r\n" + body)
+    return connection
+
+
+def read_answer(connection: socket.socket) -> tuple[int, Any]:
+    """The status and JSON body of the answer on a connection from `send_unanswered`, read to its end."""
+    received = b""
+    while chunk := connection.recv(65536):
+        received += chunk
+    head, _, body = received.partition(b"\r\n\r\n")
+    return int(head.split()[1]), json.loads(body)
+
+
 def get(base_url: str, route: str, **query: str) -> Answer:
     text = "&".join(f"{name}={quote(value, safe='')}" for name, value in query.items())
     return call(base_url, "GET", f"{route}?{text}" if text else route)
@@ -72,9 +93,10 @@ def running_service(extra_env: dict[str, str]) -> Iterator[tuple[str, list[bytes
 
 
 @contextmanager
-def service_process(extra_env: dict[str, str]) -> Iterator[tuple[subprocess.Popen, str]]:
-    """A service process of a test's own, with extra environment; yields the process and its address."""
-    with tempfile.TemporaryFile() as log, running(extra_env, log) as (process, url):
+def service_process(extra_env: dict[str, str], prefix: Sequence[str] = ()) -> Iterator[tuple[subprocess.Popen, str]]:
+    """A service process of a test's own, with extra environment, run by the command `prefix` when
+    given; yields the process and its address."""
+    with tempfile.TemporaryFile() as log, running(extra_env, log, prefix=prefix) as (process, url):
         yield process, url
 
 

@@ -111,7 +111,7 @@ def test_no_failure_text_holds_the_key_however_it_was_pasted(server, pasted, pro
         (ProviderSettings("openai"), "OpenAI needs an API key"),
         (ProviderSettings("claude", api_key="  "), "Claude needs an API key"),
         (ProviderSettings("openai", api_key=KEY + "\nX-Injected: 1"), "The OpenAI API key holds characters that cannot be sent"),
-        (ProviderSettings("gemini"), "Unknown AI provider 'gemini'; use ollama, openai or claude"),
+        (ProviderSettings("gemini"), "Unknown AI provider 'gemini'; use local, ollama, openai or claude"),
         (ProviderSettings("ollama", base_url="file:///etc/passwd"), "The Ollama address must start with http:// or https://"),
     ],
 )

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 from engine.base.errors import EngineError
-from engine.export.background import Geometry, Replacement, geometry, mediapipe_available, replace_background
+from engine.export.background import Geometry, Replacement, geometry, replace_background, segmentation_missing
 from engine.media.ffmpeg import probe
 from generated_media import ffmpeg, probe_duration
 from script_runs import run_script
@@ -109,9 +109,11 @@ def test_geometry_is_the_upright_picture(tmp_path):
     assert geometry(turned) == Geometry(1080, 1920, "30000/1001")
 
 
-@pytest.mark.skipif(mediapipe_available(), reason="MediaPipe is installed here")
+@pytest.mark.skipif(segmentation_missing() is None, reason="MediaPipe is installed here")
 def test_script_says_mediapipe_is_missing(media, tmp_path):
-    assert json.loads(run_script(SCRIPT, "is_available").stdout) == {"available": False}
+    answer = json.loads(run_script(SCRIPT, "is_available").stdout)
+    assert answer == {"available": False, "reason": segmentation_missing()}
+    assert answer["reason"].startswith("Background removal needs MediaPipe, which is not installed")
     done = run_script(SCRIPT, "remove_background_on_export", str(media[0]), str(tmp_path / "out.mp4"), "blur", "null")
     assert (done.returncode, done.stdout) == (1, "")
     assert "Background removal needs MediaPipe, which is not installed" in done.stderr

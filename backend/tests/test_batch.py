@@ -17,7 +17,10 @@ from engine.edit.spans import Span, kept_spans
 from generated_media import probe_duration
 from test_support.waiting import wait_for
 
-BATCH = Path(__file__).resolve().parents[2] / ".venv" / "bin" / "quillcut-batch"
+BACKEND = Path(__file__).resolve().parents[1]
+BATCH = BACKEND.parent / ".venv" / "bin" / "quillcut-batch"
+# The command runs this tree's code, wherever the environment's installed copy points.
+ENVIRONMENT = {**os.environ, "PYTHONPATH": str(BACKEND)}
 TALKS = {"first": ["So we start now.", "The plan is ready."], "second": ["Hello there.", "This is the second talk."]}
 
 
@@ -28,7 +31,8 @@ def talks(tmp_path_factory):
 
 
 def _batch(*arguments, **options) -> subprocess.CompletedProcess:
-    return subprocess.run([str(BATCH), *map(str, arguments)], capture_output=True, text=True, timeout=600, **options)
+    return subprocess.run([str(BATCH), *map(str, arguments)], capture_output=True, text=True, timeout=600, env=ENVIRONMENT,
+                          **options)
 
 
 def _rows(stdout: str) -> dict[str, list[str]]:
@@ -112,7 +116,23 @@ def test_a_file_that_fails_late_leaves_its_earlier_outputs_as_they_were(talks, t
     assert not list((tmp_path / STATE_FOLDER).iterdir())
 
 
-def test_ctrl_c_stops_cleanly_and_a_rerun_finishes_the_rest(tmp_path):
+def _worker(batch: int) -> int:
+    """The batch's one worker process (its other child keeps track of shared resources)."""
+    def found() -> int | None:
+        for stat in Path("/proc").glob("[0-9]*/stat"):
+            try:
+                parent = int(stat.read_text().rsplit(")", 1)[1].split()[1])
+                command = (stat.parent / "cmdline").read_bytes()
+            except (OSError, IndexError, ValueError):
+                continue
+            if parent == batch and b"spawn_main" in command:
+                return int(stat.parent.name)
+        return None
+    return wait_for(found, what="the batch's worker")
+
+
+@pytest.mark.parametrize("interrupted", ["process group", "worker first"])
+def test_ctrl_c_stops_cleanly_begins_no_other_file_and_a_rerun_finishes_the_rest(tmp_path, interrupted):
     folder = tmp_path / "long talks"
     phrases = ["This is a longer recording.", "It goes on for a while.", "So that the batch is busy.", "And then it ends."]
     recordings(folder, {f"talk{n}": phrases for n in range(3)})
@@ -120,7 +140,7 @@ def test_ctrl_c_stops_cleanly_and_a_rerun_finishes_the_rest(tmp_path):
     output = tmp_path / "out"
     command = [str(BATCH), str(folder), "--output", str(output), "--model", "tiny.en", "--workers", "1", "--export", "wav"]
     # As a terminal does, Ctrl+C goes to the whole process group.
-    running = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    running = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True, env=ENVIRONMENT)
     seen, printed = bytearray(), bytearray()
 
     def read(stream, into: bytearray) -> None:
@@ -140,7 +160,12 @@ def test_ctrl_c_stops_cleanly_and_a_rerun_finishes_the_rest(tmp_path):
 
     try:
         wait_for(transcribing, timeout=300, every=0.05, what=lambda: f"the batch to transcribe; it said: {told()}")
-        os.killpg(running.pid, signal.SIGINT)
+        if interrupted == "process group":
+            os.killpg(running.pid, signal.SIGINT)
+        else:
+            # Ctrl+C reaches every process at once, and a busy machine may run the worker's share of
+            # it well before the batch's own: the worker alone must not go on to the next file.
+            os.kill(_worker(running.pid), signal.SIGINT)
         wait_for(lambda: running.poll() is not None, timeout=120, what=lambda: f"the batch to stop at Ctrl+C; it said: {told()}")
     finally:
         if running.poll() is None:
@@ -151,14 +176,15 @@ def test_ctrl_c_stops_cleanly_and_a_rerun_finishes_the_rest(tmp_path):
     stdout = printed.decode()
     assert running.returncode == 130, stdout
     assert b"Run the same command again to continue" in seen
-    assert "stopped" in stdout
+    assert _rows(stdout) == {
+        "talk0": ["stopped", "stopped by Ctrl+C"], "talk1": ["stopped", "not started"], "talk2": ["stopped", "not started"]}
     assert not _work_folders(output)
     # Every file has all its outputs or none.
     for n in range(3):
         made = {path.name for path in output.glob(f"talk{n}*")}
         assert made in (set(), {f"talk{n}.ruro", f"talk{n}.txt", f"talk{n}_edited.wav"})
 
-    finished = subprocess.run(command, capture_output=True, text=True, timeout=600)
+    finished = subprocess.run(command, capture_output=True, text=True, timeout=600, env=ENVIRONMENT)
     assert finished.returncode == 0, finished.stdout + finished.stderr
     assert {row[0] for row in _rows(finished.stdout).values()} <= {"done", "skipped"}
     assert len(list(output.glob("talk*_edited.wav"))) == 3

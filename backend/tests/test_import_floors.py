@@ -14,7 +14,7 @@ BACKEND = ROOT / "backend"
 
 ENGINE_FLOORS: tuple[tuple[str, ...], ...] = (
     ("base",),
-    ("media",),
+    ("media", "models"),
     ("audio", "speech"),
     ("edit",),
     ("export", "ai"),

@@ -1,7 +1,6 @@
 """Words spoken without a pause between them: their edges meet where one word's sound gives way to the
 next's, so muting or cutting one leaves none of it and all of its neighbour."""
 
-import ctypes
 import re
 import subprocess
 
@@ -17,6 +16,7 @@ from engine.speech.transcript import Word
 from engine.speech.transcription import TranscriptionRun
 from engine.speech.word_edges import refined
 from generated_media import probe_duration, write_wav
+from spoken_words import spoken
 
 RATE = 16000
 
@@ -48,44 +48,6 @@ def test_words_without_a_pause_between_them_meet_at_the_dip_in_their_sound(parts
     assert (one.start, two.end) == (pytest.approx(0.5, abs=FRAME), pytest.approx(2.0, abs=FRAME))
 
 
-def spoken(text: str) -> tuple[np.ndarray, int, list[float]]:
-    """espeak-ng's speech of `text` without its leading and trailing digital silence, its rate, and the
-    second at which it began each word, as its own word events place them."""
-    library = ctypes.CDLL("libespeak-ng.so.1")
-
-    class Event(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("unique_identifier", ctypes.c_uint), ("text_position", ctypes.c_int),
-                    ("length", ctypes.c_int), ("audio_position", ctypes.c_int), ("sample", ctypes.c_int),
-                    ("user_data", ctypes.c_void_p), ("id", ctypes.c_int64)]
-
-    chunks, word_samples = [], []
-    word_event, list_end = 1, 0
-
-    @ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(ctypes.c_short), ctypes.c_int, ctypes.POINTER(Event))
-    def received(wave, count, events):
-        if wave and count > 0:
-            chunks.append(np.ctypeslib.as_array(wave, (count,)).copy())
-        index = 0
-        while events[index].type != list_end:
-            if events[index].type == word_event:
-                word_samples.append(events[index].sample)
-            index += 1
-        return 0
-
-    synchronous = 0x02
-    rate = library.espeak_Initialize(synchronous, 0, None, 0)
-    library.espeak_SetSynthCallback(received)
-    library.espeak_SetVoiceByName(b"en")
-    encoded = text.encode()
-    library.espeak_Synth.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint, ctypes.c_int, ctypes.c_uint,
-                                     ctypes.c_uint, ctypes.c_void_p, ctypes.c_void_p]
-    library.espeak_Synth(encoded, len(encoded) + 1, 0, 1, 0, 0, None, None)
-    library.espeak_Synchronize()
-    samples = np.concatenate(chunks)
-    first, last = np.flatnonzero(samples)[[0, -1]]
-    return samples[first:last + 1], rate, [max(0, s - first) / rate for s in word_samples]
-
-
 def pcm(path) -> np.ndarray:
     done = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", str(path), "-ac", "1", "-ar", "48000",
                            "-f", "f32le", "-"], capture_output=True, check=True)
@@ -98,7 +60,8 @@ GLIDE = 0.06
 
 
 def test_muting_a_word_spoken_straight_after_another_silences_all_of_it_and_none_of_the_other(tmp_path):
-    samples, rate, starts = spoken("good morning everyone")
+    samples, rate, said = spoken("good morning everyone", "en", 175)
+    starts = [w.start for w in said]
     ends_speaking = len(samples) / rate
     source = write_wav(tmp_path / "greeting.wav", np.concatenate((samples, np.zeros(rate, dtype=np.int16))), rate)
     words = TranscriptionRun(recogniser("base")).transcribe(source).words

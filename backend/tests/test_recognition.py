@@ -67,7 +67,7 @@ def test_a_span_answers_its_words_in_source_seconds(speech, transcript):
     words = TranscriptionRun(recogniser("base")).transcribe(speech, span=(start, end)).words
     spoken = [plain(w.word) for w in words]
     assert "meeting" in spoken and "budget" not in spoken and "thinking" not in spoken
-    assert all(start <= w.start <= w.end <= end for w in words)
+    assert all(start <= w.start <= w.end <= end for w in words), (start, end, words)
     meeting = words[spoken.index("meeting")]
     assert meeting.start == pytest.approx(times["meeting"]["start"], abs=0.25)
 
@@ -81,23 +81,33 @@ def test_no_words_are_made_up_after_the_speech_ends(tmp_path):
     assert spoken[-1] == "breakfast" and len(spoken) == 9
 
 
-def test_a_fresh_machine_without_network_transcribes_with_the_shipped_model(tmp_path, speech):
-    offline = {**os.environ, "HF_HOME": str(tmp_path), "HF_HUB_OFFLINE": "1"}
-    done = transcribe(str(speech), "base", "en", env=offline)
-    assert done.returncode == 0, done.stderr
-    assert "meeting" in [plain(w["word"]) for w in json.loads(done.stdout)["words"]]
-    assert (tmp_path / "hub" / "models--Systran--faster-whisper-base" / "refs" / "main").is_file()
-
-    # A model that is not on the machine is fetched, and the progress says so only then.
+def _with_progress(speech: Path, model: str, env: dict) -> tuple[subprocess.CompletedProcess, list[str]]:
     read, write = os.pipe()
-    missing = subprocess.run([sys.executable, str(ROOT / "transcribe.py"), str(speech), "tiny"], pass_fds=(write,),
-                             env={**offline, "QUILLCUT_PROGRESS_FD": str(write)}, capture_output=True, text=True,
-                             stdin=subprocess.DEVNULL, check=False)
+    done = subprocess.run([sys.executable, str(ROOT / "transcribe.py"), str(speech), model], pass_fds=(write,),
+                          env={**env, "QUILLCUT_PROGRESS_FD": str(write)}, capture_output=True, text=True,
+                          stdin=subprocess.DEVNULL, check=False)
     os.close(write)
     with os.fdopen(read) as progress:
-        assert [json.loads(line)["stage"] for line in progress] == ["loading", "downloading"]
-    assert missing.returncode == 1 and missing.stdout == ""
-    assert 'model "tiny" is not on this machine and could not be downloaded' in missing.stderr
+        stages = [json.loads(line)["stage"] for line in progress]
+    return done, [stage for i, stage in enumerate(stages) if i == 0 or stages[i - 1] != stage]
+
+
+def test_a_fresh_machine_fetches_and_converts_a_model_once_then_transcribes_offline(tmp_path, speech):
+    fresh = {**os.environ, "HF_HOME": str(tmp_path / "hf"), "XDG_DATA_HOME": str(tmp_path / "data")}
+    first, stages = _with_progress(speech, "tiny.en", fresh)
+    assert first.returncode == 0, first.stderr
+    assert stages == ["loading", "downloading", "converting", "transcribing"]
+
+    offline = {**fresh, "HF_HUB_OFFLINE": "1"}
+    again, stages = _with_progress(speech, "tiny.en", offline)
+    assert again.returncode == 0, again.stderr
+    assert stages == ["loading", "transcribing"]
+    assert "meeting" in [plain(w["word"]) for w in json.loads(again.stdout)["words"]]
+
+    # A model that is not on the machine, with no way to fetch it, fails with the reason.
+    missing, stages = _with_progress(speech, "tiny", offline)
+    assert missing.returncode == 1 and missing.stdout == "" and stages == ["loading"]
+    assert 'model "tiny" is not on this machine and could not be made' in missing.stderr
 
 
 @pytest.fixture(scope="module")

@@ -155,7 +155,7 @@ def test_a_run_on_one_core_gives_the_transcript_of_a_run_on_all_of_them(across_t
     # On one core the recogniser also runs one pass at a time on one thread, where on many it runs several.
     lines, result = run_script(across_the_window[0], tmp_path, one_core=True)
     assert result == whole_run.as_record()
-    # The shipped model is on the machine: nothing claims a download.
+    # The set-up's model is on the machine: nothing claims a download.
     assert [line["stage"] for line in lines][:2] == ["loading", "transcribing"] and "downloading" not in [line["stage"] for line in lines]
 
 

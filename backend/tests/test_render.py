@@ -19,6 +19,7 @@ import pytest
 from engine.base.errors import EngineError
 from engine.edit.spans import Span, kept_spans, merged, normalise, parse_spans, split_points, to_the_end
 from engine.edit.timeline import on_frame
+from engine.export import sound_batches
 from engine.export.job import ExportJob
 from engine.export.render import export
 from engine.media.ffmpeg import decode_audio
@@ -231,7 +232,11 @@ def test_reencode_keeps_the_spans_in_order_and_in_sync(clock, tmp_path):
     assert np.abs(readings - meant).max() <= 1 / FPS + 0.005
 
 
-def test_many_cuts_stay_exact_and_in_sync_to_the_end(clock, tmp_path):
+# A long show's thousands of pieces are cut in batches; batches of a few pieces join as often here.
+@pytest.mark.parametrize("pieces_per_batch", [None, 7], ids=["in one graph", "in batches"])
+def test_many_cuts_stay_exact_and_in_sync_to_the_end(clock, tmp_path, monkeypatch, pieces_per_batch):
+    if pieces_per_batch:
+        monkeypatch.setattr(sound_batches, "PIECES_PER_BATCH", pieces_per_batch)
     # Two-frame spans clear of the beeps, and every other second one whole beep: any drift of
     # picture against sound, or any padding at the cuts, adds up by the last beeps.
     spans = [(k + o, k + o + 0.08) for k in range(9) for o in (0.013, 0.133, 0.253, 0.373, 0.733, 0.853)]
@@ -253,10 +258,30 @@ def test_spans_after_the_last_frame_still_render(tmp_path):
     assert probe_duration(video, "a:0") == pytest.approx(0.308, abs=0.03)
 
 
-def test_wav_export_is_sample_exact_and_fades_at_the_joints(tmp_path):
+def many_pieces(groups):
+    """Groups of ten pieces (one of 12 ms, nine of 0.5 ms), each after a cut of 0.375 ms, as sample
+    counts: a long edit whose cuts and fades fall on exact samples. The last piece ends the media."""
+    spans, position = [], 0
+    for index in range(groups * 10):
+        position += 18
+        length = 576 if index % 10 == 0 else 24
+        spans.append((position / 48000, (position + length) / 48000))
+        position += length
+    return position / 48000, spans
+
+
+@pytest.mark.parametrize(
+    ("duration", "spans"),
+    [
+        (3, [(0.1, 0.73), (1.00001, 1.5), (2.2, 3.0)]),
+        # Thousands of pieces are cut in batches, which must join without a sample lost or repeated.
+        many_pieces(2000),
+    ],
+    ids=["three spans", "20000 pieces"],
+)
+def test_wav_export_is_sample_exact_and_fades_at_the_joints(tmp_path, duration, spans):
     source = tmp_path / "noise.wav"
-    ffmpeg("-f", "lavfi", "-i", "anoisesrc=d=3:r=48000:seed=7", "-c:a", "pcm_s16le", str(source))
-    spans = [(0.1, 0.73), (1.00001, 1.5), (2.2, 3.0)]
+    ffmpeg("-f", "lavfi", "-i", f"anoisesrc=d={duration}:r=48000:seed=7", "-c:a", "pcm_s16le", str(source))
     output = render(source, tmp_path / "cut.wav", spans, format="wav")
 
     def samples(path):
@@ -268,18 +293,21 @@ def test_wav_export_is_sample_exact_and_fades_at_the_joints(tmp_path):
     parts = [original[round(s * 48000) : round(e * 48000)] for s, e in spans]
     expected = np.concatenate(parts)
     assert len(cut) == len(expected)
-    # 5 ms fades where the source was cut (not at the end of the media), the samples exact elsewhere.
-    fade = 240
+    # Fades of 5 ms, or half a shorter piece, where the source was cut (not at the end of the
+    # media), the samples exact elsewhere.
     joints = np.cumsum([0] + [len(p) for p in parts])
     faded = np.zeros(len(cut), bool)
     for start, end in pairwise(joints):
+        fade = min(240, (end - start) // 2)
         faded[start : start + fade] = True
         if end < len(cut):
             faded[end - fade : end] = True
     assert np.array_equal(cut[~faded], expected[~faded])
     assert np.all(np.abs(cut[faded]) <= np.abs(expected[faded]) + 1)
-    for joint in joints[1:-1]:
-        assert abs(cut[joint - 1]) < 0.05 * np.abs(expected).max() and abs(cut[joint]) < 0.05 * np.abs(expected).max()
+    # Each fade reaches silence at the joint: the last sample before it has a step of the fade left.
+    for before, joint in pairwise(joints[:-1]):
+        fade = min(240, (joint - before) // 2)
+        assert abs(cut[joint - 1]) <= abs(expected[joint - 1]) / fade + 1 and abs(cut[joint]) <= 1
 
 
 @pytest.fixture(scope="module")

@@ -51,6 +51,7 @@ def test_malformed_model_answers_become_a_clear_error(ai_service, fake_provider,
     answer = _fillers(ai_service, fake_provider)
     assert answer.status == 502
     assert reason in answer.json()["error"]
+    assert len(fake_provider.requests) == 2
 
 
 def test_provider_refusal_is_passed_on_without_the_key(ai_service, fake_provider):
@@ -72,43 +73,80 @@ def test_invalid_ai_requests_answer_an_error(ai_service, body, reason):
     assert reason in answer.json()["error"]
 
 
-def _timed_words(seconds, step=0.5):
-    return [{"index": i, "word": f"w{i}", "start": i * step, "end": i * step + 0.4} for i in range(int(seconds / step))]
+def _sentences(seconds, length=10.0):
+    """Sentences of `length` seconds, words every half second, each ending with a full stop and a pause."""
+    words = []
+    for i in range(int(seconds / 0.5)):
+        start = i * 0.5
+        last = (i + 1) * 0.5 % length == 0
+        words.append({"index": i, "word": f"w{i}." if last else f"w{i}", "start": start, "end": start + (0.2 if last else 0.4)})
+    return words
 
 
-def _clips(ai_service, fake_provider, clips, seconds=120.0):
-    model_says(fake_provider, json.dumps({"clips": clips}), "/v1/messages")
-    body = {"words": _timed_words(seconds), "provider": "claude", "api_key": KEY, "base_url": fake_provider.url,
+def _clips(ai_service, fake_provider, clips, seconds=120.0, first=()):
+    model_says(fake_provider, json.dumps({"clips": clips}), "/v1/messages", first=first)
+    body = {"words": _sentences(seconds), "provider": "claude", "api_key": KEY, "base_url": fake_provider.url,
             "target_duration": 60}
     return post(ai_service[0], "/ai/create-clip", body)
 
 
-def test_clips_inside_the_media_and_of_allowed_length_are_kept_in_order(ai_service, fake_provider):
+def test_clips_are_fitted_to_whole_sentences_inside_the_media_of_an_allowed_length(ai_service, fake_provider):
     suggestions = [
-        {"title": "Second", "startTime": 70.0, "endTime": 110.0, "reason": "good end"},
-        {"title": "First", "startTime": "10", "endTime": 40.4, "reason": "hook"},
-        {"title": "Too long", "startTime": 0, "endTime": 90, "reason": ""},
-        {"title": "Too short", "startTime": 5, "endTime": 12, "reason": ""},
+        {"title": "Second", "startTime": 71.0, "endTime": 108.0, "reason": "good end"},
+        {"title": "First", "startTime": "10", "endTime": 33.3, "reason": "hook"},
+        {"title": "Too long, made shorter", "startTime": 0, "endTime": 75},
+        {"title": "Too short, made longer", "startTime": 42, "endTime": 49},
         {"title": "Past the end", "startTime": 100, "endTime": 130, "reason": ""},
         {"title": "Backwards", "startTime": 50, "endTime": 25, "reason": ""},
+        {"title": "Same as Second", "startTime": 70.0, "endTime": 109.0, "reason": ""},
     ]
     answer = _clips(ai_service, fake_provider, suggestions)
     assert answer.status == 200
     assert answer.json() == {"clips": [
-        {"title": "First", "startTime": 10.0, "endTime": 40.4, "reason": "hook"},
-        {"title": "Second", "startTime": 70.0, "endTime": 110.0, "reason": "good end"}]}
+        {"title": "Too long, made shorter", "startTime": 0.0, "endTime": 59.7, "reason": ""},
+        {"title": "First", "startTime": 10.0, "endTime": 39.7, "reason": "hook"},
+        {"title": "Too short, made longer", "startTime": 40.0, "endTime": 69.7, "reason": ""},
+        {"title": "Second", "startTime": 70.0, "endTime": 109.7, "reason": "good end"}]}
     assert fake_provider.requests[0]["headers"]["x-api-key"] == KEY
 
 
 def test_a_transcript_shorter_than_a_clip_allows_one_of_its_length(ai_service, fake_provider):
     answer = _clips(ai_service, fake_provider, [{"title": "All", "startTime": 0, "endTime": 7.4, "reason": "whole"}], seconds=8)
-    assert answer.json()["clips"] == [{"title": "All", "startTime": 0.0, "endTime": 7.4, "reason": "whole"}]
+    assert answer.json()["clips"] == [{"title": "All", "startTime": 0.0, "endTime": 7.9, "reason": "whole"}]
 
 
-def test_clips_that_are_all_unusable_are_an_error_not_an_empty_answer(ai_service, fake_provider):
-    answer = _clips(ai_service, fake_provider, [{"title": "Too long", "startTime": 0, "endTime": 100, "reason": ""}])
+@pytest.mark.parametrize(("first", "reason"), [
+    ("Here are some clips about the budget.", 'The model did not answer with a JSON object holding "clips"'),
+    ('{"clips": [{"startTime": 0, "endTime": 30, "reason": "no title"}]}', "a clip has no title"),
+    ('{"clips": [{"title": "No times", "startTime": "soon", "endTime": 30}]}', "a clip has no start and end times"),
+    ('{"clips": [{"title": "Far away", "startTime": 500, "endTime": 530}]}', "the model suggested no usable clip: 500.00-530.00 s"),
+])
+def test_a_malformed_answer_is_asked_for_again_once_with_the_reason(ai_service, fake_provider, first, reason):
+    answer = _clips(ai_service, fake_provider, [{"title": "Fine", "startTime": 20, "endTime": 49.7}], first=(first,))
+    assert answer.json() == {"clips": [{"title": "Fine", "startTime": 20.0, "endTime": 49.7, "reason": ""}]}
+    asked, again = (request["body"]["messages"][-1]["content"] for request in fake_provider.requests)
+    assert again.startswith(asked) and f"Your last answer could not be used: {reason}" in again
+
+
+def test_a_second_malformed_answer_is_reported_saying_what_to_do(ai_service, fake_provider):
+    answer = _clips(ai_service, fake_provider, [{"title": "Too long", "startTime": 0, "endTime": 100}], seconds=8,
+                    first=("No clips today.",))
     assert answer.status == 502
-    assert answer.json()["error"].startswith("The model suggested no usable clip: 0.00-100.00 s lasts 100.0 s")
+    assert answer.json()["error"] == (
+        "The AI model answered twice in a form that could not be used (the model suggested no usable clip: 0.00-100.00 s lies "
+        "outside the media or ends before it starts). Choose Retry to ask again; if it keeps failing, choose a larger model or "
+        "another AI provider in Settings.")
+    assert len(fake_provider.requests) == 2
+
+
+def test_chapters_are_titled_one_at_a_time_from_what_is_said_in_each(ai_service, fake_provider):
+    model_says(fake_provider, '{"title": "Budget news"}', first=('{"title": ""}',))
+    body = {"words": _sentences(60), "provider": "openai", "api_key": KEY, "base_url": fake_provider.url,
+            "chapters": [{"start": 0, "end": 30}, {"start": 30, "end": 60}, {"start": 60, "end": 90}]}
+    answer = post(ai_service[0], "/ai/chapter-titles", body)
+    assert answer.json() == {"titles": ["Budget news", "Budget news", None]}
+    prompts = [request["body"]["messages"][-1]["content"] for request in fake_provider.requests]
+    assert len(prompts) == 3 and "w0 w1" in prompts[0] and "w60" in prompts[2] and "w59." not in prompts[2]
 
 
 def test_ollama_models_are_listed_from_the_configured_instance(ai_service, fake_provider):

@@ -84,6 +84,31 @@ def test_export_numbers_must_be_numbers(service_url, clip, tmp_path, change, fie
     assert list(tmp_path.iterdir()) == []
 
 
+def _zone(list_name: str, member: str, value: float) -> dict:
+    return {list_name: [{"start": 0, "end": 0.25, member: value}]}
+
+
+# (the request's change at a value, the member's path, least, greatest, and a step beyond)
+ZONE_LIMITS = [
+    (lambda value: _zone("gain_ranges", "gain_db", value), "gain_ranges.0.gain_db", -60, 40, 5),
+    (lambda value: _zone("speed_ranges", "speed", value), "speed_ranges.0.speed", 0.25, 4, 0.05),
+    (lambda value: {"global_gain_db": value}, "global_gain_db", -60, 40, 5),
+]
+
+
+@pytest.mark.parametrize(("change", "field", "least", "greatest", "step"), ZONE_LIMITS)
+def test_a_zone_number_is_taken_at_each_limit_and_refused_beyond_it_by_name(service_url, clip, change, field, least,
+                                                                               greatest, step):
+    body = {"input_path": str(clip), "output_path": "/tmp/o.wav", "keep_segments": [{"start": 0, "end": 0.5}]}
+    for value in (least, greatest):
+        answer = post(service_url, "/export/method", {**body, **change(value)})
+        assert answer.status == 200, (value, answer.json())
+    for value, words in ((least - step, f"greater than or equal to {least}"), (greatest + step, f"less than or equal to {greatest}")):
+        answer = post(service_url, "/export/method", {**body, **change(value)})
+        assert answer.status == 422
+        assert answer.json()["detail"] == f"{field}: Input should be {words}"
+
+
 @pytest.fixture
 def full_disk(tmp_path):
     """A 256 KiB file system, filled to the last byte; needs the right to mount one."""

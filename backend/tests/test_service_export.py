@@ -298,7 +298,7 @@ def test_progress_rises_while_an_export_runs(service_url, media, tmp_path):
     running = [s["progress"] for s in seen if s["running"]]
     assert any(0 < p < 100 for p in running)
     assert running == sorted(running)
-    assert get(service_url, "/export/progress").json() == {"running": False, "progress": 100.0}
+    assert get(service_url, "/export/progress").json() == {"running": False, "progress": 100.0, "place_in_line": None}
 
 
 def test_an_export_whose_request_is_dropped_stops_and_leaves_nothing(service_url, media, tmp_path):

@@ -7,9 +7,10 @@ from urllib.parse import quote, urlsplit
 import pytest
 
 from engine.media.kinds import AUDIO_EXTENSIONS, VIDEO_EXTENSIONS
+from service.app import EDITOR_ORIGIN
 from service.routes.files import CONTENT_TYPES
 from service_http import call, get
-from test_support.service_token import TOKEN
+from test_support.service_token import HEADER, TOKEN
 from test_support.waiting import wait_for
 
 CONTENT = bytes(range(256)) * 40  # 10,240 bytes, every offset distinguishable
@@ -45,6 +46,26 @@ def test_byte_ranges_are_exact(service_url, media, range_header, first, last):
     assert answer.status == 206
     assert answer.body == CONTENT[first:last + 1]
     assert answer.headers["content-range"] == f"bytes {first}-{last}/{len(CONTENT)}"
+
+
+@pytest.mark.parametrize(("gone", "status"), [(False, 200), (True, 404)])
+def test_head_answers_as_get_without_the_bytes(service_url, tmp_path, gone, status):
+    """The player asks with HEAD whether a project's media is still there."""
+    path = tmp_path / "clip.mp4"
+    if not gone:
+        path.write_bytes(CONTENT)
+    answer = call(service_url, "HEAD", f"/file?path={quote(str(path), safe='')}", headers={"Origin": EDITOR_ORIGIN})
+    assert (answer.status, answer.body) == (status, b"")
+    assert answer.headers["access-control-allow-origin"] == EDITOR_ORIGIN
+    if not gone:
+        assert answer.headers["content-length"] == str(len(CONTENT))
+
+
+def test_the_editor_may_send_a_head_with_the_token_header(service_url):
+    preflight = call(service_url, "OPTIONS", "/file?path=%2Fa.mp4", token=False, headers={
+        "Origin": EDITOR_ORIGIN, "Access-Control-Request-Method": "HEAD", "Access-Control-Request-Headers": HEADER})
+    assert preflight.status == 200
+    assert "HEAD" in preflight.headers["access-control-allow-methods"]
 
 
 def test_range_past_the_end_is_unsatisfiable(service_url, media):

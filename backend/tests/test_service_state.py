@@ -49,5 +49,5 @@ def test_each_application_reports_its_own_exports():
     busy = ExportProgress()
     busy.update(busy.start(), 0.425)
     with serving(create_app(TOKEN, ServiceState(export_progress=busy))) as first, serving(create_app(TOKEN)) as second:
-        assert get(first, "/export/progress").json() == {"running": True, "progress": 42.5}
-        assert get(second, "/export/progress").json() == {"running": False, "progress": 0.0}
+        assert get(first, "/export/progress").json() == {"running": True, "progress": 42.5, "place_in_line": None}
+        assert get(second, "/export/progress").json() == {"running": False, "progress": 0.0, "place_in_line": None}

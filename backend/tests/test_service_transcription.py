@@ -4,11 +4,14 @@ import shutil
 import subprocess
 from pathlib import Path
 
+import numpy as np
 import pytest
 
-from generated_media import speech_with_pauses
+from engine.speech.models import CATALOGUE, obtain_model
+from generated_media import speech_with_pauses, write_wav
 from recorded_speech import DATA
 from service_http import get, post, running_service
+from spoken_words import spoken
 from test_support.recorded_talk import recorded_talk
 from test_support.waiting import wait_for
 
@@ -129,6 +132,23 @@ def test_bad_job_requests_get_a_clear_detail(service_url, half_minute, path, bod
     assert answer.status == status and words in answer.json()["detail"]
 
 
+def test_the_catalogue_names_every_model_the_engine_offers(service_url):
+    models = get(service_url, "/transcribe/models").json()["models"]
+    assert [m["name"] for m in models] == [m.name for m in CATALOGUE]
+    assert next(m for m in models if m["name"] == "distil-small.en") == {
+        "name": "distil-small.en", "converted": "Systran/faster-distil-whisper-small.en", "original": "distil-whisper/distil-small.en",
+        "size": "~190 MB", "languages": "English", "note": "fast English ★"}
+
+
+def test_a_model_folder_of_the_users_transcribes_as_a_job(service_url, two_phrases, tmp_path):
+    folder = tmp_path / "copied model"
+    shutil.copytree(obtain_model("base"), folder)
+    job = post(service_url, "/transcribe/jobs", {"file_path": str(two_phrases[0]), "model": str(folder)}).json()["id"]
+    report = follow(service_url, job, lambda r: r["stage"] in ("done", "failed"))[-1]
+    assert report["stage"] == "done", report["error"]
+    assert "fox" in " ".join(w["word"].lower() for w in report["result"]["words"])
+
+
 def test_a_service_that_stops_stops_its_jobs(half_minute):
     with running_service({}) as (url, _):
         post(url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"})
@@ -188,3 +208,44 @@ def test_discard_stops_the_running_job_of_the_file(service_url, half_minute):
     assert job_processes(half_minute) == []
     assert get(service_url, f"/transcribe/jobs/{job}").json()["stage"] == "cancelled"
     assert checkpoint(service_url, half_minute) == 0
+
+
+@pytest.fixture(scope="module")
+def corrected(tmp_path_factory):
+    """espeak-ng's "the warm hearted man smiled" with its true word edges, half a second into the file."""
+    samples, rate, said = spoken("the warm hearted man smiled")
+    silence = np.zeros(rate // 2, dtype=np.int16)
+    path = write_wav(tmp_path_factory.mktemp("align") / "corrected.wav", np.concatenate((silence, samples, silence)), rate)
+    return path, [(w.text, round(w.start + 0.5, 3), round(w.end + 0.5, 3)) for w in said]
+
+
+def test_a_corrected_word_is_aligned_again_and_split_where_its_text_has_a_space(service_url, corrected):
+    path, said = corrected
+    edges = {text: (start, end) for text, start, end in said}
+    # The recogniser heard "warmhearted" as one word, 80 ms off; the user typed a space into it.
+    given = [{"word": "the", "start": edges["the"][0], "end": edges["warm"][0] - 0.08, "confidence": 0.9},
+             {"word": "warm hearted", "start": edges["warm"][0] - 0.08, "end": edges["hearted"][1] + 0.08, "confidence": 0.4},
+             {"word": "man", "start": edges["hearted"][1] + 0.08, "end": edges["man"][1], "confidence": 0.9}]
+    answer = post(service_url, "/transcribe/align", {"file_path": str(path), "language": "en", "words": given})
+    assert answer.status == 200, answer.body
+    words = answer.json()["words"]
+    assert [w["word"] for w in words] == ["the", "warm", "hearted", "man"]
+    assert not any("unaligned" in w for w in words), "an aligned word's record is as before"
+    assert (words[0]["start"], words[-1]["end"]) == (given[0]["start"], given[-1]["end"]), "the neighbours' outer edges stay"
+    for word in words[1:3]:
+        assert word["start"] == pytest.approx(edges[word["word"]][0], abs=0.03), word
+        assert word["end"] == pytest.approx(edges[word["word"]][1], abs=0.03), word
+
+
+@pytest.mark.parametrize(("language", "words"), [
+    # No aligner for the language: the words keep their times, split by letters.
+    ("fi", [("the", 0.5, 0.6), ("warm", 0.6, 0.8), ("hearted", 0.8, 1.15)]),
+])
+def test_words_of_a_language_without_an_aligner_keep_their_times(service_url, corrected, language, words):
+    path, _ = corrected
+    given = [{"word": "the", "start": 0.5, "end": 0.6, "confidence": 0.9},
+             {"word": "warm hearted", "start": 0.6, "end": 1.15, "confidence": 0.9}]
+    answer = post(service_url, "/transcribe/align", {"file_path": str(path), "language": language, "words": given})
+    assert answer.status == 200, answer.body
+    assert [(w["word"], w["start"], w["end"]) for w in answer.json()["words"]] == words
+    assert all(w["unaligned"] is True for w in answer.json()["words"])

@@ -1,4 +1,5 @@
 import { bench, describe } from "vitest";
+import { autosavePayload } from "../src/core/autosave";
 import { buildOutputTimeline } from "../src/core/outputTimeline";
 import { documentSnapshot, liveSnapshotReader } from "../src/core/documentSnapshot";
 import type { CutRange } from "../src/core/documentModel";
@@ -94,6 +95,16 @@ describe("one cut plus undo", () => {
 describe("whole document snapshot", () => {
   bench(LARGE, () => void documentSnapshot(large.store.getState()));
   bench(SMALL, () => void documentSnapshot(small.store.getState()));
+});
+
+describe("autosave text after one cut", () => {
+  const cutThenSave = (store: typeof large.store, duration: number) => () => {
+    store.addZone("cut", duration - 4, duration - 3);
+    void autosavePayload(store.getState(), 1);
+    store.undo();
+  };
+  bench(LARGE, cutThenSave(large.store, large.duration));
+  bench(SMALL, cutThenSave(small.store, small.duration));
 });
 
 describe("live snapshot after one cut", () => {

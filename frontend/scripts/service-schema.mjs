@@ -24,11 +24,33 @@ export function serviceOpenApi(python = join(PROJECT, ".venv", "bin", "python"))
   return JSON.parse(text);
 }
 
+const LIMITS = ["minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum"];
+const upperFirst = (text) => text[0].toUpperCase() + text.slice(1);
+
+/**
+ * A constant of the limits of each bounded number member of the schema's components, named after
+ * the model and member as the enum value lists are (GainRange.gain_db gives gainRangeGain_dbBounds),
+ * so the interface clamps with the service's own limits rather than copying them.
+ */
+export function boundsText(schema) {
+  const lines = [];
+  for (const [model, component] of Object.entries(schema.components?.schemas ?? {})) {
+    for (const [member, property] of Object.entries(component.properties ?? {})) {
+      const limits = LIMITS.filter((limit) => limit in property).map((limit) => `${limit}: ${property[limit]}`);
+      if (limits.length > 0) {
+        const name = `${model[0].toLowerCase()}${model.slice(1)}${upperFirst(member)}Bounds`;
+        lines.push(`export const ${name} = { ${limits.join(", ")} } as const;`);
+      }
+    }
+  }
+  return lines.join("\n") + "\n";
+}
+
 /** The TypeScript module of the schema's paths, operations and component types. */
 export async function serviceSchemaText(schema = serviceOpenApi()) {
   // Defaulted members are optional in a request, as the service fills them in. Each enum's values
   // are exported as a list too, so the interface reads the engine's names rather than copying them.
-  return HEADER + astToString(await openapiTS(schema, { defaultNonNullable: false, enumValues: true }));
+  return HEADER + astToString(await openapiTS(schema, { defaultNonNullable: false, enumValues: true })) + boundsText(schema);
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {

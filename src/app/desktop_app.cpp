@@ -19,6 +19,7 @@
 #include "storage/documents.h"
 #include "storage/recent_projects.h"
 #include "base/identity.h"
+#include "base/redacted_streams.h"
 #include "commands/setup.h"
 #include "paths/paths.h"
 
@@ -132,6 +133,19 @@ std::string start_address(const std::string& open_file, FileScope& scope) {
 }  // namespace
 
 int run_desktop_app(int argc, char** argv, const AppOptions& options) {
+  // The web process builds new media pipelines for every file opened, and some of their blocks, such
+  // as the demuxers' sample tables, grow with the media's length. glibc gives each of the pipelines'
+  // threads an arena of its own, up to eight a core, and what is freed in one is seldom reused by the
+  // next file's threads nor given back: the window's memory stepped up some 13 MB with every 30-minute
+  // file opened. With two arenas the next pipelines reuse what the last ones freed, at no cost in
+  // playback that a benchmark could see (a fixed threshold for mapping large blocks on their own did
+  // as well for memory, but cost a bare video's playback 15 % more processor time). It is set before
+  // any thread starts, for the processes this one starts (its own allocator has read its settings
+  // already); a value the user set is kept.
+  g_setenv("MALLOC_ARENA_MAX", "2", FALSE);
+  // Before any thread or process starts: the web process, which prints the page's console lines,
+  // inherits the redacted streams.
+  redact_standard_streams();
   g_set_prgname(kIdentifier);
   g_set_application_name(kProductName);
   if (!gtk_init_check(&argc, &argv)) {

@@ -38,10 +38,14 @@ void add_filters(GtkFileChooser* chooser, const std::vector<DialogFilter>& filte
 }
 
 void propose(GtkFileChooser* chooser, const FileDialogRequest& request) {
-  if (!request.default_path || request.default_path->empty()) return;
+  if (!request.default_path || request.default_path->empty()) {
+    // Without a folder to start in, the chooser shows recent files, where no folder can be chosen.
+    if (request.kind == FileDialogRequest::Kind::Folder) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+    return;
+  }
   const std::filesystem::path proposed(*request.default_path);
   std::error_code ignored;
-  if (request.kind == FileDialogRequest::Kind::Open || std::filesystem::is_directory(proposed, ignored)) {
+  if (request.kind != FileDialogRequest::Kind::Save || std::filesystem::is_directory(proposed, ignored)) {
     gtk_file_chooser_set_current_folder(chooser, proposed.c_str());
     return;
   }
@@ -68,10 +72,12 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 void show_file_dialog(GtkWindow* parent, const FileDialogRequest& request,
                       std::function<void(std::optional<std::string>)> done) {
-  const bool open = request.kind == FileDialogRequest::Kind::Open;
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(open ? "Open File" : "Save File", parent,
-                                  open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  using Kind = FileDialogRequest::Kind;
+  const char* title = request.kind == Kind::Open ? "Open File" : request.kind == Kind::Save ? "Save File" : "Choose Folder";
+  const GtkFileChooserAction action = request.kind == Kind::Open   ? GTK_FILE_CHOOSER_ACTION_OPEN
+                                      : request.kind == Kind::Save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                                                   : GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);

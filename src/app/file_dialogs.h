@@ -16,13 +16,13 @@ struct DialogFilter {
 };
 
 struct FileDialogRequest {
-  enum class Kind { Open, Save } kind;
+  enum class Kind { Open, Save, Folder } kind;
   std::vector<DialogFilter> filters;
   // Starting folder of an open dialog, proposed file of a save dialog.
   std::optional<std::string> default_path;
 };
 
-// Shows a native file dialog for one file; `done` gets the chosen path, or nothing when cancelled.
+// Shows a native file dialog for one file (or one folder); `done` gets the chosen path, or nothing when cancelled.
 void show_file_dialog(GtkWindow* parent, const FileDialogRequest& request,
                       std::function<void(std::optional<std::string>)> done);
 

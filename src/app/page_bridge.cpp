@@ -143,9 +143,9 @@ Result<std::string> scoped_path(const PageBridge& bridge, const Json& message) {
 
 void run_shell_op(const PageBridge& bridge, const Json& message, const std::shared_ptr<PageReply>& pending) {
   const std::string op = message.value("op", "");
-  if (op == "open_dialog" || op == "save_dialog") {
-    auto request = dialog_request(
-        message, op == "open_dialog" ? FileDialogRequest::Kind::Open : FileDialogRequest::Kind::Save);
+  if (op == "open_dialog" || op == "save_dialog" || op == "folder_dialog") {
+    using Kind = FileDialogRequest::Kind;
+    auto request = dialog_request(message, op == "open_dialog" ? Kind::Open : op == "save_dialog" ? Kind::Save : Kind::Folder);
     if (!request) return pending->answer(std::move(request).take_error());
     FileScope* scope = bridge.scope;
     show_file_dialog(bridge.window, request.value(), [pending, scope](std::optional<std::string> chosen) {

@@ -13,6 +13,9 @@ inline constexpr const char* kDescription = "Quillcut - AI-powered video editor"
 // token in the next.
 inline constexpr const char* kServiceAddressVariable = "QUILLCUT_SERVICE_URL";
 inline constexpr const char* kServiceTokenVariable = "QUILLCUT_SERVICE_TOKEN";
+// The query parameter that carries the token in the addresses the page gives its media elements,
+// which cannot send it in a header; the service reads it under this name.
+inline constexpr const char* kServiceTokenParameter = "token";
 
 // The interface's own documents are served under this scheme and host; the page's origin is theirs.
 inline constexpr const char* kDocumentScheme = "quillcut";

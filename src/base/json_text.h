@@ -10,7 +10,7 @@ namespace quillcut {
 
 // How deep JSON from outside (a page, a command line, a script) may nest. Reading, writing and
 // freeing a value recurse once per level, so a value nested 50,000 deep would overflow the stack
-// and end the program (issue 19); no record the program exchanges comes near this.
+// and end the program; no record the program exchanges comes near this.
 inline constexpr std::size_t kMaxJsonNesting = 64;
 
 // The deepest nesting of arrays and objects in JSON text, counted without parsing it.

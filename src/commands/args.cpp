@@ -16,6 +16,8 @@ std::uint32_t read_u32(const Json& value) {
 
 std::vector<std::uint64_t> read_integer_list(const Json& list) { return as_list(list, read_unsigned); }
 
+std::vector<std::string> read_text_list(const Json& list) { return as_list(list, as_text); }
+
 TranscriptionResult read_speaker_transcription(const Json& value) { return read_transcription(value, Speakers::Kept); }
 
 }  // namespace
@@ -97,6 +99,10 @@ Result<std::optional<CaptionStyle>> Args::optional_caption_style(std::string_vie
 
 Result<std::optional<std::vector<std::uint64_t>>> Args::optional_integer_list(std::string_view key) const {
   return optional(key, read_integer_list);
+}
+
+Result<std::optional<std::vector<std::string>>> Args::optional_text_list(std::string_view key) const {
+  return optional(key, read_text_list);
 }
 
 }  // namespace quillcut

@@ -32,6 +32,7 @@ class Args {
   Result<std::optional<std::uint32_t>> optional_u32(std::string_view key) const;
   Result<std::optional<bool>> optional_flag(std::string_view key) const;
   Result<std::optional<std::vector<std::uint64_t>>> optional_integer_list(std::string_view key) const;
+  Result<std::optional<std::vector<std::string>>> optional_text_list(std::string_view key) const;
   // Records: a list of words, a transcription result (speakers kept), a caption style.
   Result<std::vector<Word>> words(std::string_view key) const;
   Result<TranscriptionResult> transcription(std::string_view key) const;

@@ -5,22 +5,17 @@
 #include "commands/desktop_open.h"
 #include "commands/persistence_commands.h"
 #include "commands/script_commands.h"
-#include "storage/models.h"
 
 namespace quillcut {
 
 Catalogue host_catalogue(const paths::Surroundings& from) {
   Catalogue catalogue = {
       {"get_backend_url", inline_command([from](const Args&) { return answer(paths::service_address(from)); })},
-      // The token every request to the service must carry (issue 19); null when none was given.
+      // The token every request to the service must carry; null when none was given.
       {"get_service_token", InlineCommand{[from](const Args&) -> Answer {
          const auto token = from.variable(kServiceTokenVariable);
          return token && !token->empty() ? Json(*token) : Json(nullptr);
        }}},
-      {"list_models", inline_command([from](const Args&) { return answer(models::list_models(from)); })},
-      {"delete_model", inline_command([from](const Args& args) {
-         return answer(models::delete_model(from, take(args.text("path"))));
-       })},
   };
   append(catalogue, persistence_commands(from));
   append(catalogue, script_commands(from));

@@ -11,10 +11,12 @@
 namespace quillcut {
 namespace {
 
-// Unexpected failures of the blocking work become the "Task error: " answer.
-Answer run_guarded(const Work& work) {
+// Every unexpected failure of a command, inline, while reading its arguments or in its blocking
+// work, becomes the "Task error: " answer instead of escaping into the page's call.
+template <typename Run>
+auto guarded(Run&& run) -> decltype(run()) {
   try {
-    return work();
+    return run();
   } catch (const std::exception& failure) {
     return error(std::string("Task error: ") + failure.what());
   } catch (...) {
@@ -26,12 +28,12 @@ Answer run_guarded(const Work& work) {
 // context it came in, whose last release tears down a JavaScript machine), so it is called and
 // released only there. The worker passes its share on to the main thread without ever being its
 // last owner: a copy kept until the worker ended was sometimes the last, and then the page's
-// script context was freed on the worker, a crash inside JavaScriptCore (issue 15).
+// script context was freed on the worker, a crash inside JavaScriptCore.
 void run_on_worker(Work work, Dispatcher::Reply reply) {
   auto owned = std::make_shared<Dispatcher::Reply>(std::move(reply));
   try {
     std::thread([work = std::move(work), handed = owned]() mutable {
-      Answer answer = run_guarded(work);
+      Answer answer = guarded(work);
       run_on_main_thread(
           [reply = std::move(handed), answer = std::move(answer)]() mutable { (*reply)(std::move(answer)); });
     }).detach();
@@ -57,10 +59,10 @@ void Dispatcher::dispatch(const Args& args, Reply reply) const {
     return;
   }
   if (const auto* inline_command = std::get_if<InlineCommand>(&command->mode)) {
-    reply(inline_command->run(args));
+    reply(guarded([&] { return inline_command->run(args); }));
     return;
   }
-  auto work = std::get<AsyncCommand>(command->mode).prepare(args);
+  auto work = guarded([&] { return std::get<AsyncCommand>(command->mode).prepare(args); });
   if (!work) {
     reply(std::move(work).take_error());
     return;

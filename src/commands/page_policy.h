@@ -7,7 +7,7 @@
 
 namespace quillcut {
 
-// What a page may ask of the host beyond the command interface's own checks (issue 19). A page
+// What a page may ask of the host beyond the command interface's own checks. A page
 // can be made to run script it did not ship, so a command whose row says it writes a file writes
 // only where the user chose in a save dialog during this run or into the program's own folders,
 // and one whose row says it reaches the network reaches only the AI providers' own addresses. The

@@ -1,5 +1,7 @@
 #include "commands/persistence_commands.h"
 
+#include <cstdint>
+#include <memory>
 #include <system_error>
 
 #include "storage/autosave.h"
@@ -44,8 +46,13 @@ Catalogue persistence_commands(const paths::Surroundings& from) {
                     "[Frontend Error] " + message + " \u2014 Stack: " + stack + " \u2014 Component: " + component_stack);
          return Json(nullptr);
        })},
-      {"write_autosave",
-       inline_command([from](const Args& args) { return answer(autosave::write(from, take(args.text("data")))); })},
+      // A whole text, or a piece of one when `piece` or `more` is given.
+      {"write_autosave", inline_command([from, pieces = std::make_shared<autosave::Pieces>()](const Args& args) {
+         const std::string data = take(args.text("data"));
+         const std::uint32_t piece = take(args.optional_u32("piece")).value_or(0);
+         const bool more = take(args.optional_flag("more")).value_or(false);
+         return answer(pieces->add(from, piece, more, data));
+       })},
       {"read_autosave", inline_command([from](const Args&) -> Answer {
          auto text = autosave::read(from);
          if (!text) return std::move(text).take_error();

@@ -75,6 +75,12 @@ Argument integer_list_or_null(std::string key) {
                   [](const std::vector<std::uint64_t>& value) { return compact(Json(value), "deleted indices"); }));
 }
 
+Argument text_list_or_empty(std::string key) {
+  return form(std::move(key), &Args::optional_text_list, [](const std::optional<std::vector<std::string>>& value) {
+    return compact(Json(value.value_or(std::vector<std::string>{})), "text list");
+  });
+}
+
 Argument integer_or(std::string key, std::uint64_t fallback) {
   return form(std::move(key), &Args::optional_integer,
               [fallback](const auto& value) { return Result<std::string>(std::to_string(value.value_or(fallback))); });

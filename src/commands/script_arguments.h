@@ -36,6 +36,8 @@ Argument transcription(std::string key);
 Argument caption_style_or_null(std::string key);
 // A list of non-negative integers as compact JSON, or "null" when not given.
 Argument integer_list_or_null(std::string key);
+// A list of texts as compact JSON, an empty list when not given.
+Argument text_list_or_empty(std::string key);
 // Decimal digits, or `fallback` when not given.
 Argument integer_or(std::string key, std::uint64_t fallback);
 // A count that fits 32 bits, or "null" when not given.

@@ -36,12 +36,33 @@ struct ScriptCommand {
 // The answers the scripts' records give.
 Json output_path(const Json& record) { return field(record, "output_path", as_text); }
 Json available(const Json& record) { return field(record, "available", as_flag); }
+// Whether a feature can run here and, when it cannot, the sentence saying why.
+Json availability(const Json& record) {
+  const auto reason = optional_field(record, "reason", as_text);
+  return {{"available", field(record, "available", as_flag)}, {"reason", reason ? Json(*reason) : Json(nullptr)}};
+}
 Json content(const Json& record) { return field(record, "content", as_text); }
 Json response(const Json& record) { return field(record, "response", as_text); }
 Json model_names(const Json& record) {
   return field(record, "models", [](const Json& v) { return as_list(v, as_text); });
 }
 Json video_info(const Json& record) { return to_json(read_video_info(record)); }
+// A stored model as the inventory lists it, fields in this order.
+Json model_info(const Json& model) {
+  return {{"name", field(model, "name", as_text)},     {"path", field(model, "path", as_text)},
+          {"size_bytes", field(model, "size_bytes", [](const Json& v) { return as_unsigned(v); })},
+          {"kind", field(model, "kind", as_text)},     {"format", field(model, "format", as_text)},
+          {"source", field(model, "source", as_text)}};
+}
+Json model_list(const Json& record) {
+  return field(record, "models", [](const Json& v) { return Json(as_list(v, model_info)); });
+}
+Json one_model(const Json& record) { return field(record, "model", model_info); }
+Json nothing(const Json&) { return nullptr; }
+// Where the model is, and whether it had to be fetched or converted first.
+Json ensured_model(const Json& record) {
+  return {{"path", field(record, "path", as_text)}, {"fetched", field(record, "fetched", as_flag)}};
+}
 Json speaker_transcription(const Json& record) { return to_json(read_transcription(record, Speakers::Kept)); }
 
 constexpr std::uint64_t kDefaultWordsPerLine = 8;
@@ -62,7 +83,12 @@ std::vector<ScriptCommand> script_table() {
   const Reach writes_output = Reach::writes_file("outputPath");
   const Argument keep_segments = arg::json("keepSegments");
   const Reach reaches_provider = Reach::reaches_network("baseUrl");
+  const Argument path = arg::text("path");
   return {
+      {"list_models", "model_inventory.py", "list_models", {arg::text_list_or_empty("folders")}, model_list},
+      {"delete_model", "model_inventory.py", "delete_model", {path}, nothing},
+      {"inspect_model_folder", "model_inventory.py", "inspect_model_folder", {path}, one_model},
+      {"ensure_model", "model_inventory.py", "ensure_model", {arg::text("modelName")}, ensured_model},
       {"get_video_info", "video_editor.py", "get_video_info", {input}, video_info},
       {"export_stream_copy", "video_editor.py", "export_stream_copy", {input, output, keep_segments}, output_path,
        writes_output},
@@ -73,7 +99,7 @@ std::vector<ScriptCommand> script_table() {
        output_path, writes_output},
       {"clean_audio", "audio_cleaner.py", "clean_audio", {input, output}, output_path, writes_output},
       {"is_deepfilter_available", "audio_cleaner.py", "is_deepfilter_available", {}, available},
-      {"is_background_removal_available", "background_removal.py", "is_available", {}, available},
+      {"is_background_removal_available", "background_removal.py", "is_available", {}, availability},
       {"remove_background_on_export", "background_removal.py", "remove_background_on_export",
        {input, output, arg::text("replacement"), arg::text("replacementValue")}, output_path, writes_output},
       {"diarize_and_label", "diarization.py", "diarize_and_label",
@@ -112,13 +138,9 @@ Command script_command(const Surroundings& from, ScriptCommand row) {
           std::move(reach)};
 }
 
-// Transcription runs the root's own script and reports more when it fails; ensuring a model runs none.
+// Transcription runs the root's own script and reports more when it fails.
 Catalogue transcription_commands(const Surroundings& from) {
   return {
-      {"ensure_model", async_command([](const Args& args) -> Work {
-         take(args.text("modelName"));
-         return [] { return Answer(Json("Model ready")); };
-       })},
       {"transcribe_audio", async_command([from](const Args& args) -> Work {
          const auto file = take(args.text("filePath"));
          const auto model = take(args.text("modelName"));

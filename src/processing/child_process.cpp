@@ -38,7 +38,7 @@ struct Pipe {
 std::string system_reason(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 // How long the outputs stay open after the child has exited: a grandchild it left running may
-// still hold them, and its life must not delay the answer (issue 19).
+// still hold them, and its life must not delay the answer.
 constexpr auto kGraceAfterExit = std::chrono::milliseconds(500);
 // How often a child that keeps its outputs open is checked for having exited.
 constexpr int kExitCheckMs = 100;
@@ -85,7 +85,7 @@ void drain(pid_t pid, int out_fd, int err_fd, ChildExit& exit, bool& reaped) {
                          const std::array<int, 3>& stdio, int report) {
   bool ready = true;
   for (int target = 0; target < 3 && ready; ++target) ready = dup2(stdio[target], target) >= 0;
-  // The child must not outlive the host: a host that is killed takes its scripts with it (issue 19).
+  // The child must not outlive the host: a host that is killed takes its scripts with it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
   if (ready) execve(argv[0], argv.data(), env.data());

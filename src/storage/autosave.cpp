@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "base/text_file.h"
 #include "storage/app_data.h"
@@ -21,6 +22,19 @@ Result<Done> write(const paths::Surroundings& from, std::string_view data) {
   auto written = write_file_atomically(file.value(), data);
   if (!written) return error("Failed to write autosave: " + written.error());
   return Done{};
+}
+
+Result<Done> Pieces::add(const paths::Surroundings& from, std::uint32_t index, bool more, std::string_view data) {
+  if (index != 0 && index != next_) {
+    text_.clear();
+    next_ = 0;
+    return error("Failed to write autosave: piece " + std::to_string(index) + " came without the pieces before it");
+  }
+  if (index == 0) text_.clear();
+  text_ += data;
+  next_ = more ? index + 1 : 0;
+  if (more) return Done{};
+  return write(from, std::exchange(text_, {}));
 }
 
 Result<std::optional<std::string>> read(const paths::Surroundings& from) {

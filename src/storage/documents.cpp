@@ -50,7 +50,7 @@ Result<ServedDocument> serve_document(const DocumentSet& set, std::string_view p
 
 std::string content_policy(std::string_view inline_script_hashes, std::string_view service) {
   const std::string reached = service.empty() ? "'self'" : "'self' " + std::string(service);
-  // Only the program's own scripts run: no inline script but the hashed ones, and no eval (issue 19).
+  // Only the program's own scripts run: no inline script but the hashed ones, and no eval.
   std::string scripts = "'self'";
   if (!inline_script_hashes.empty()) scripts += " " + std::string(inline_script_hashes);
   return "default-src 'self'; connect-src " + reached + "; media-src " + reached +

@@ -83,7 +83,7 @@ Result<std::filesystem::path> data_file(const paths::Surroundings& from, const c
 
 Result<std::filesystem::path> key_file(const paths::Surroundings& from) { return data_file(from, kKeyFileName); }
 
-// A key file others may read is made private before it is used (issue 19).
+// A key file others may read is made private before it is used.
 void make_private(const std::filesystem::path& file) {
   struct stat status {};
   if (stat(file.c_str(), &status) == 0 && (status.st_mode & 077) != 0) chmod(file.c_str(), 0600);

@@ -1,26 +1,23 @@
-"""Clip suggestions by a language model, kept only when they fit the media and the wanted length."""
+"""Clip suggestions by a language model that reads the whole transcript: each suggestion is read
+strictly, then fitted to whole sentences of the allowed length inside the media."""
 
 import json
-from collections.abc import Callable, Sequence
+from collections.abc import Sequence
 from dataclasses import dataclass
 
-from engine.ai.answers import MalformedAnswer, json_object, number
+from engine.ai.answers import Ask, MalformedAnswer, json_object, number, read_asked
+from engine.ai.sentences import Sentence, Word, fitted, length_bounds, sentences
 
 SHORTEST, LONGEST = 20.0, 60.0
-# A line of the timed transcript given to the model; it reads times from each line's start.
-LINE_WORDS = 12
+MOST = 5
+"""Suggestions at most."""
+# A suggestion may reach this far past the media's ends, as models round the times they read.
+_SLACK = 0.5
 
 SYSTEM_PROMPT = (
     "You pick the most engaging self-contained passages of a spoken recording for short social media "
     "clips: a strong hook, one complete thought, a satisfying end. Answer only with JSON."
 )
-
-
-@dataclass(frozen=True)
-class Word:
-    text: str
-    start: float
-    end: float
 
 
 @dataclass(frozen=True)
@@ -31,58 +28,57 @@ class Clip:
     reason: str
 
 
-def length_bounds(words: Sequence[Word]) -> tuple[float, float]:
-    """Clips last 20 to 60 s, or up to the whole transcript when it is shorter than that."""
-    span = words[-1].end - words[0].start
-    return (min(SHORTEST, span), min(LONGEST, span)) if span < SHORTEST else (SHORTEST, LONGEST)
-
-
-def prompt(words: Sequence[Word], target: float) -> str:
-    lines = []
-    for first in range(0, len(words), LINE_WORDS):
-        line = words[first:first + LINE_WORDS]
-        lines.append(f"[{line[0].start:.2f}-{line[-1].end:.2f}] " + " ".join(w.text for w in line))
-    shortest, longest = length_bounds(words)
+def prompt(found: Sequence[Sentence], target: float, bounds: tuple[float, float]) -> str:
+    lines = "\n".join(f"[{s.start:.2f}-{s.end:.2f}] {s.text}" for s in found)
+    shortest, longest = bounds
     return (
-        "Here is a transcript; each line starts with its start and end time in seconds:\n"
-        + "\n".join(lines)
-        + f"\n\nSuggest up to 5 clips of about {target:.0f} seconds, each between {shortest:.0f} and "
-        f"{longest:.0f} seconds long, starting and ending at the times of words above. Answer with a JSON "
+        "Here is a transcript, one sentence per line; each line starts with the sentence's start and end time in seconds:\n"
+        f"{lines}\n\nSuggest up to {MOST} clips of about {target:.0f} seconds, each between {shortest:.0f} and {longest:.0f} "
+        "seconds long, starting at the start of a sentence above and ending at the end of one. Answer with a JSON "
         'object {"clips": [{"title": "<short title>", "startTime": <seconds>, "endTime": <seconds>, '
         '"reason": "<why it engages>"}]}.'
     )
 
 
-def checked(entries: list, words: Sequence[Word]) -> tuple[list[Clip], list[str]]:
-    """The suggestions inside the media, in order and of an allowed length; and why the others were left out."""
-    shortest, longest = length_bounds(words)
-    media_start, media_end = words[0].start, words[-1].end
-    clips, refused = [], []
-    for entry in entries:
-        if not isinstance(entry, dict):
-            raise MalformedAnswer(f"A clip is not an object: {json.dumps(entry)[:100]}")
-        start, end = number(entry.get("startTime")), number(entry.get("endTime"))
-        title = entry.get("title")
-        if start is None or end is None:
-            refused.append(f"clip without start and end times: {json.dumps(entry)[:100]}")
-        elif start < media_start - 0.5 or end > media_end + 0.5 or end <= start:
-            refused.append(f"{start:.2f}-{end:.2f} s lies outside the media or ends before it starts")
-        elif not shortest - 0.5 <= end - start <= longest + 0.5:
-            refused.append(f"{start:.2f}-{end:.2f} s lasts {end - start:.1f} s")
+def _entry(entry: object) -> Clip:
+    """One suggestion as the model wrote it; anything but the asked-for form makes the answer malformed."""
+    if not isinstance(entry, dict):
+        raise MalformedAnswer(f"a clip is not an object: {json.dumps(entry)[:100]}")
+    start, end = number(entry.get("startTime")), number(entry.get("endTime"))
+    title, reason = entry.get("title"), entry.get("reason", "")
+    if start is None or end is None:
+        raise MalformedAnswer(f"a clip has no start and end times in seconds: {json.dumps(entry)[:100]}")
+    if not isinstance(title, str) or not title.strip():
+        raise MalformedAnswer(f"a clip has no title: {json.dumps(entry)[:100]}")
+    if not isinstance(reason, str):
+        raise MalformedAnswer(f"a clip's reason is not a text: {json.dumps(entry)[:100]}")
+    return Clip(" ".join(title.split()), start, end, reason.strip())
+
+
+def read_clips(answer: str, found: Sequence[Sentence], bounds: tuple[float, float]) -> list[Clip]:
+    """The suggestions of an answer on whole sentences, in time order, each stretch once. Suggestions
+    outside the media, or with no stretch of an allowed length near them, are left out; when the model
+    suggested clips and none is left, the answer is malformed."""
+    suggested = [_entry(entry) for entry in json_object(answer, "clips")]
+    clips: dict[tuple[float, float], Clip] = {}
+    refused = []
+    for clip in suggested:
+        stretch = fitted(found, clip.start, clip.end, *bounds)
+        if clip.start < found[0].start - _SLACK or clip.end > found[-1].end + _SLACK or clip.end <= clip.start:
+            refused.append(f"{clip.start:.2f}-{clip.end:.2f} s lies outside the media or ends before it starts")
+        elif stretch is None:
+            refused.append(f"{clip.start:.2f}-{clip.end:.2f} s has no stretch of whole sentences "
+                           f"{bounds[0]:.0f} to {bounds[1]:.0f} s long near it")
         else:
-            reason = entry.get("reason")
-            clips.append(Clip(
-                title.strip() if isinstance(title, str) and title.strip() else "Clip",
-                round(max(start, media_start), 3), round(min(end, media_end), 3),
-                reason.strip() if isinstance(reason, str) else "",
-            ))
-    return clips, refused
+            span = (stretch.start(found), stretch.end(found))
+            clips.setdefault(span, Clip(clip.title, *span, clip.reason))
+    if suggested and not clips:
+        raise MalformedAnswer("the model suggested no usable clip: " + "; ".join(refused[:3]))
+    return sorted(clips.values(), key=lambda clip: clip.start)[:MOST]
 
 
-def suggest(words: Sequence[Word], target: float, ask: Callable[[str, str], str]) -> list[Clip]:
-    """Clip suggestions for a non-empty transcript; `ask`(system prompt, prompt) gives the model's text."""
-    entries = json_object(ask(SYSTEM_PROMPT, prompt(words, target)), "clips")
-    clips, refused = checked(entries, words)
-    if entries and not clips:
-        raise MalformedAnswer("The model suggested no usable clip: " + "; ".join(refused[:3]))
-    return sorted(clips, key=lambda clip: clip.start)
+def suggest(words: Sequence[Word], target: float, ask: Ask) -> list[Clip]:
+    """Clip suggestions for a non-empty transcript in time order."""
+    found = sentences(words)
+    bounds = length_bounds(found, SHORTEST, LONGEST)
+    return read_asked(ask, SYSTEM_PROMPT, prompt(found, target, bounds), lambda answer: read_clips(answer, found, bounds))

@@ -2,10 +2,10 @@
 
 import json
 import re
-from collections.abc import Callable, Sequence
+from collections.abc import Sequence
 from dataclasses import dataclass
 
-from engine.ai.answers import MalformedAnswer, json_object, number
+from engine.ai.answers import Ask, MalformedAnswer, json_object, number, read_asked
 
 # A small local model keeps its attention on a few hundred numbered words; longer transcripts go in batches.
 BATCH_WORDS = 400
@@ -63,12 +63,13 @@ def checked(entries: list, words: dict[int, str]) -> list[Filler]:
     return found
 
 
-def detect(words: Sequence[tuple[int, str]], custom: str, ask: Callable[[str, str], str]) -> list[Filler]:
-    """Filler words among `words` (index, text); `ask`(system prompt, prompt) gives the model's text."""
+def detect(words: Sequence[tuple[int, str]], custom: str, ask: Ask) -> list[Filler]:
+    """Filler words among `words` (index, text)."""
     found = []
     for first in range(0, len(words), BATCH_WORDS):
         batch = list(words[first:first + BATCH_WORDS])
-        found.append(checked(json_object(ask(SYSTEM_PROMPT, prompt(batch, custom)), "fillerWords"), dict(batch)))
+        found.append(read_asked(ask, SYSTEM_PROMPT, prompt(batch, custom),
+                                lambda answer, batch=batch: checked(json_object(answer, "fillerWords"), dict(batch))))
     return merged(*found)
 
 

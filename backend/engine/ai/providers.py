@@ -1,4 +1,5 @@
-"""Clients of the language-model providers: Ollama's HTTP API, OpenAI chat completions, Claude messages.
+"""The language-model providers: the local model run in this process, and clients of Ollama's HTTP
+API, OpenAI chat completions and Claude messages.
 
 Each call sends one prompt and answers the model's text. A provider that refuses answers with its
 own message, and an unreachable server with the system's reason; API keys travel only in request
@@ -14,15 +15,18 @@ import urllib.request
 from dataclasses import dataclass, field
 from typing import Any
 
+from engine.ai import language_models, local_model
 from engine.base.errors import EngineError
+from engine.models.places import Places
 
 DEFAULT_OLLAMA_URL = "http://localhost:11434"
 OPENAI_URL = "https://api.openai.com/v1"
 CLAUDE_URL = "https://api.anthropic.com"
 CLAUDE_API_VERSION = "2023-06-01"
 
-DEFAULT_MODELS = {"ollama": "llama3", "openai": "gpt-4o", "claude": "claude-sonnet-4-20250514"}
-_NAMES = {"ollama": "Ollama", "openai": "OpenAI", "claude": "Claude"}
+DEFAULT_MODELS = {"local": language_models.DEFAULT, "ollama": "llama3", "openai": "gpt-4o", "claude": "claude-sonnet-4-20250514"}
+PROVIDERS = tuple(DEFAULT_MODELS)
+"""The providers there are; the local model, which needs nothing set up, first."""
 
 # Local models on a CPU can take minutes before their first byte; a listing is quick or broken.
 COMPLETION_TIMEOUT_SECONDS = 900.0
@@ -38,12 +42,12 @@ class ProviderSettings:
     """Which provider to ask and how to reach it."""
 
     provider: str
-    """"ollama", "openai" or "claude"."""
+    """"local", "ollama", "openai" or "claude"."""
     model: str | None = None
     """The model's name; the provider's usual default when not given."""
     api_key: str | None = field(default=None, repr=False)
     """Needed by OpenAI and Claude; never shown. Trimmed here, where it enters, as a pasted key often
-    carries a space or tab that the header must not (issue 19)."""
+    carries a space or tab that the header must not."""
     base_url: str | None = None
     """The server's address; each provider's public (or local, for Ollama) address when not given."""
 
@@ -60,6 +64,9 @@ class CompletionRequest:
     temperature: float = 0.3
     max_tokens: int = 4096
     """Upper bound of the answer's length; only Claude's API requires it."""
+    answer_start: str = ""
+    """The beginning of the answer, which the local model goes on from; the other providers write their
+    whole answer, and the reader of answers finds the JSON in either."""
 
 
 def redact(text: str, secrets: tuple[str, ...]) -> str:
@@ -181,14 +188,34 @@ def _claude(settings: ProviderSettings, model: str, request: CompletionRequest, 
     return "".join(texts)
 
 
-_CLIENTS = {"ollama": _ollama, "openai": _openai, "claude": _claude}
+def local_model_of(settings: ProviderSettings) -> local_model.LocalModel:
+    """The local model the settings name, loaded; one that is not on this machine yet is refused."""
+    name = settings.model or language_models.DEFAULT
+    try:
+        folder = language_models.present_model(name, Places.of())
+    except EngineError as unknown:
+        raise ProviderError(str(unknown)) from None
+    if folder is None:
+        raise ProviderError(f'The local model "{name}" is not on this machine yet: choose the AI tool again to download it, '
+                            "or choose another AI provider in Settings")
+    try:
+        return local_model.loaded(folder)
+    except EngineError as failure:
+        raise ProviderError(str(failure)) from None
+
+
+def _local(settings: ProviderSettings, model: str, request: CompletionRequest, timeout: float) -> str:
+    return local_model_of(settings).answer(request.system_prompt or "", request.prompt, request.answer_start)
+
+
+_CLIENTS = {"local": _local, "ollama": _ollama, "openai": _openai, "claude": _claude}
 
 
 def complete(settings: ProviderSettings, request: CompletionRequest, timeout: float = COMPLETION_TIMEOUT_SECONDS) -> str:
     """Sends the prompt to the provider's model and answers the model's text."""
     provider = settings.provider.strip().lower()
     if provider not in _CLIENTS:
-        raise ProviderError(f"Unknown AI provider {settings.provider!r}; use ollama, openai or claude")
+        raise ProviderError(f"Unknown AI provider {settings.provider!r}; use local, ollama, openai or claude")
     if not math.isfinite(request.temperature):
         raise ProviderError(f"The temperature must be a number, got {request.temperature}")
     model = settings.model or DEFAULT_MODELS[provider]
@@ -196,7 +223,7 @@ def complete(settings: ProviderSettings, request: CompletionRequest, timeout: fl
         return _CLIENTS[provider](settings, model, request, timeout)
     except ProviderError as failure:
         # Every failure path, including the ones that quote the provider's answer, passes here: a
-        # provider or proxy may echo the key or the whole header back (issue 19).
+        # provider or proxy may echo the key or the whole header back.
         secrets = (settings.api_key or "", f"Bearer {settings.api_key}" if settings.api_key else "")
         raise ProviderError(redact(str(failure), secrets)) from None
 

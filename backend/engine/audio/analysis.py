@@ -10,7 +10,7 @@ import os
 import struct
 import subprocess
 import tempfile
-from collections.abc import Iterator
+from collections.abc import Iterable, Iterator
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
@@ -18,10 +18,11 @@ from typing import BinaryIO
 
 import numpy as np
 
-from engine.audio.levels import Levels, StreamingGroup, group, signed_peaks, window_for
+from engine.audio.levels import Levels, StreamingGroup, signed_peaks, window_for
+from engine.audio.silence import Pause, pauses
 from engine.audio.waveform import wav_bytes, waveform_window
 from engine.base.errors import EngineError
-from engine.media.cache import cache_root, key_lock, media_key, prune, write_atomically
+from engine.media.cache import cache_root, key_lock, media_key, prune, write_atomically, written_atomically
 from engine.media.ffmpeg import failure_reason, probe, start_ffmpeg
 
 # Level windows of about a millisecond place pause edges well inside the 20 ms the editor needs.
@@ -29,10 +30,14 @@ LEVEL_RATE = 1000
 # Decoded in whole seconds, so every window, which divides the sample rate, ends inside a chunk.
 CHUNK_SECONDS = 4
 PIPE_BYTES = 1 << 20
+# Level windows read at a time, about four minutes of sound: a megabyte, and a handful of reads per hour.
+READ_WINDOWS = 1 << 18
 # An hour of media leaves about 15 MB here: the analyses of some seventy hours.
 CACHE_LIMIT_BYTES = 1 << 30
 _LEVELS_HEADER = struct.Struct("<4sIIQ")
-_LEVELS_MAGIC = b"QLV1"
+# After the header, each window's largest and smallest sample side by side, so that the file is
+# written as the decode goes and read a block at a time.
+_LEVELS_MAGIC = b"QLV2"
 
 
 @dataclass(frozen=True)
@@ -106,8 +111,33 @@ def decode_mono(media: Path) -> Iterator[tuple[int, Iterator[np.ndarray]]]:
             raise EngineError(f"Could not decode the audio of {media}: ffmpeg gave no audio")
 
 
-def _decode_pass(media: Path) -> tuple[Levels, np.ndarray, int]:
-    """Levels, waveform peaks and waveform rate, from one decode."""
+def _reduce(chunks: Iterable[np.ndarray], level_window: int, wave_window: int, levels_out: BinaryIO) -> tuple[int, np.ndarray]:
+    """Reduces the samples as they arrive: their levels go to `levels_out` as each completes, so that
+    only the waveform's peaks are held. Gives the number of samples and those peaks."""
+    levels = StreamingGroup(level_window)
+    # A waveform finer than the levels is grouped from the samples, a coarser one from the levels.
+    direct = wave_window < level_window
+    wave = StreamingGroup(wave_window if direct else wave_window // level_window)
+    frames, peaks = 0, []
+    for samples in chunks:
+        frames += len(samples)
+        done = levels.feed(samples, samples)
+        _write_levels(levels_out, *done)
+        peaks.append(signed_peaks(*wave.feed(*((samples, samples) if direct else done))))
+    last = levels.finish()
+    _write_levels(levels_out, *last)
+    if not direct:
+        peaks.append(signed_peaks(*wave.feed(*last)))
+    peaks.append(signed_peaks(*wave.finish()))
+    return frames, np.concatenate(peaks)
+
+
+def _write_levels(out: BinaryIO, maxima: np.ndarray, minima: np.ndarray) -> None:
+    out.write(np.column_stack((maxima, minima)).astype("<i2").tobytes())
+
+
+def _decode_pass(media: Path, levels_out: BinaryIO) -> tuple[np.ndarray, int]:
+    """One decode: the level analysis written to `levels_out`, and the waveform's peaks and rate."""
     with ThreadPoolExecutor(max_workers=1) as pool:
         # The file is probed while ffmpeg starts decoding it.
         known = pool.submit(_audio_duration, media)
@@ -115,43 +145,38 @@ def _decode_pass(media: Path) -> tuple[Levels, np.ndarray, int]:
             with decode_mono(media) as (rate, chunks):
                 level_window = window_for(rate, LEVEL_RATE)
                 wave_window = waveform_window(rate, known.result(), level_window)
-                levels = StreamingGroup(level_window)
-                direct = StreamingGroup(wave_window) if wave_window < level_window else None
-                frames = 0
-                for samples in chunks:
-                    frames += len(samples)
-                    levels.feed(samples, samples)
-                    if direct is not None:
-                        direct.feed(samples, samples)
+                # The header is written again once the number of samples is known.
+                levels_out.write(_LEVELS_HEADER.pack(_LEVELS_MAGIC, rate, level_window, 0))
+                frames, peaks = _reduce(chunks, level_window, wave_window, levels_out)
         except EngineError:
             known.result()  # a file without audio says so rather than how ffmpeg failed on it
             raise
-    maxima, minima = levels.finish()
-    if direct is not None:
-        peaks = signed_peaks(*direct.finish())
-    else:
-        peaks = signed_peaks(*group(maxima, minima, wave_window // level_window))
-    return Levels(rate, level_window, frames, maxima, minima), peaks, rate // wave_window
+    levels_out.seek(0)
+    levels_out.write(_LEVELS_HEADER.pack(_LEVELS_MAGIC, rate, level_window, frames))
+    return peaks, rate // wave_window
 
 
-def _levels_bytes(levels: Levels) -> bytes:
-    header = _LEVELS_HEADER.pack(_LEVELS_MAGIC, levels.sample_rate, levels.window, levels.frames)
-    return header + levels.maxima.astype("<i2").tobytes() + levels.minima.astype("<i2").tobytes()
+@contextlib.contextmanager
+def open_levels(path: Path) -> Iterator[Levels]:
+    """The level analysis in the file, read a block at a time while the block runs."""
+    with path.open("rb") as file:
+        header = file.read(_LEVELS_HEADER.size)
+        if len(header) < _LEVELS_HEADER.size or header[:4] != _LEVELS_MAGIC:
+            raise EngineError(f"Not a level analysis: {path}")
+        _, rate, window, frames = _LEVELS_HEADER.unpack(header)
+        yield Levels(rate, window, frames, _level_blocks(file))
 
 
-def load_levels(path: Path) -> Levels:
-    data = path.read_bytes()
-    magic, rate, window, frames = _LEVELS_HEADER.unpack_from(data)
-    if magic != _LEVELS_MAGIC:
-        raise EngineError(f"Not a level analysis: {path}")
-    peaks = np.frombuffer(data, dtype="<i2", offset=_LEVELS_HEADER.size)
-    count = len(peaks) // 2
-    return Levels(rate, window, frames, peaks[:count], peaks[count:])
+def _level_blocks(file: BinaryIO) -> Iterator[tuple[np.ndarray, np.ndarray]]:
+    while data := file.read(READ_WINDOWS * 4):
+        pairs = np.frombuffer(data, dtype="<i2").reshape(-1, 2)
+        yield pairs[:, 0], pairs[:, 1]
 
 
 def analyse(media: Path) -> Analysis:
     """The cached analysis of the media, made by one decode the first time it is asked for."""
-    key = media_key(media, "audio-analysis")
+    # The layout's mark is part of the key, so that files of an older layout are never read, only pruned in time.
+    key = media_key(media, f"audio-analysis {_LEVELS_MAGIC.decode()}")
     folder = cache_root() / "audio"
     analysis = Analysis(folder / f"{key}.levels", folder / f"{key}.wav")
     with key_lock(key):
@@ -161,8 +186,14 @@ def analyse(media: Path) -> Analysis:
                 os.utime(analysis.levels_path)
                 os.utime(analysis.waveform_path)
             return analysis
-        levels, peaks, wave_rate = _decode_pass(media)
+        with written_atomically(analysis.levels_path) as levels_out:
+            peaks, wave_rate = _decode_pass(media, levels_out)
         write_atomically(analysis.waveform_path, wav_bytes(peaks, wave_rate))
-        write_atomically(analysis.levels_path, _levels_bytes(levels))
     prune(folder, CACHE_LIMIT_BYTES, keep={analysis.levels_path, analysis.waveform_path})
     return analysis
+
+
+def find_pauses(media: Path, min_silence_ms: float, silence_db: float) -> list[Pause]:
+    """The pauses of the media, found in its cached analysis."""
+    with open_levels(analyse(media).levels_path) as levels:
+        return pauses(levels, min_silence_ms, silence_db)

@@ -2,9 +2,11 @@
 
 Peaks, not averages, so that reducing audio never shrinks its envelope: the loudest sample of
 every window survives any number of reductions. PCM itself is levels with a window of one sample.
+Levels travel in blocks, so that what reads them holds a block at a time whatever the media's length.
 """
 
 import math
+from collections.abc import Iterable
 from dataclasses import dataclass
 
 import numpy as np
@@ -20,10 +22,8 @@ class Levels:
     """Samples per level window; it divides `sample_rate`, so every window starts at an exact time."""
     frames: int
     """Number of decoded samples, which fixes the duration."""
-    maxima: np.ndarray
-    """Largest sample of each window, int16."""
-    minima: np.ndarray
-    """Smallest sample of each window, int16."""
+    blocks: Iterable[tuple[np.ndarray, np.ndarray]]
+    """The largest and the smallest sample (int16) of each window, in order, in blocks of any length; read once."""
 
     @property
     def rate(self) -> int:
@@ -63,21 +63,20 @@ class StreamingGroup:
     def __init__(self, size: int) -> None:
         self.size = size
         self._pending: tuple[np.ndarray, np.ndarray] | None = None
-        self._done: list[tuple[np.ndarray, np.ndarray]] = []
 
-    def feed(self, maxima: np.ndarray, minima: np.ndarray) -> None:
+    def feed(self, maxima: np.ndarray, minima: np.ndarray) -> tuple[np.ndarray, np.ndarray]:
+        """The groups this piece completes; the rest of it waits for the next piece."""
         if self._pending is not None:
             maxima = np.concatenate((self._pending[0], maxima))
             minima = np.concatenate((self._pending[1], minima))
         whole = len(maxima) // self.size * self.size
-        if whole:
-            self._done.append(group(maxima[:whole], minima[:whole], self.size))
         self._pending = (maxima[whole:], minima[whole:]) if whole < len(maxima) else None
+        return group(maxima[:whole], minima[:whole], self.size)
 
     def finish(self) -> tuple[np.ndarray, np.ndarray]:
-        if self._pending is not None:
-            self._done.append(group(*self._pending, self.size))
-            self._pending = None
-        if not self._done:
-            return np.zeros(0, np.int16), np.zeros(0, np.int16)
-        return np.concatenate([d[0] for d in self._done]), np.concatenate([d[1] for d in self._done])
+        """The shorter last group, when the pieces did not end on a whole one."""
+        pending, self._pending = self._pending, None
+        return group(*(pending or _NONE), self.size)
+
+
+_NONE = (np.zeros(0, np.int16), np.zeros(0, np.int16))

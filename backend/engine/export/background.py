@@ -167,31 +167,28 @@ def replace_background(input_path: str | Path, output_path: str | Path, replacem
     return str(output_path)
 
 
-def mediapipe_available() -> bool:
-    """Whether MediaPipe's selfie segmentation (its model ships inside the package) can be used here."""
-    mediapipe = importable("mediapipe")
-    solutions = getattr(mediapipe, "solutions", None)
-    return importable("numpy") is not None and hasattr(solutions, "selfie_segmentation")
-
-
 # The selfie model ships inside MediaPipe's legacy solutions, which its 1.x releases left out.
 SUPPORTED_MEDIAPIPE = "mediapipe==0.10.21"
 
 
-def _missing_segmentation() -> str:
+def segmentation_missing() -> str | None:
+    """Why MediaPipe's selfie segmentation (its model ships inside the package) cannot be used here, or None when it can."""
     mediapipe = importable("mediapipe")
-    if mediapipe is None:
+    if mediapipe is None or importable("numpy") is None:
         return f"Background removal needs MediaPipe, which is not installed (pip install {SUPPORTED_MEDIAPIPE})"
-    version = getattr(mediapipe, "__version__", "")
-    return f"Background removal needs MediaPipe's selfie segmentation, which MediaPipe {version} lacks (pip install {SUPPORTED_MEDIAPIPE})"
+    if not hasattr(getattr(mediapipe, "solutions", None), "selfie_segmentation"):
+        version = getattr(mediapipe, "__version__", "")
+        return (f"Background removal needs MediaPipe's selfie segmentation, which MediaPipe {version} lacks "
+                f"(pip install {SUPPORTED_MEDIAPIPE})")
+    return None
 
 
 class MediaPipeSegmenter:
     """MediaPipe's landscape selfie model: a soft mask, so hair and edges blend."""
 
     def __init__(self) -> None:
-        if not mediapipe_available():
-            raise EngineError(_missing_segmentation())
+        if missing := segmentation_missing():
+            raise EngineError(missing)
         import mediapipe
         import numpy
 

@@ -14,7 +14,8 @@ frame, so a graph's cost grows with its number of filters times its frames. The 
 cuts fall between frames, is therefore kept and retimed by two filters whose expressions look up
 a frame's piece by bisection, however many pieces there are; sound, cut to the sample, needs a
 split, but a kept piece of it gets no filter it can do without (its timestamps are renumbered
-once, after the join).
+once, after the join). Past some thousand pieces even that grows faster than the pieces, so the
+sound of such an edit is cut in batches beforehand (see sound_batches) and comes in already joined.
 """
 
 from dataclasses import dataclass
@@ -23,6 +24,7 @@ from pathlib import Path
 
 from engine.edit.spans import Span, split_points
 from engine.edit.timeline import Piece, output_length
+from engine.edit.zone_kinds import Effect, volume_zones
 from engine.export.job import ExportJob
 
 # Long enough that a cut through a loud wave never clicks, short enough to be inaudible as a fade.
@@ -68,6 +70,9 @@ class GraphPlan:
     """The background music's sound channels."""
     cleanup: str | None = None
     """The speech clean-up filters, when the sound is to be enhanced."""
+    sound_cut: bool = False
+    """Whether the sound comes already cut and joined, as raw samples on ffmpeg's standard input
+    (its last input), from an edit cut in batches."""
     loudness: str | None = None
     """The loudness filter that ends the sound: the measuring pass's meter, or the normaliser that
     brings the result to its target."""
@@ -76,6 +81,10 @@ class GraphPlan:
     def layout(self) -> str:
         """The output's channel layout: a mono source stays mono."""
         return "mono" if self.channels == 1 else "stereo"
+
+    @property
+    def layout_channels(self) -> int:
+        return 1 if self.layout == "mono" else 2
 
 
 def picture_size(width: int, height: int, resolution: int | None) -> tuple[int, int]:
@@ -121,32 +130,58 @@ def _source_audio(plan: GraphPlan) -> list[str]:
     """Gain and mute zones in source time, before anything is cut away."""
     job = plan.job
     filters = [audio_format(plan.channels, plan.layout)]
-    if job.gains or job.mutes:
+    zones = volume_zones(job)
+    if zones:
         # A zone switches on whole frames; frames of 10 ms keep its edges that close, whatever the decoder gives.
         filters.append(f"asetnsamples=n={ZONE_FRAME}:p=0")
     if job.global_gain_db:
         filters.append(f"volume={_number(job.global_gain_db)}dB")
-    for span, gain_db in job.gains:
-        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={_number(gain_db)}dB")
-    for span in job.mutes:
-        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume=0")
+    for kind, span, gain_db in zones:
+        level = "0" if kind.effect is Effect.SILENCES else f"{_number(gain_db)}dB"
+        filters.append(f"volume=enable='between(t,{_number(span.start)},{_number(span.end)})':volume={level}")
     # Larger frames after the zones make every filter of a graph with thousands of pieces run far
     # less often; the cuts stay exact to the sample.
     return filters + [f"asetnsamples=n={AUDIO_FRAME}:p=0"]
 
 
-def _kept_sound(plan: GraphPlan, pad: str, chains: list[str]) -> str:
-    """Cuts the sound into its pieces, retimes and fades the kept ones and joins them; gives the joined pad."""
+def sample_at(seconds: float) -> int:
+    """The sample a time falls on, rounded as ffmpeg rounds a time given to the microsecond."""
+    return (round(seconds * 1e6) * SAMPLE_RATE + 500000) // 1000000
+
+
+def _kept_sound(plan: GraphPlan, pad: str, chains: list[str], first_sample: int = 0) -> str:
+    """Cuts the sound, whose first sample is the source's `first_sample`, into its pieces, retimes
+    and fades the kept ones and joins them; gives the joined pad."""
     cuts, kept = split_points(tuple(Span(p.start, p.end) for p in plan.timeline), plan.duration)
     parts = "".join(f"[a{i}]" for i in range(len(cuts) + 1))
-    times = "|".join(_number(cut) for cut in cuts)
-    chains.append(f"[{pad}]asegment=timestamps={times}{parts}" if cuts else f"[{pad}]anull{parts}")
+    # Cut by counting samples, which is what ffmpeg's split does with sound even when given times.
+    samples = "|".join(str(sample_at(cut) - first_sample) for cut in cuts)
+    chains.append(f"[{pad}]asegment=samples={samples}{parts}" if cuts else f"[{pad}]anull{parts}")
     filters = dict(zip(kept, map(_piece_audio, plan.timeline), strict=True))
-    for i in range(len(cuts) + 1):
-        chains.append(f"[a{i}]{','.join(filters[i])}[ak{i}]" if i in filters else f"[a{i}]anullsink")
+    chains += [f"[a{i}]{','.join(chain)}[ak{i}]" for i, chain in filters.items()]
+    # The parts cut away end in one sink: ffmpeg's scheduler, given a sink for each, sat idle for
+    # 10 ms at nearly every piece once the source was read.
+    dropped = [f"[a{i}]" for i in range(len(cuts) + 1) if i not in filters]
+    if dropped:
+        chains.append(f"{''.join(dropped)}concat=n={len(dropped)}:v=0:a=1,anullsink")
     # The joined sound is one run of samples, numbered afresh.
     chains.append("".join(f"[ak{i}]" for i in kept) + f"concat=n={len(kept)}:v=0:a=1,asetpts=N/SR/TB[ajoined]")
     return "ajoined"
+
+
+def source_sound(plan: GraphPlan) -> list[str]:
+    """The source's sound with its zones, laid on the source's clock from 0 so that the n-th sample
+    is the one at n / SAMPLE_RATE seconds; to be cut in batches. Gives the pad "asource"."""
+    return [f"[{plan.audio}]aresample={SAMPLE_RATE}:async=1:first_pts=0,{','.join(_source_audio(plan))}[asource]"]
+
+
+def batch_sound(plan: GraphPlan, first_sample: int) -> list[str]:
+    """Cuts the pieces of `plan`'s timeline from raw samples of its source sound (input 0) that
+    begin with the source's `first_sample`; gives the pad "ajoined". The samples are given back
+    their source times, which the fades and speed changes go by."""
+    chains = [f"[0:a]asetpts=PTS+{first_sample},asetnsamples=n={AUDIO_FRAME}:p=0[abatch]"]
+    _kept_sound(plan, "abatch", chains, first_sample)
+    return chains
 
 
 def _bound(seconds: float) -> str:
@@ -185,6 +220,8 @@ def _kept_picture(plan: GraphPlan, pad: str, chains: list[str]) -> str:
 
 
 def _main_sound(plan: GraphPlan, chains: list[str]) -> str | None:
+    if plan.sound_cut:
+        return f"{input_count(plan) - 1}:a"
     if plan.audio:
         chains.append(f"[{plan.audio}]{','.join(_source_audio(plan))}[asource]")
         return _kept_sound(plan, "asource", chains)
@@ -211,16 +248,24 @@ def _picture(plan: GraphPlan) -> list[str]:
 
 def input_count(plan: GraphPlan) -> int:
     """How many inputs `inputs` names."""
-    return 1 + len(plan.appended) + (1 if plan.job.music else 0)
+    return 1 + len(plan.appended) + (1 if plan.job.music else 0) + (1 if plan.sound_cut else 0)
+
+
+def raw_sound(channels: int) -> list[str]:
+    """Input options reading raw samples of the graphs' format from the standard input."""
+    return ["-f", "f32le", "-ar", str(SAMPLE_RATE), "-ac", str(channels), "-i", "pipe:0"]
 
 
 def inputs(plan: GraphPlan) -> list[str]:
-    """ffmpeg's input arguments: the source is input 0, the clips follow in order, the music comes last."""
+    """ffmpeg's input arguments: the source is input 0, the clips follow in order, then the music,
+    and last the sound already cut."""
     args = ["-i", str(plan.job.source)]
     for clip in plan.appended:
         args += ["-i", str(clip.path)]
     if plan.job.music:
         args += ["-stream_loop", "-1", "-i", str(plan.job.music.path)]
+    if plan.sound_cut:
+        args += raw_sound(plan.layout_channels)
     return args
 
 

@@ -18,6 +18,7 @@ from engine.base.errors import EngineError
 from engine.edit.chapters import Chapter
 from engine.edit.spans import Span, normalise, to_the_end
 from engine.edit.timeline import Piece, SpeedRange, output_length, output_time, pieces
+from engine.edit.zone_kinds import Effect, ZoneKind, volume_zones
 from engine.media.outputs import write_text_atomically
 from engine.media.probe import media_info
 
@@ -60,23 +61,24 @@ def _reference(path: Path, rate: float) -> otio.schema.ExternalReference:
     return otio.schema.ExternalReference(target_url=path.absolute().as_uri(), available_range=_range(0, info.duration, rate))
 
 
-def _volume(piece: Piece, mutes: Sequence[Span], gains: Sequence[tuple[Span, float]]) -> list[otio.schema.Effect]:
+def _volume(piece: Piece, zones: Sequence[tuple[ZoneKind, Span, float | None]]) -> list[otio.schema.Effect]:
     """Volume effects of the zones that overlap a piece, with the part of the piece they cover."""
     effects = []
-    for span, gain in [*((m, None) for m in mutes), *gains]:
+    for kind, span, gain in zones:
         start, end = max(span.start, piece.start), min(span.end, piece.end)
         if end > start:
             effects.append(otio.schema.Effect(
-                name="Mute" if gain is None else "Gain", effect_name="Volume",
+                name=kind.name.capitalize(), effect_name="Volume",
                 metadata={"quillcut": {"from": start - piece.start, "to": end - piece.start,
-                                       "gain_db": None if gain is None else gain, "mute": gain is None}}))
+                                       "gain_db": gain, "mute": kind.effect is Effect.SILENCES}}))
     return effects
 
 
 def _main_clips(job: TimelineJob, timeline: Sequence[Piece], rate: float, video: bool) -> list[otio.schema.Clip]:
     clips = []
+    zones = volume_zones(job)
     for number, piece in enumerate(timeline, 1):
-        effects = _volume(piece, job.mutes, job.gains)
+        effects = _volume(piece, zones)
         if piece.speed != 1:
             effects.append(otio.schema.LinearTimeWarp(name="Speed", time_scalar=piece.speed))
         clips.append(otio.schema.Clip(name=f"{job.source.stem} {number}", media_reference=_reference(job.source, rate),

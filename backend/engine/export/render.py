@@ -23,8 +23,9 @@ from engine.export.captions import Cue, build_cues, write_srt
 from engine.export.formats import FORMATS, RESOLUTIONS, audio_codec
 from engine.export.graph import AppendedClip, GraphPlan, build, input_count, inputs, picture_size, total_length
 from engine.export.job import ExportJob, needs_reencode, reencode_reasons
+from engine.export.sound_batches import cut_sound, in_batches
 from engine.export.tags import FFMPEG_CHAPTER_FORMATS, FFMPEG_COVER_FORMATS, cover_args, metadata_args, write_vorbis_extras
-from engine.media.ffmpeg import failure_reason, start_ffmpeg
+from engine.media.ffmpeg import ffmpeg_failure, start_ffmpeg
 from engine.media.outputs import atomic_output, work_folder, write_text_atomically
 from engine.media.probe import MediaInfo, media_info
 
@@ -48,11 +49,12 @@ def copy_blockers(job: ExportJob) -> tuple[str, ...]:
     return reencode_reasons(job, _kept(job, info), info.duration)
 
 
-def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progress: Progress, log_level: str = "error") -> str:
+def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progress: Progress, log_level: str = "error",
+                             stdin: int = subprocess.DEVNULL) -> str:
     """Runs ffmpeg, reporting the fraction of `seconds` written so far; gives what it logged."""
     command = ["-loglevel", log_level, "-nostats", "-progress", "pipe:1", *args]
     with tempfile.TemporaryFile() as log:
-        process = start_ffmpeg(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
+        process = start_ffmpeg(command, cwd=cwd, stdin=stdin, stdout=subprocess.PIPE, stderr=log, text=True)
         with process:
             try:
                 for line in process.stdout:
@@ -66,7 +68,7 @@ def run_ffmpeg_with_progress(args: list[str], cwd: Path, seconds: float, progres
         log.seek(0)
         logged = log.read()
     if process.returncode != 0:
-        raise EngineError(f"ffmpeg failed: {failure_reason(logged)}")
+        raise ffmpeg_failure(process.returncode, logged)
     return logged.decode("utf-8", errors="replace")
 
 
@@ -189,6 +191,14 @@ def _with_background(plan: GraphPlan, work: Path, target: Path, progress: Progre
 
 def _run_graph(plan: GraphPlan, work: Path, output_args: list[str], progress: Progress,
                log_level: str = "error", extra_inputs: Sequence[str] = ()) -> str:
+    if in_batches(plan):
+        with cut_sound(plan, work) as sound:
+            return _run_one_graph(replace(plan, sound_cut=True), work, output_args, progress, log_level, extra_inputs, sound)
+    return _run_one_graph(plan, work, output_args, progress, log_level, extra_inputs)
+
+
+def _run_one_graph(plan: GraphPlan, work: Path, output_args: list[str], progress: Progress, log_level: str,
+                   extra_inputs: Sequence[str], stdin: int = subprocess.DEVNULL) -> str:
     graphs = build(plan)
     # Filter threads meet on every frame of every filter: past some pieces that costs far more than
     # slicing the picture saves.
@@ -199,7 +209,7 @@ def _run_graph(plan: GraphPlan, work: Path, output_args: list[str], progress: Pr
             (work / f"{name}.graph").write_text(";\n".join(chains))
             args += ["-filter_complex_script", f"{name}.graph"]
     maps = [arg for pad in (graphs.picture_out, graphs.sound_out) if pad for arg in ("-map", f"[{pad}]")]
-    return run_ffmpeg_with_progress([*args, *maps, *output_args], work, total_length(plan), progress, log_level)
+    return run_ffmpeg_with_progress([*args, *maps, *output_args], work, total_length(plan), progress, log_level, stdin)
 
 
 def _stream_copy(info: MediaInfo, plan: GraphPlan, work: Path, target: Path, progress: Progress) -> bool:

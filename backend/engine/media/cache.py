@@ -5,7 +5,9 @@ import hashlib
 import os
 import tempfile
 import threading
+from collections.abc import Iterator
 from pathlib import Path
+from typing import BinaryIO
 
 _locks: dict[str, threading.Lock] = {}
 _locks_guard = threading.Lock()
@@ -49,14 +51,21 @@ def prune(folder: Path, limit_bytes: int, keep: set[Path]) -> None:
             total -= size
 
 
-def write_atomically(target: Path, data: bytes) -> None:
-    """Readers see the whole file or none: it is written beside the target and renamed over it."""
+@contextlib.contextmanager
+def written_atomically(target: Path) -> Iterator[BinaryIO]:
+    """A file to write the target through: readers see the whole file or none, as it is written
+    beside the target and renamed over it once the block ends without an error."""
     target.parent.mkdir(parents=True, exist_ok=True)
     handle, temporary = tempfile.mkstemp(dir=target.parent, prefix=".partial-")
     try:
         with os.fdopen(handle, "wb") as out:
-            out.write(data)
+            yield out
         os.replace(temporary, target)
     except BaseException:
         Path(temporary).unlink(missing_ok=True)
         raise
+
+
+def write_atomically(target: Path, data: bytes) -> None:
+    with written_atomically(target) as out:
+        out.write(data)

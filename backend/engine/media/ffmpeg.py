@@ -3,10 +3,11 @@
 Every child is started so that it dies with this process (the kernel's parent-death signal, set
 by `setpriv` before ffmpeg runs), and is known to the `Work` it was started for, so that work
 that nobody waits for any more can be stopped at once instead of at ffmpeg's next progress
-line, which a huge filter graph may not write for many minutes (issue 19).
+line, which a huge filter graph may not write for many minutes.
 """
 
 import json
+import signal
 import subprocess
 import threading
 from collections.abc import Callable
@@ -39,6 +40,11 @@ class Work:
         for child in children:
             child.kill()
 
+    def stopped(self) -> str | None:
+        """Why the work was stopped; None while it goes on."""
+        with self._lock:
+            return self._stopped
+
     def _adopt(self, child: subprocess.Popen) -> None:
         with self._lock:
             if self._stopped is None:
@@ -61,7 +67,7 @@ def stop_everything(reason: str) -> None:
     _everything.stop(reason)
 
 
-def run_as(work: Work, function: Callable[..., T], *args: Any) -> T:
+def run_as(work: Work | None, function: Callable[..., T], *args: Any) -> T:
     """Calls `function` with the ffmpeg processes it starts on this thread belonging to `work`."""
     _current.work = work
     try:
@@ -73,6 +79,26 @@ def run_as(work: Work, function: Callable[..., T], *args: Any) -> T:
 def _owners() -> list[Work]:
     own = getattr(_current, "work", None)
     return [_everything, own] if own is not None else [_everything]
+
+
+def for_this_work(function: Callable[..., T]) -> Callable[..., T]:
+    """`function`, to be called on another thread, with the processes it starts belonging to the
+    work of the calling thread."""
+    work = getattr(_current, "work", None)
+    return lambda *args: run_as(work, function, *args)
+
+
+def ffmpeg_failure(returncode: int, stderr: bytes) -> EngineError:
+    """Why an ffmpeg run failed: the reason its work was stopped for, when it was; else what ffmpeg
+    said, or how it ended when it said nothing."""
+    stopped = next((reason for owner in _owners() if (reason := owner.stopped())), None)
+    if stopped:
+        return EngineError(stopped)
+    said = _reason(stderr)
+    if not said and returncode < 0:
+        said = (f"it was ended by a signal ({signal.strsignal(-returncode) or -returncode}) before it finished; "
+                "if the computer ran short of memory, close other programs and try again")
+    return EngineError(f"ffmpeg failed: {said or f'it ended with status {returncode} without saying why'}")
 
 
 def _child(command: list[str], **pipes: Any) -> subprocess.Popen:
@@ -104,7 +130,7 @@ def run_ffmpeg(args: list[str], cwd: Path | None = None) -> bytes:
     """
     done = _run(["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", *args], cwd)
     if done.returncode != 0:
-        raise EngineError(f"ffmpeg failed: {_reason(done.stderr)}")
+        raise ffmpeg_failure(done.returncode, done.stderr)
     return done.stdout
 
 

@@ -15,6 +15,7 @@ from contextlib import contextmanager
 from pathlib import Path
 
 from engine.base.errors import EngineError
+from engine.base.processes import is_running
 from engine.media.cache import cache_root
 
 
@@ -39,23 +40,13 @@ def _noted(temporary: str) -> Iterator[None]:
                 os.unlink(note)
 
 
-def _running(pid: int) -> bool:
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        return True
-    return True
-
-
 def remove_unfinished_outputs() -> list[Path]:
     """Removes the temporary outputs of processes that ended without finishing them; gives what was removed."""
     removed = []
     with contextlib.suppress(OSError):
         for note in _notes().iterdir():
             pid = note.name.split(".", 1)[0]
-            if not pid.isdigit() or (int(pid) != os.getpid() and _running(int(pid))):
+            if not pid.isdigit() or (int(pid) != os.getpid() and is_running(int(pid))):
                 continue
             with contextlib.suppress(OSError):
                 temporary = Path(os.fsdecode(note.read_bytes()))

@@ -1,6 +1,6 @@
 """The words of a batch of pieces: decoded in as many passes side by side as the recogniser runs at once,
-made into editor words on their sound, and the stretches of sound left without words recognised again,
-all of the batch's together.
+made into editor words on their sound, the stretches of sound left without words recognised again, all
+of the batch's together, and each piece's words aligned to its sound.
 
 A batch's words depend on its pieces alone, whatever ran beside it, in how many passes and on how many cores.
 """
@@ -8,11 +8,13 @@ A batch's words depend on its pieces alone, whatever ran beside it, in how many 
 import threading
 from collections.abc import Callable
 from concurrent.futures import ThreadPoolExecutor
+from dataclasses import replace
 
 import numpy
 
 from engine.base.errors import EngineError
 from engine.speech import envelope, windows
+from engine.speech.aligner import Aligner
 from engine.speech.editor_words import editor_words
 from engine.speech.recognition import SAMPLE_RATE, Recogniser
 from engine.speech.transcript import Word
@@ -47,11 +49,11 @@ class Language:
 
 
 def recognised(recogniser: Recogniser, pieces: list[numpy.ndarray], sounding: list[int], language: Language,
-               tells: bool, step_aside: Callable[[], None]) -> list[list[Word]]:
+               tells: bool, step_aside: Callable[[], None], aligners: Callable[[str], Aligner | None]) -> list[list[Word]]:
     """The finished words of each piece, in seconds from its start; only the pieces `sounding` are decoded,
     and with `tells` the first of them tells the language. `step_aside` is called once the passes that
     keep every core busy are done, before the stretches between words are recognised again in a pass
-    of their own."""
+    of their own and the words are aligned by the language's aligner (marked unaligned without one)."""
     words: list[list[Word]] = [[] for _ in pieces]
     if not sounding:
         return words
@@ -76,7 +78,10 @@ def recognised(recogniser: Recogniser, pieces: list[numpy.ndarray], sounding: li
         for (i, gap), first, raw in zip(gaps, starts, again, strict=True):
             found_again = _heard(editor_words([shifted(w, first / SAMPLE_RATE) for w in raw]), levels[i])
             words[i] = refined(inserted(words[i], found_again, [gap]), levels[i], 0.0)
-    return words
+    aligner = aligners(spoken)
+    if not aligner:
+        return [[replace(w, unaligned=True) for w in piece] for piece in words]
+    return [aligner.aligned(piece, samples, piece_levels, 0.0) for piece, samples, piece_levels in zip(words, pieces, levels, strict=True)]
 
 
 def _pass(recogniser: Recogniser, clips: list[numpy.ndarray], language: Language, tells: bool) -> list[list[Word]]:
@@ -104,4 +109,4 @@ def _heard(words: list[Word], frame_levels: numpy.ndarray) -> list[Word]:
 
 
 def shifted(word: Word, seconds: float) -> Word:
-    return Word(word.word, round(word.start + seconds, 3), round(word.end + seconds, 3), word.confidence)
+    return replace(word, start=round(word.start + seconds, 3), end=round(word.end + seconds, 3))

@@ -1,36 +1,15 @@
-"""How a transcription reports itself while it runs: one JSON line per step, on a file descriptor the
-caller opened for it (the service's job reads them; the host, which gives none, gets no lines).
+"""How a transcription reports itself while it runs, on the progress lines of its script.
 
-Each line has `stage`: "loading" (the model is being loaded), "downloading" (it is being fetched),
-or "transcribing" with `done` and `duration` (seconds of media), `elapsed` (seconds) and `words`
-(the words finished in that step).
+Besides getting its model ready, a line has the `stage` "loading" (the model is being loaded), or
+"transcribing" with `done` and `duration` (seconds of media), `elapsed` (seconds) and `words` (the
+words finished in that step).
 """
 
-import json
-import os
-from collections.abc import Mapping
-from typing import Any, TextIO
-
+from engine.base.progress_lines import ProgressLines
 from engine.speech.transcription import Progress
 
-VARIABLE = "QUILLCUT_PROGRESS_FD"
 
-
-class ProgressLines:
-    """Writes the progress lines to the descriptor named in the environment, or nowhere."""
-
-    def __init__(self, env: Mapping[str, str] = os.environ):
-        descriptor = env.get(VARIABLE, "")
-        self._out: TextIO | None = os.fdopen(int(descriptor), "w", encoding="utf-8") if descriptor.isdigit() else None
-
-    def _write(self, record: dict[str, Any]) -> None:
-        if self._out:
-            self._out.write(json.dumps(record) + "\n")
-            self._out.flush()
-
-    def stage(self, stage: str) -> None:
-        self._write({"stage": stage})
-
+class TranscriptionLines(ProgressLines):
     def progress(self, progress: Progress) -> None:
-        self._write({"stage": "transcribing", "done": round(progress.done, 3), "duration": round(progress.duration, 3),
-                     "elapsed": round(progress.elapsed, 3), "words": [w.as_record() for w in progress.words]})
+        self.write({"stage": "transcribing", "done": round(progress.done, 3), "duration": round(progress.duration, 3),
+                    "elapsed": round(progress.elapsed, 3), "words": [w.as_record() for w in progress.words]})

@@ -21,13 +21,18 @@ class Word:
     """End in seconds from the start of the media."""
     confidence: float
     """The recogniser's probability for the word, 0 to 1."""
+    unaligned: bool = False
+    """Whether the aligner could not place the word (a number written as figures, a symbol, a language
+    it has no model for): its edges are the recogniser's, refined, and less certain than an aligned word's."""
 
     def as_record(self) -> dict[str, Any]:
-        return {"word": self.word, "start": self.start, "end": self.end, "confidence": self.confidence}
+        record = {"word": self.word, "start": self.start, "end": self.end, "confidence": self.confidence}
+        return {**record, "unaligned": True} if self.unaligned else record
 
     @staticmethod
     def from_record(record: dict[str, Any]) -> "Word":
-        return Word(str(record["word"]), float(record["start"]), float(record["end"]), float(record["confidence"]))
+        return Word(str(record["word"]), float(record["start"]), float(record["end"]), float(record["confidence"]),
+                    record.get("unaligned") is True)
 
 
 @dataclass(frozen=True)
@@ -60,12 +65,16 @@ class Transcript:
         }
 
 
+def ends_sentence(word: str, pause: float) -> bool:
+    """Whether a sentence ends after `word`, which the next word follows after `pause` seconds."""
+    return pause >= _SEGMENT_PAUSE or (word.endswith(_SENTENCE_ENDS) and pause >= _SENTENCE_PAUSE)
+
+
 def segmented(words: Iterable[Word]) -> tuple[Segment, ...]:
     """Groups words into segments that end with a sentence or at a long pause, never inside a word."""
     groups: list[list[Word]] = []
     for word in words:
-        pause = word.start - groups[-1][-1].end if groups else 0.0
-        if not groups or pause >= _SEGMENT_PAUSE or (groups[-1][-1].word.endswith(_SENTENCE_ENDS) and pause >= _SENTENCE_PAUSE):
+        if not groups or ends_sentence(groups[-1][-1].word, word.start - groups[-1][-1].end):
             groups.append([])
         groups[-1].append(word)
     return tuple(

@@ -1,11 +1,13 @@
 """A whole transcription: the media decoded as a stream, cut into pieces, each recognised once in
-batches of pieces, one batch overlapping the next where it leaves cores idle, every finished piece
-reported in order and every finished batch kept so that a stopped run continues where it stopped.
+batches of pieces and its words aligned to its sound, one batch overlapping the next where it leaves
+cores idle, every finished piece reported in order and every finished batch kept so that a stopped run
+continues where it stopped.
 
 Memory stays bounded whatever the media's length: only two batches of audio are held at a time.
 """
 
 import subprocess
+import threading
 import time
 from collections.abc import Callable, Iterator
 from contextlib import closing
@@ -18,6 +20,7 @@ from engine.base.errors import EngineError
 from engine.base.in_order import Job, in_order
 from engine.media.ffmpeg import failure_reason, probe, start_ffmpeg
 from engine.speech import chunking
+from engine.speech.aligner import Aligner, aligner_for
 from engine.speech.batches import Language, recognised, shifted
 from engine.speech.checkpoints import Checkpoints, Piece, run_key
 from engine.speech.recognition import SAMPLE_RATE, Decoding, Recogniser
@@ -29,7 +32,7 @@ _Piece = tuple[int, numpy.ndarray]
 """A piece of a run: its first sample and its samples."""
 _UNFINISHED = 0.999
 """The most a run that has not ended is said to have finished."""
-ENGINE_VERSION = 4
+ENGINE_VERSION = 5
 """Changes whenever a run's words would come out differently, so that older checkpoints are not reused."""
 
 
@@ -81,10 +84,13 @@ class TranscriptionRun:
     """Transcribes one media file (or a span of it) with a recogniser, reporting each finished piece."""
 
     def __init__(self, recogniser: Recogniser, checkpoints: Checkpoints | None = None,
-                 on_progress: Callable[[Progress], None] = lambda progress: None):
+                 on_progress: Callable[[Progress], None] = lambda progress: None,
+                 aligners: Callable[[str | None], Aligner | None] = aligner_for):
         self.recogniser = recogniser
         self.checkpoints = checkpoints
         self.on_progress = on_progress
+        self.aligners = aligners
+        self._loading = threading.Lock()
 
     def transcribe(self, media: str | Path, language: str | None = None, span: tuple[float, float] | None = None) -> Transcript:
         """Words and segments of a media file, or of the span (start, end) of it, in source seconds."""
@@ -145,11 +151,16 @@ class TranscriptionRun:
         language.asked = language.asked or tells
 
         def job(step_aside: Callable[[], None]) -> tuple[list[_Piece], list[list[Word]]]:
-            found = recognised(self.recogniser, [samples for _, samples in batch], sounding, language, tells, step_aside)
+            found = recognised(self.recogniser, [samples for _, samples in batch], sounding, language, tells, step_aside, self._aligner)
             return batch, [[shifted(w, offset + first / SAMPLE_RATE) for w in words]
                            for (first, _), words in zip(batch, found, strict=True)]
 
         return job
+
+    def _aligner(self, language: str) -> Aligner | None:
+        # Two batches may ask at once: the model is loaded once.
+        with self._loading:
+            return self.aligners(language)
 
 
 def checkpoint_key(media: Path, model_name: str, language: str | None = None, span: tuple[float, float] | None = None,

@@ -5,8 +5,7 @@ from fastapi.concurrency import run_in_threadpool
 from fastapi.responses import FileResponse
 from pydantic import Field
 
-from engine.audio.analysis import analyse, load_levels
-from engine.audio.silence import pauses
+from engine.audio.analysis import analyse, find_pauses
 from service.answer_model import AnswerModel
 from service.paths import existing_file
 from service.request_model import RequestModel
@@ -40,8 +39,7 @@ async def waveform(path: str) -> FileResponse:
 
 @router.post("/detect-silence")
 def detect_silence(request: SilenceRequest) -> Pauses:
-    levels = load_levels(analyse(existing_file(request.input_path)).levels_path)
-    found = pauses(levels, request.min_silence_ms, request.silence_db)
+    found = find_pauses(existing_file(request.input_path), request.min_silence_ms, request.silence_db)
     return Pauses(
         ranges=[Pause(start=round(p.start, 4), end=round(p.end, 4), duration=round(p.duration, 4)) for p in found]
     )

@@ -1,13 +1,16 @@
-"""POST /export renders the edit and answers once the output is complete; GET /export/progress polls it."""
+"""POST /export renders the edit and answers once the output is complete, after waiting its turn while
+other exports take every slot the machine has; GET /export/progress polls it."""
 
 import asyncio
+from collections.abc import Callable
 from pathlib import Path
-from typing import Literal
+from typing import Literal, TypeVar
 
 from fastapi import APIRouter, Request
 from fastapi.concurrency import run_in_threadpool
 from pydantic import Field, model_validator
 
+from engine.base.errors import EngineError
 from engine.edit.chapters import Chapter
 from engine.edit.spans import Span
 from engine.edit.timeline import SpeedRange
@@ -20,14 +23,15 @@ from engine.export.tags import Tags
 from engine.media.ffmpeg import Work, run_as
 from engine.media.probe import media_info
 from service.answer_model import AnswerModel
-from service.dependencies import ExportProgressDep
+from service.dependencies import ExportProgressDep, ExportSlotsDep
 from service.paths import existing_file, output_file
-from service.request_model import RequestModel
+from service.request_model import RequestModel, zone_value_limits
 from service.schema_enums import ExportFormat
 
 # Seconds between looks at whether the editor still waits for the export.
 DISCONNECT_CHECK = 0.5
 router = APIRouter(prefix="/export")
+T = TypeVar("T")
 
 
 class TimeRange(RequestModel):
@@ -45,11 +49,11 @@ class TimeRange(RequestModel):
 
 
 class GainRange(TimeRange):
-    gain_db: float = Field(allow_inf_nan=False, ge=-60, le=40)
+    gain_db: float = Field(allow_inf_nan=False, **zone_value_limits("gain"))
 
 
 class SpeedZone(TimeRange):
-    speed: float = Field(gt=0.05, le=16)
+    speed: float = Field(**zone_value_limits("speed"))
 
 
 class CaptionWord(RequestModel):
@@ -117,7 +121,8 @@ class EditedMedia(RequestModel):
 
 
 class ExportRequest(EditedMedia):
-    global_gain_db: float = Field(0, allow_inf_nan=False, ge=-60, le=40)
+    # The whole output takes the limits of a gain zone.
+    global_gain_db: float = Field(0, allow_inf_nan=False, **zone_value_limits("gain"))
     words: list[CaptionWord] = []
     deleted_indices: list[int] = []
     mode: Literal["fast", "reencode"] = "reencode"
@@ -200,33 +205,64 @@ class ExportMethod(AnswerModel):
 class ExportProgressReport(AnswerModel):
     running: bool
     progress: float
-    """Percent done of the latest export started, or of the last one when none runs."""
+    """Percent done of the latest export started, or of the last one when none runs; 0 while it waits."""
+    place_in_line: int | None = None
+    """Where the latest export started waits for others to end, 1 when it goes next; null once it runs."""
 
 
 class WrittenTimeline(AnswerModel):
     output_path: str
 
 
+async def _while_asked(task: asyncio.Future[T], connection: Request, dropped: Callable[[], object]) -> T:
+    """The task's result; `dropped` is called once the request is dropped, and the task still awaited."""
+    told = False
+    while not (await asyncio.wait({task}, timeout=DISCONNECT_CHECK))[0]:
+        if not told and await connection.is_disconnected():
+            dropped()
+            told = True
+    return await task
+
+
 @router.post("")
-async def export_media(request: ExportRequest, connection: Request, progress: ExportProgressDep) -> ExportedMedia:
+async def export_media(request: ExportRequest, connection: Request, progress: ExportProgressDep,
+                       slots: ExportSlotsDep) -> ExportedMedia:
     job = await run_in_threadpool(job_of, request)
     export_id = progress.start()
     work = Work()
-    rendering = asyncio.ensure_future(
-        run_in_threadpool(run_as, work, export, job, lambda fraction: progress.update(export_id, fraction))
-    )
+    turn_came = False
+
+    async def in_turn() -> Path:
+        nonlocal turn_came
+        await slots.take(lambda place: progress.wait(export_id, place))
+        turn_came = True
+        try:
+            progress.wait(export_id, None)
+            return await run_in_threadpool(run_as, work, export, job, lambda fraction: progress.update(export_id, fraction))
+        finally:
+            slots.give_back()
+
+    def dropped() -> None:
+        # Nobody waits for an export whose request was dropped: one waiting leaves the line, and
+        # rendering one to the end would only keep the processor busy and write a file no one asked
+        # for any more. Its ffmpeg is ended at once, not at its next progress line, which a huge
+        # graph may not write for minutes.
+        work.stop("The export was stopped: the editor closed the request")
+        if not turn_came:
+            exporting.cancel()
+
+    exporting = asyncio.ensure_future(in_turn())
     succeeded = False
     try:
-        # Nobody waits for an export whose request was dropped; rendering it to the end would only
-        # keep the processor busy and write a file no one asked for any more. Its ffmpeg is ended
-        # at once, not at its next progress line, which a huge graph may not write for minutes.
-        while not (await asyncio.wait({rendering}, timeout=DISCONNECT_CHECK))[0]:
-            if await connection.is_disconnected():
-                work.stop("The export was stopped: the editor closed the request")
-        output = await rendering
+        output = await _while_asked(exporting, connection, dropped)
         succeeded = True
+    except asyncio.CancelledError:
+        if asyncio.current_task().cancelling():
+            raise
+        raise EngineError(work.stopped() or "The export was stopped") from None
     finally:
         work.stop("The export has ended")
+        exporting.cancel()
         progress.finish(export_id, succeeded)
     written = await run_in_threadpool(media_info, output)
     return ExportedMedia(output_path=str(output), duration=written.duration, size_bytes=output.stat().st_size)

@@ -1,4 +1,5 @@
-"""GET /file: the media's bytes, with byte ranges so the player can seek in files of any size."""
+"""GET /file: the media's bytes, with byte ranges so the player can seek in files of any size; HEAD
+/file: the same answer without the bytes, which tells the player whether the file is still there."""
 
 from pathlib import Path
 
@@ -37,6 +38,8 @@ def content_type(path: Path) -> str:
     return CONTENT_TYPES.get(path.suffix.lower(), "application/octet-stream")
 
 
+# Left out of the schema: a second operation of the same function would repeat its name there.
+@router.head("/file", response_class=FileResponse, include_in_schema=False)
 @router.get("/file", response_class=FileResponse)
 def media_file(path: str) -> FileResponse:
     """Answers 200 with Accept-Ranges without a Range header, 206 for a range, 416 past the end."""

@@ -1,14 +1,15 @@
 """Transcription: POST /transcribe/segment answers the words of a stretch of the media, in source
-seconds; /transcribe/jobs runs a whole transcription as a job to follow (GET) and cancel (POST .../cancel),
+seconds; POST /transcribe/align aligns corrected words to their sound again; /transcribe/jobs runs a
+whole transcription as a job to follow (GET) and cancel (POST .../cancel),
 one at a time per file and model, and lists the jobs; /transcribe/checkpoint tells how much of a file a
-model's stopped runs finished, and forgets it (POST .../discard)."""
+model's stopped runs finished, and forgets it (POST .../discard); /transcribe/models lists the models there are."""
 
 from typing import Literal
 
 from fastapi import APIRouter, HTTPException, Query
 from pydantic import Field
 
-from engine.speech.models import MODEL_REPOS
+from engine.speech.models import CATALOGUE, catalogue_records, is_known
 from service.answer_model import AnswerModel
 from service.dependencies import SegmentTranscriberDep, TranscriptionJobsDep
 from service.paths import existing_file
@@ -30,6 +31,9 @@ class RecognisedWord(AnswerModel):
     end: float
     confidence: float
     """The recogniser's probability for the word, 0 to 1; 0 or less means unknown."""
+    unaligned: bool = Field(default=False, exclude_if=lambda unaligned: not unaligned)
+    """Whether the aligner could not place the word: its edges are the recogniser's and less certain
+    (written only when true)."""
 
 
 class TranscriptSegment(AnswerModel):
@@ -59,13 +63,41 @@ def transcribe_segment(request: SegmentRequest, transcriber: SegmentTranscriberD
     return SegmentWords.model_validate({"words": transcriber.words(existing_file(request.file_path), request.start, request.end)})
 
 
+class GivenWord(RequestModel):
+    word: str = Field(min_length=1)
+    start: float = Field(ge=0)
+    end: float = Field(ge=0)
+    confidence: float
+
+
+class AlignRequest(RequestModel):
+    file_path: str
+    language: str | None = None
+    """The transcript's language; words of a language without an aligner keep their times."""
+    words: list[GivenWord] = Field(min_length=1, max_length=200)
+    """Neighbouring words in order, as the transcript holds them after a correction; the first one's
+    start and the last one's end stay."""
+
+
+@router.post("/align")
+def align_words(request: AlignRequest) -> SegmentWords:
+    """The words with edges on their sound, a word whose text has spaces made into that many words."""
+    # Loaded on first use, as the recogniser is: most sessions never correct a word.
+    from engine.speech.realignment import realigned
+    from engine.speech.transcript import Word
+
+    words = [Word(w.word, w.start, w.end, w.confidence) for w in request.words]
+    found = realigned(existing_file(request.file_path), words, request.language)
+    return SegmentWords.model_validate({"words": [w.as_record() for w in found]})
+
+
 class JobRequest(RequestModel):
     file_path: str
     model: str
     language: str | None = None
 
 
-JobStage = Literal["loading", "downloading", "transcribing", "done", "failed", "cancelled"]
+JobStage = Literal["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"]
 
 
 class StartedJob(AnswerModel):
@@ -102,7 +134,7 @@ class CheckpointProgress(AnswerModel):
 class JobReport(AnswerModel):
     stage: JobStage
     progress: float
-    """Percent done."""
+    """Percent done: of the transcription, or while the model is fetched or converted, of that step."""
     elapsed: float
     remaining: float | None
     """Seconds still to go at this run's pace; null until it can be told."""
@@ -117,6 +149,30 @@ class JobState(AnswerModel):
     stage: JobStage
 
 
+class RecognitionModel(AnswerModel):
+    name: str
+    """What a transcription is asked for by."""
+    converted: str
+    """The hub repository of its ready CTranslate2 conversion."""
+    original: str
+    """The hub repository of its original checkpoint, converted on this machine when the conversion cannot be fetched."""
+    size: str
+    """About how much it takes to download and store."""
+    languages: Literal["multilingual", "English"]
+    note: str
+    """How fast and how accurate it is, beside the others."""
+
+
+class ModelCatalogue(AnswerModel):
+    models: list[RecognitionModel]
+
+
+@router.get("/models")
+def model_catalogue() -> ModelCatalogue:
+    """The speech recognition models there are, whether or not they are on this machine."""
+    return ModelCatalogue.model_validate({"models": catalogue_records()})
+
+
 def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:
     job = jobs.get(job_id)
     if job is None:
@@ -125,8 +181,9 @@ def _job(jobs: TranscriptionJobs, job_id: int) -> TranscriptionJob:
 
 
 def _known_model(model: str) -> str:
-    if model not in MODEL_REPOS:
-        raise HTTPException(422, f'Unknown speech recognition model "{model}"; the models are: {", ".join(MODEL_REPOS)}')
+    if not is_known(model):
+        known = ", ".join(m.name for m in CATALOGUE)
+        raise HTTPException(422, f'Unknown speech recognition model "{model}"; the models are: {known}, or a model folder\'s full path')
     return model
 
 

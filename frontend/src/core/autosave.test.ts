@@ -9,21 +9,42 @@ import {
   recoveryMessage,
   startAutosave,
 } from "./autosave";
+import { AUTOSAVE_FIELDS, storedForm } from "./documentSchema";
 import { parseProjectText, projectRecord, projectText } from "./projectFile";
 import type { EditorStore } from "./editorStore";
-import { emptyStore, fixedNow, storeWithMedia, word } from "./testFixtures";
+import { emptyStore, fixedNow, storeWithEverything, storeWithMedia, word } from "./testFixtures";
 
 describe("autosave payload", () => {
-  it("is compact JSON with the document's members in file order, then the mark points and the project path", () => {
+  it("is compact JSON with the document's members in file order, then the mark points, the project path and its creation time", () => {
     const store = storeWithMedia(10, [word("a", 0, 1)]);
     const text = autosavePayload(store.getState(), 1234);
     expect(text).not.toMatch(/\n/);
     expect(Object.keys(JSON.parse(text))).toEqual([
       "savedAt", "videoPath", "exportedAudioPath", "transcriptionModel", "words", "segments", "cutRanges", "muteRanges",
       "gainRanges", "speedRanges", "globalGainDb", "silenceTrimGroups", "timelineMarkers", "language", "zoomConfig",
-      "additionalClips", "backgroundMusic", "markInTime", "markOutTime", "projectFilePath",
+      "additionalClips", "backgroundMusic", "markInTime", "markOutTime", "projectFilePath", "createdAt",
     ]);
-    expect(JSON.parse(text).segments[0].globalStartIndex).toBe(0);
+    expect(JSON.parse(text).segments[0]).not.toHaveProperty("globalStartIndex");
+  });
+
+  it("holds the whole document as it is after each edit, also edits that keep most entries", () => {
+    const store = storeWithEverything();
+    const whole = () => {
+      const state = store.getState();
+      const members = AUTOSAVE_FIELDS.map((name) => [name, storedForm(name, state[name])]);
+      return { savedAt: 1, ...Object.fromEntries(members), projectFilePath: state.projectFilePath, createdAt: state.createdAt };
+    };
+    const edits = [
+      () => store.updateWordText(1, "here"),
+      () => store.updateZoneBounds("cut", store.getState().cutRanges[0]!.id, 0.5, 1.2),
+      () => store.undo(),
+      () => store.setProjectFilePath("/p/Talk.ruro"),
+      () => store.savedTo("/p/Talk.ruro", "2026-12-01T10:00:00.000Z"),
+    ];
+    for (const edit of [() => {}, ...edits]) {
+      edit();
+      expect(JSON.parse(autosavePayload(store.getState(), 1))).toEqual(whole());
+    }
   });
 });
 

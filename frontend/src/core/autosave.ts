@@ -3,6 +3,7 @@ import type { EditorStore } from "./editorStore";
 import { lastPathComponent } from "./additionalClips";
 import { AUTOSAVE_FIELDS, readFields } from "./documentSchema";
 import { documentSnapshot } from "./documentSnapshot";
+import { fieldText, objectText } from "./documentText";
 import { checkLoadableRecord, projectName, type LoadableRecord } from "./projectFile";
 import { ZONE_KIND_TABLE } from "./zoneKinds";
 
@@ -12,14 +13,33 @@ export const AUTOSAVE_SETTLE_MS = 2_000;
 
 /**
  * The autosave's members after `savedAt`, in order: every field the document schema keeps in
- * it, then the project file the document was last saved to, so that recovery can name it.
+ * it, then the project file the document was last saved to, so that recovery can name it, and
+ * when that project was created, so that its next save keeps the date.
  */
-const PAYLOAD_FIELDS = [...AUTOSAVE_FIELDS, "projectFilePath"] as const;
+const PAYLOAD_FIELDS = [...AUTOSAVE_FIELDS, "projectFilePath", "createdAt"] as const;
+
+/**
+ * The texts of the members after `savedAt`, in the form project files hold them. An edit's
+ * autosave writes again only the lists it replaced, so it fits in a frame on a long show.
+ */
+function memberTexts(state: EditorState): string[] {
+  return [
+    ...AUTOSAVE_FIELDS.map((field) => fieldText(field, state[field])),
+    JSON.stringify(state.projectFilePath),
+    JSON.stringify(state.createdAt),
+  ];
+}
+
+function payloadText(savedAt: number, members: readonly string[]): string {
+  return objectText([["savedAt", JSON.stringify(savedAt)], ...members.map((text, i) => [PAYLOAD_FIELDS[i], text] as const)]);
+}
 
 /** The autosave text: compact JSON, members in a fixed order. */
 export function autosavePayload(state: EditorState, savedAt: number): string {
-  return JSON.stringify({ savedAt, ...Object.fromEntries(PAYLOAD_FIELDS.map((field) => [field, state[field]])) });
+  return payloadText(savedAt, memberTexts(state));
 }
+
+const sameTexts = (a: readonly string[], b: readonly string[]) => a.every((text, i) => text === b[i]);
 
 const zoomChanged = (zoom: ZoomConfig) =>
   (Object.keys(INITIAL_ZOOM_CONFIG) as (keyof ZoomConfig)[]).some((key) => zoom[key] !== INITIAL_ZOOM_CONFIG[key]);
@@ -63,13 +83,14 @@ export function startAutosave(store: EditorStore, kept: AutosaveStore, now = Dat
   let timer: ReturnType<typeof setInterval> | undefined;
   let settling: ReturnType<typeof setTimeout> | undefined;
   let writing: Promise<unknown> = Promise.resolve();
-  // The declined document, without its time, so that an unchanged one is not written again.
-  let declined: string | null = null;
+  // The declined document's member texts, so that an unchanged one is not written again.
+  let declined: string[] | null = null;
   const writeNow = () => {
     const state = store.getState();
     if (!state.videoPath || !hasAutosaveContent(state)) return;
-    if (declined !== null && autosavePayload(state, 0) === declined) return;
-    writing = kept.write(autosavePayload(state, now()));
+    const members = memberTexts(state);
+    if (declined !== null && sameTexts(members, declined)) return;
+    writing = kept.write(payloadText(now(), members));
     void writing;
   };
   const restart = (videoPath: string | null) => {
@@ -94,7 +115,7 @@ export function startAutosave(store: EditorStore, kept: AutosaveStore, now = Dat
     },
     decline: async () => {
       clearTimeout(settling);
-      declined = autosavePayload(store.getState(), 0);
+      declined = memberTexts(store.getState());
       await writing.then(ignore, ignore);
       await kept.remove();
     },

@@ -24,6 +24,8 @@ export { mediaUrl } from "./mediaAddress";
 /** The running editor's own state: playback, selection, progress and settings. */
 export interface TransientState {
   projectFilePath: string | null;
+  /** When the project was first saved, kept through every later save; null until then. */
+  createdAt: string | null;
   currentTime: number;
   duration: number;
   isPlaying: boolean;
@@ -34,6 +36,8 @@ export interface TransientState {
   transcriptionStatus: string;
   isExporting: boolean;
   exportProgress: number;
+  /** Where the export waits for others to end, 1 when it goes next; null while it runs. */
+  exportPlaceInLine: number | null;
   backendUrl: string;
   zonePreviewPaddingSeconds: number;
   /** The open media's sound levels once the timeline has them; word cuts place joints by them. */
@@ -58,6 +62,7 @@ export function initialState(backendUrl: string, zonePreviewPaddingSeconds: numb
   return {
     ...INITIAL_FIELDS,
     projectFilePath: null,
+    createdAt: null,
     currentTime: 0,
     duration: 0,
     isPlaying: false,
@@ -68,6 +73,7 @@ export function initialState(backendUrl: string, zonePreviewPaddingSeconds: numb
     transcriptionStatus: "",
     isExporting: false,
     exportProgress: 0,
+    exportPlaceInLine: null,
     backendUrl,
     zonePreviewPaddingSeconds,
     waveform: null,

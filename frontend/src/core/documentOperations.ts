@@ -15,6 +15,11 @@ export function documentOperations(ctx: StoreContext) {
       ctx.update({ projectFilePath: path });
     },
 
+    /** The document was written to `path` from a record created at `createdAt`. */
+    savedTo(path: string, createdAt: string): void {
+      ctx.update({ projectFilePath: path, createdAt });
+    },
+
     setExportedAudioPath(path: string | null): void {
       ctx.update({ exportedAudioPath: path });
     },
@@ -57,7 +62,8 @@ export function documentOperations(ctx: StoreContext) {
       const { backendUrl, zonePreviewPaddingSeconds, projectFilePath, duration } = ctx.get();
       const { fields, dropped } = withValidZones(readFields(record, backendUrl), duration);
       ctx.ids.skipPast(fields);
-      ctx.update({ ...initialState(backendUrl, zonePreviewPaddingSeconds), projectFilePath, ...fields });
+      const createdAt = typeof record.createdAt === "string" ? record.createdAt : null;
+      ctx.update({ ...initialState(backendUrl, zonePreviewPaddingSeconds), projectFilePath, createdAt, ...fields });
       return dropped;
     },
 

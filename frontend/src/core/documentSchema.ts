@@ -41,7 +41,7 @@ interface FieldDescriptor<T, Stored = T> {
   undo: boolean;
   /** How a project file's or an autosave's member is checked before loading. */
   check: Check;
-  /** The form project files and the unsaved check hold, when it differs from the store's. */
+  /** The form project files, the autosave and the unsaved check hold, when it differs from the store's. */
   stored?(value: T): Stored;
   /** The value of a checked record; by default its member, or the initial value when absent. */
   read?(record: StoredRecord, context: { backendUrl: string }): T;
@@ -126,7 +126,7 @@ export const DOCUMENT_SCHEMA = {
   exportedAudioPath: field<string | null>()({ initial: null, ...everywhereWhenSet, check: optional(text) }),
   transcriptionModel: field<string | null>()({ initial: null, ...everywhereWhenSet, check: optional(text) }),
   words: field<Word[]>()({ initial: [], ...everywhere, check: optional(listOf(word)) }),
-  // The autosave keeps each segment's start index as the store holds it; loading recomputes it either way.
+  // A segment's start index follows from the words before it, so files and the autosave leave it out.
   segments: field<IndexedSegment[], Segment[]>()({
     initial: [],
     ...everywhere,
@@ -214,7 +214,7 @@ export type UnsavedFields = Pick<SchemaFields, (typeof UNSAVED_FIELDS)[number]>;
 
 export const INITIAL_FIELDS = Object.fromEntries(NAMES.map((name) => [name, DESCRIPTORS[name].initial])) as SchemaFields;
 
-/** A field's value as project files and the unsaved check hold it. */
+/** A field's value as project files, the autosave and the unsaved check hold it. */
 export function storedForm(name: FieldName, value: unknown): unknown {
   const { stored } = DESCRIPTORS[name];
   return stored ? stored(value) : value;

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore } from "./editorStore";
 import { evenWords, memoryStorage, storeWithMedia, word } from "./testFixtures";
+import { zonesOf, zoneValue } from "./zoneKinds";
 import { ZONE_PREVIEW_PADDING_KEY } from "./zonePreviewPadding";
 
 afterEach(() => vi.restoreAllMocks());
@@ -67,18 +68,23 @@ describe("zone guard", () => {
 });
 
 describe("clamps", () => {
+  // Within the bounds the export takes each kind's number in.
   it.each([
-    [10, 4],
-    [0.1, 0.25],
-    [1.5, 1.5],
-  ])("a speed of %s is kept as %s, on adding and on changing", (speed, stored) => {
+    ["speed", 10, 4],
+    ["speed", 0.1, 0.25],
+    ["speed", 1.5, 1.5],
+    ["gain", 45, 40],
+    ["gain", -75, -60],
+    ["gain", 40, 40],
+    ["gain", 30, 30],
+  ] as const)("a %s of %s is kept as %s, on adding and on changing", (kind, value, stored) => {
     const store = storeWithMedia(10);
-    store.addZone("speed", 1, 2, speed);
-    const id = store.getState().speedRanges[0].id;
-    expect(store.getState().speedRanges[0].speed).toBe(stored);
-    store.setZoneValue("speed", id, 1);
-    store.setZoneValue("speed", id, speed);
-    expect(store.getState().speedRanges[0].speed).toBe(stored);
+    store.addZone(kind, 1, 2, value);
+    const [zone] = zonesOf(store.getState(), kind);
+    expect(zoneValue(kind, zone)).toBe(stored);
+    store.setZoneValue(kind, zone.id, 1);
+    store.setZoneValue(kind, zone.id, value);
+    expect(zoneValue(kind, zonesOf(store.getState(), kind)[0])).toBe(stored);
   });
 
   it.each([
@@ -94,13 +100,13 @@ describe("clamps", () => {
     expect(store.getState().globalGainDb).toBe(stored);
   });
 
-  it("keeps a zone's gain unclamped but refuses one that is not a number", () => {
+  it("refuses a zone gain that is not a number", () => {
     const store = storeWithMedia(10);
-    store.addZone("gain", 1, 2, 40);
+    store.addZone("gain", 1, 2, 6);
     store.addZone("gain", 3, 4, Number.NaN);
     const [range] = store.getState().gainRanges;
     store.setZoneValue("gain", range.id, Infinity);
-    expect(store.getState().gainRanges).toEqual([{ id: range.id, start: 1, end: 2, gainDb: 40 }]);
+    expect(store.getState().gainRanges).toEqual([{ id: range.id, start: 1, end: 2, gainDb: 6 }]);
   });
 });
 

@@ -1,7 +1,7 @@
 /**
  * Checks of the values a project file or an autosave holds, applied where they enter: a field of
  * the wrong type, or a time that is not a finite number of 0 seconds or more, would otherwise
- * reach the views and end in the error screen (issue 19). A problem is named by its field, as
+ * reach the views and end in the error screen. A problem is named by its field, as
  * in "timelineMarkers[2].time".
  */
 
@@ -61,7 +61,7 @@ export function listOf(item: Check): Check {
   };
 }
 
-export const word = record({ word: text, start: time, end: time, confidence: optional(finite), speaker: optional(text) });
+export const word = record({ word: text, start: time, end: time, confidence: optional(finite), speaker: optional(text), unaligned: optional(flag) });
 export const segment = record({
   id: optional(idOrNumber),
   start: time,

@@ -17,8 +17,8 @@ export function playbackOperations(ctx: StoreContext) {
       ctx.update({ zonePreviewPaddingSeconds: padding });
     },
 
-    setExporting(active: boolean, progress?: number): void {
-      ctx.update({ isExporting: active, exportProgress: progress ?? (active ? 0 : 100) });
+    setExporting(active: boolean, progress?: number, placeInLine: number | null = null): void {
+      ctx.update({ isExporting: active, exportProgress: progress ?? (active ? 0 : 100), exportPlaceInLine: placeInLine });
     },
 
     /** Mark points are not ordered: a mark range runs from the smaller to the larger. */

@@ -56,18 +56,23 @@ describe("loading", () => {
     expect("deletedRanges" in JSON.parse(projectText(record))).toBe(false);
   });
 
-  it("drops and counts invalid zones of every kind", () => {
+  it("drops and counts invalid zones of every kind, and brings values within their bounds", () => {
     const { store, dropped } = loadText(JSON.stringify({
       videoPath: "/v.mp4",
       cutRanges: [{ id: "c1", start: 1, end: 1.005 }, { id: "c2", start: 2, end: 3 }],
       deletedRanges: [{ id: "d1", start: 4, end: 4.005 }],
       muteRanges: [{ id: "m1", start: -1, end: 2 }, null],
-      gainRanges: [{ id: "g1", start: "1", end: 2, gainDb: 3 }],
+      gainRanges: [{ id: "g1", start: "1", end: 2, gainDb: 3 }, { id: "g2", start: 1, end: 2, gainDb: 45 }],
       speedRanges: [{ id: "s1", start: 1, end: 2, speed: 9 }],
     }));
     expect(dropped).toBe(5);
     const { cutRanges, muteRanges, gainRanges, speedRanges } = store.getState();
-    expect([cutRanges.map((c) => c.id), muteRanges, gainRanges, speedRanges]).toEqual([["c2"], [], [], [{ id: "s1", start: 1, end: 2, speed: 9 }]]);
+    expect([cutRanges.map((c) => c.id), muteRanges, gainRanges, speedRanges]).toEqual([
+      ["c2"],
+      [],
+      [{ id: "g2", start: 1, end: 2, gainDb: 40 }],
+      [{ id: "s1", start: 1, end: 2, speed: 4 }],
+    ]);
   });
 
   it("judges zone ends against the media open before the load", () => {

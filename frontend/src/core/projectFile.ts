@@ -4,7 +4,7 @@ import { fileMembers, storedFieldProblem, type FileMembers, type SchemaFields } 
 import { isObject } from "./fieldChecks";
 import { failure, ok, type Result } from "./result";
 import { ZONE_KIND_TABLE } from "./zoneKinds";
-import { isValidZoneSpan } from "./zones";
+import { clamp, isValidZoneSpan } from "./zones";
 
 export const PROJECT_EXTENSION = ".ruro";
 
@@ -14,13 +14,13 @@ export type ProjectRecord = { version: 1; videoPath: string; createdAt: string; 
 /** The save's timestamps follow this member, where the first version of the file put them. */
 const STAMPS_AFTER = "language";
 
-/** The record of the open document; both timestamps are the moment of saving. */
+/** The record of the open document, modified at the moment of saving and created at its first save. */
 export function projectRecord(state: EditorState, savedAt: string): ProjectRecord {
   if (!state.videoPath) throw new Error("No video loaded");
   const members: [string, unknown][] = [["version", 1]];
   for (const member of fileMembers(state)) {
     members.push(member);
-    if (member[0] === STAMPS_AFTER) members.push(["createdAt", savedAt], ["modifiedAt", savedAt]);
+    if (member[0] === STAMPS_AFTER) members.push(["createdAt", state.createdAt ?? savedAt], ["modifiedAt", savedAt]);
   }
   return Object.fromEntries(members) as ProjectRecord;
 }
@@ -57,7 +57,9 @@ export function parseProjectText(text: string): Result<LoadableRecord> {
 
 /**
  * Drops the zones the editor would not accept: times not finite, before 0, shorter than
- * the minimum, or ending after the open media (only when its length is known).
+ * the minimum, or ending after the open media (only when its length is known). A value beyond
+ * its kind's bounds is brought within them, as the editor does with a value typed in, so that
+ * the edit can be exported.
  */
 export function withValidZones(fields: SchemaFields, duration: number): { fields: SchemaFields; dropped: number } {
   const limit = duration > 0 ? duration : Infinity;
@@ -66,7 +68,10 @@ export function withValidZones(fields: SchemaFields, duration: number): { fields
     const zones: unknown[] = fields[row.list];
     const kept = zones.filter((zone) => isObject(zone) && isValidZoneSpan(zone.start as number, zone.end as number, limit));
     dropped += zones.length - kept.length;
-    return [row.list, kept];
+    if (!row.value) return [row.list, kept];
+    const { field, bounds } = row.value;
+    const within = (zone: Record<string, unknown>) => ({ ...zone, [field]: clamp(zone[field] as number, bounds.minimum, bounds.maximum) });
+    return [row.list, (kept as Record<string, unknown>[]).map(within)];
   });
   return { fields: { ...fields, ...Object.fromEntries(valid) }, dropped };
 }

@@ -3,7 +3,8 @@ import { hasUnsavedChanges, liveSnapshotReader } from "./documentSnapshot";
 import type { EditorStore } from "./editorStore";
 import { droppedZonesMessage, loadProjectFile, quickSave, saveProject, saveProjectTo } from "./projectFlows";
 import { LAST_MEDIA_PATH_KEY, rememberMediaPath, reopenRememberedMedia } from "./rememberedMedia";
-import { emptyStore, memoryStorage, storeWithMedia, word } from "./testFixtures";
+import { autosavePayload, recoverAutosave } from "./autosave";
+import { emptyStore, loadable, memoryStorage, storeWithMedia, word } from "./testFixtures";
 
 /** The host's file access and dialogs over files held in memory. */
 function fakeHost(files: Record<string, string> = {}, chosenPath: string | null = "/chosen/project") {
@@ -94,6 +95,37 @@ describe("saving", () => {
     await saveProject(store, host);
     await saveProject(store, fakeHost({}, "/elsewhere"));
     expect([Object.keys(host.files), store.getState().projectFilePath]).toEqual([["/chosen/project.ruro"], "/chosen/project.ruro"]);
+  });
+});
+
+describe("a project's creation time", () => {
+  const stamps = (text: string) => {
+    const { createdAt, modifiedAt } = JSON.parse(text);
+    return [createdAt, modifiedAt];
+  };
+
+  it("is its first save's, through later saves, a reopening and a recovered autosave", async () => {
+    let now = Date.parse("2026-12-01T10:00:00.000Z");
+    const store = storeWithMedia(30, [word("a", 0, 1)], () => now);
+    const host = fakeHost();
+    await saveProjectTo(store, host, "/p/show.ruro");
+    now = Date.parse("2026-12-02T10:00:00.000Z");
+    await saveProjectTo(store, host, "/p/show.ruro");
+    expect(stamps(host.files["/p/show.ruro"])).toEqual(["2026-12-01T10:00:00.000Z", "2026-12-02T10:00:00.000Z"]);
+
+    const reopened = emptyStore(() => now);
+    await loadProjectFile(reopened, host, "/p/show.ruro");
+    recoverAutosave(reopened, loadable(JSON.parse(autosavePayload(reopened.getState(), now))));
+    now = Date.parse("2026-12-03T10:00:00.000Z");
+    await saveProjectTo(reopened, host, "/p/other.ruro");
+    expect(stamps(host.files["/p/other.ruro"])).toEqual(["2026-12-01T10:00:00.000Z", "2026-12-03T10:00:00.000Z"]);
+  });
+
+  it("starts afresh with new media", async () => {
+    const store = storeWithMedia(30, [word("a", 0, 1)]);
+    await saveProjectTo(store, fakeHost(), "/p/show.ruro");
+    store.loadVideo("/media/next.mp4");
+    expect(store.getState().createdAt).toBeNull();
   });
 });
 

@@ -65,7 +65,7 @@ async function writeProject(
   } catch (error) {
     return { status: "failed", error: errorText(error) };
   }
-  store.setProjectFilePath(path);
+  store.savedTo(path, record.createdAt);
   return { status: "saved", path, savedSnapshot: documentSnapshot(store.getState()) };
 }
 

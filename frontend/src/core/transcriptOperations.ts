@@ -41,6 +41,37 @@ export function transcriptOperations(ctx: StoreContext) {
       ctx.update({ words: next, segments: segmentsBySpeaker(next), selectedWordIndices: [] });
     },
 
+    /**
+     * Replaces words first.. one by one with the words of `replacements` (a word corrected into
+     * two becomes two), each taking the speaker of the word it replaces, inside their segments: the
+     * transcription's segment boundaries stay, unlike after a re-transcription.
+     */
+    replaceWordsInPlace(first: number, replacements: readonly (readonly Word[])[]): void {
+      const { words, segments, selectedWordIndices } = ctx.get();
+      const last = first + replacements.length - 1;
+      if (!Number.isInteger(first) || first < 0 || last >= words.length || replacements.some((group) => group.length === 0)) return;
+      const replaced = (index: number): Word[] => {
+        const old = words[index]!;
+        if (index < first || index > last) return [old];
+        return replacements[index - first]!.map((word) => (old.speaker != null ? { ...word, speaker: old.speaker } : word));
+      };
+      let before = 0;
+      const nextSegments = segments.map((segment) => {
+        const from = before;
+        before += segment.words.length;
+        if (before <= first || from > last) return segment;
+        const segmentWords = segment.words.flatMap((_, local) => replaced(from + local));
+        const [start, end] = [segmentWords[0]!.start, segmentWords[segmentWords.length - 1]!.end];
+        return { ...segment, words: segmentWords, start, end, text: joinWords(segmentWords) };
+      });
+      const grown = replacements.reduce((sum, group) => sum + group.length - 1, 0);
+      ctx.update({
+        words: words.flatMap((_, index) => replaced(index)),
+        segments: indexSegments(nextSegments),
+        selectedWordIndices: grown === 0 ? selectedWordIndices : [],
+      });
+    },
+
     /** Changes one word's text in the word list and in its segment; times stay. */
     updateWordText(index: number, text: string): void {
       const { words, segments } = ctx.get();

@@ -3,7 +3,6 @@ import { createEditorStore, type EditorStore } from "./editorStore";
 import type { TranscriptionResult } from "./transcript";
 import {
   jobStatusText,
-  modelSizeText,
   runningJobOf,
   TranscriptionRunner,
   type JobReport,
@@ -63,15 +62,6 @@ describe("the transcription run", () => {
     await pending;
     expect(store.getState().words).toEqual([]);
     expect(alert).not.toHaveBeenCalled();
-  });
-
-  it.each([
-    ["base", "~140 MB"],
-    ["distil-small.en", "~190 MB"],
-    ["my-model", "unknown size"],
-    ["toString", "unknown size"],
-  ])("the size of %s is %s", (model, size) => {
-    expect(modelSizeText(model)).toBe(size);
   });
 });
 
@@ -224,7 +214,8 @@ describe("a transcription run as a service job", () => {
 
   it.each([
     [report({ stage: "loading" }), "Loading model"],
-    [report({ stage: "downloading" }), "Downloading small model (~460 MB)..."],
+    [report({ stage: "downloading", progress: 42.5 }), "Downloading the small model... 42%"],
+    [report({ stage: "converting", progress: 50 }), "Converting the small model for this machine... 50%"],
     [report({ progress: 12.7, elapsed: 75, remaining: null }), "Transcribing audio... 12% · 1:15 elapsed · estimating time left"],
   ])("status of %o", (job, text) => {
     expect(jobStatusText(job, "small")).toBe(text);

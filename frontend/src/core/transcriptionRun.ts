@@ -4,33 +4,11 @@ import { DEFAULT_NUMBER_STYLE, styledTranscript, type NumberStyle } from "./numb
 import { errorText } from "./result";
 import type { TranscriptionResult, Word } from "./transcript";
 import { failureNotice, type Notice } from "../ui/messages";
+import { modelLabel } from "./modelCatalogue";
 import type { ServiceModels } from "../platform/serviceClient";
 
-const MODEL_SIZES: Record<string, string> = {
-  tiny: "~75 MB",
-  "tiny.en": "~75 MB",
-  base: "~140 MB",
-  "base.en": "~140 MB",
-  small: "~460 MB",
-  "small.en": "~460 MB",
-  medium: "~1.5 GB",
-  "medium.en": "~1.5 GB",
-  large: "~2.9 GB",
-  "large-v2": "~2.9 GB",
-  "large-v3": "~2.9 GB",
-  "large-v3-turbo": "~1.6 GB",
-  "distil-large-v3": "~1.5 GB",
-  "distil-medium.en": "~750 MB",
-  "distil-small.en": "~190 MB",
-};
-
-export const DEFAULT_TRANSCRIPTION_MODEL = "base";
 /** How often a running job is asked how far it is. */
 export const POLL_MS = 500;
-
-export function modelSizeText(model: string): string {
-  return Object.hasOwn(MODEL_SIZES, model) ? MODEL_SIZES[model]! : "unknown size";
-}
 
 export function transcriptionFailureNotice(error: unknown): Notice {
   return failureNotice(
@@ -98,7 +76,9 @@ function clock(seconds: number): string {
 /** The status line of a job: what it really does, and while transcribing how far, how long and how long still. */
 export function jobStatusText(report: JobReport, model: string): string {
   if (report.stage === "loading") return "Loading model";
-  if (report.stage === "downloading") return `Downloading ${model} model (${modelSizeText(model)})...`;
+  const percent = Math.floor(report.progress);
+  if (report.stage === "downloading") return `Downloading the ${modelLabel(model)} model... ${percent}%`;
+  if (report.stage === "converting") return `Converting the ${modelLabel(model)} model for this machine... ${percent}%`;
   const left = report.remaining === null ? "estimating time left" : `about ${clock(report.remaining)} left`;
   return `Transcribing audio... ${Math.floor(report.progress)}% · ${clock(report.elapsed)} elapsed · ${left}`;
 }

@@ -44,6 +44,17 @@ describe("the range a word deletion cuts", () => {
   });
 
   it.each([
+    ["moved into the neighbours to their quietest points", [0.995, 1.508], { start: 0.995, end: 1.508 }],
+    ["nothing quieter within 10 ms keeps the boundary", [0.98, 1.52], { start: 1, end: 1.5 }],
+    ["never into the deleted word, which the cut must hold whole", [1.003, 1.497], { start: 1, end: 1.5 }],
+  ])("between touching words the joint stays at their boundary: %s", (_case, quiet, expected) => {
+    const touching = [word("a", 0, 1), word("b", 1, 1.5), word("c", 1.5, 2)];
+    const range = wordCutRange(touching, 1, 1, { tightenPausesSeconds: null, levels: levels(quiet) });
+    expect(range.start).toBeCloseTo(expected.start, 9);
+    expect(range.end).toBeCloseTo(expected.end, 9);
+  });
+
+  it.each([
     ["searching later", 1, 1.04, levels([1.02, 1.03]), 1.02],
     ["searching earlier", 1, 0.96, levels([0.97, 0.98]), 0.98],
     ["nothing quieter keeps the edge", 1, 1.04, levels([]), 1],

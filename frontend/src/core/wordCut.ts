@@ -15,6 +15,10 @@ export interface WordCutOptions {
 
 /** How far a joint may move from a word edge to find a quieter point. */
 export const JOINT_SEARCH_SECONDS = 0.04;
+/** How far into the kept neighbour a joint between two touching words may move from their shared boundary to a quieter point. */
+export const BOUNDARY_SEARCH_SECONDS = 0.01;
+/** Words this close or closer touch: no pause lies between them. */
+const TOUCHING_SECONDS = 0.001;
 
 /**
  * The quietest moment between `from` and `to` (in seconds, either order), nearest to `from`
@@ -43,8 +47,11 @@ export function quietestPoint(levels: SoundLevels, from: number, to: number): nu
  * The source range that deleting words first..last removes: exactly the words' span, so the
  * pauses around them stay as they play. Each edge moves to the quietest point within a few
  * milliseconds outside the words, never into a neighbouring word, so the joint neither clicks
- * nor clips. With tightening, the pause the deletion joins is shortened to the given length,
- * split evenly between the two sides where both have enough.
+ * nor clips; an edge that a neighbour touches (no pause between them) stays at their shared
+ * boundary, moved to the quietest point up to 10 ms into the neighbour (never into the deleted
+ * words, which the cut must hold whole to delete them). Playback and the export both take the cut
+ * from here, so what plays is what is exported. With tightening, the pause the deletion joins is
+ * shortened to the given length, split evenly between the two sides where both have enough.
  */
 export function wordCutRange(words: readonly Word[], first: number, last: number, options: WordCutOptions): { start: number; end: number } {
   const begin = words[first].start;
@@ -66,8 +73,12 @@ export function wordCutRange(words: readonly Word[], first: number, last: number
   }
   const levels = options.levels;
   if (levels) {
-    if (start === begin) start = quietestPoint(levels, begin, Math.max(before, begin - JOINT_SEARCH_SECONDS));
-    if (end === finish) end = quietestPoint(levels, finish, Math.min(after, finish + JOINT_SEARCH_SECONDS));
+    const touchingBefore = first > 0 && begin - before <= TOUCHING_SECONDS;
+    const touchingAfter = after - finish <= TOUCHING_SECONDS;
+    const earliest = touchingBefore ? begin - BOUNDARY_SEARCH_SECONDS : Math.max(before, begin - JOINT_SEARCH_SECONDS);
+    const latest = touchingAfter ? finish + BOUNDARY_SEARCH_SECONDS : Math.min(after, finish + JOINT_SEARCH_SECONDS);
+    if (start === begin) start = quietestPoint(levels, begin, earliest);
+    if (end === finish) end = quietestPoint(levels, finish, latest);
   }
   return { start, end };
 }

@@ -1,7 +1,6 @@
 import type { ServiceModels } from "../platform/serviceClient";
-import { zoneKindValues } from "../platform/serviceSchema";
+import { gainRangeGain_dbBounds, speedZoneSpeedBounds, zoneKindValues } from "../platform/serviceSchema";
 import { finite, positive, type Check } from "./fieldChecks";
-import { clampSpeed } from "./zones";
 
 export interface TimeRange {
   id: string;
@@ -13,8 +12,8 @@ export interface TimeRange {
 interface ZoneValue {
   /** The zone record's field that holds it. */
   field: string;
-  /** What the store keeps of a value it is given. */
-  clamp(value: number): number;
+  /** The least and greatest value the service exports, from its schema; the store keeps a value inside them. */
+  bounds: { minimum: number; maximum: number };
   /** How a project file's value is checked. */
   check: Check;
   /** The value the toolbar offers for new zones until the user picks another. */
@@ -79,8 +78,8 @@ const ZONE_KIND_ROWS = {
     heading: "Sound Gain",
     plural: "gains",
     colour: "#f59e0b",
-    // Any finite level is kept: the inputs suggest −24 .. 24 dB but do not limit it.
-    value: { field: "gainDb", clamp: (db: number) => db, check: finite, initial: 3, min: -24, max: 24, step: 0.5, exportName: "gain_db" },
+    // The inputs suggest −24 .. 24 dB; a level typed beyond them is kept as far as the service's bounds.
+    value: { field: "gainDb", bounds: gainRangeGain_dbBounds, check: finite, initial: 3, min: -24, max: 24, step: 0.5, exportName: "gain_db" },
     exportList: "gain_ranges",
   },
   speed: {
@@ -90,7 +89,16 @@ const ZONE_KIND_ROWS = {
     heading: "Speed Adjust",
     plural: "speeds",
     colour: "#10b981",
-    value: { field: "speed", clamp: clampSpeed, check: positive, initial: 1.25, min: 0.25, max: 4, step: 0.05, exportName: "speed" },
+    value: {
+      field: "speed",
+      bounds: speedZoneSpeedBounds,
+      check: positive,
+      initial: 1.25,
+      min: speedZoneSpeedBounds.minimum,
+      max: speedZoneSpeedBounds.maximum,
+      step: 0.05,
+      exportName: "speed",
+    },
     exportList: "speed_ranges",
   },
 } as const satisfies Record<ZoneKind, ZoneKindRow>;

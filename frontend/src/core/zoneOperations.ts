@@ -4,7 +4,7 @@ import { applyTrimPass } from "./silenceTrim";
 import type { StoreContext } from "./storeContext";
 import { wordCutRange, type SoundLevels } from "./wordCut";
 import { zoneKind, zonesOf, type TimeRange, type ZoneKind, type ZoneLists } from "./zoneKinds";
-import { clampGlobalGainDb, isValidZoneSpan, removeById, updateById, without } from "./zones";
+import { clamp, isValidZoneSpan, removeById, updateById, without } from "./zones";
 
 /** Cut, mute, gain and speed ranges, the global gain, and silence trim groups. */
 export function zoneOperations(ctx: StoreContext) {
@@ -23,7 +23,8 @@ export function zoneOperations(ctx: StoreContext) {
   const valueFields = (kind: ZoneKind, value: number | undefined): Record<string, number> | null => {
     const valueField = zoneKind(kind).value;
     if (!valueField) return {};
-    return value !== undefined && Number.isFinite(value) ? { [valueField.field]: valueField.clamp(value) } : null;
+    const { minimum, maximum } = valueField.bounds;
+    return value !== undefined && Number.isFinite(value) ? { [valueField.field]: clamp(value, minimum, maximum) } : null;
   };
 
   /**
@@ -57,8 +58,10 @@ export function zoneOperations(ctx: StoreContext) {
       set(kind, removeById(zones(kind), id));
     },
 
+    /** The whole output's gain, within the range the gain inputs offer; a non-number sets 0. */
     setGlobalGainDb(gainDb: number): void {
-      ctx.update({ globalGainDb: clampGlobalGainDb(gainDb) });
+      const { min, max } = zoneKind("gain").value;
+      ctx.update({ globalGainDb: Number.isFinite(gainDb) ? clamp(gainDb, min, max) : 0 });
     },
 
     /** Cuts the selected words as one range, then clears the selection even if the cut was refused. */

@@ -16,12 +16,6 @@ export function clamp(value: number, min: number, max: number): number {
   return Math.min(max, Math.max(min, value));
 }
 
-export const clampSpeed = (speed: number): number => clamp(speed, 0.25, 4);
-
-export function clampGlobalGainDb(gainDb: number): number {
-  return Number.isFinite(gainDb) ? clamp(gainDb, -24, 24) : 0;
-}
-
 /**
  * Replaces the entry with that id by `change(entry)`. An unknown id gives back the same
  * list, so the update leaves the document as it was and makes no undo step.

@@ -5,6 +5,7 @@ import type { HostBridge } from "../platform/hostBridge";
 import { isVideoFormat } from "../platform/mediaKinds";
 import { Check, Choice, Slider } from "../ui/controls";
 import { formatChoices } from "./exportFormats";
+import { useBackgroundRemoval } from "./useBackgroundRemoval";
 import type { BackgroundReplacement, Captions, ExportOptions, LoudnessPreset, Mp3Rate, Resolution } from "./exportRequest";
 
 interface Props {
@@ -12,7 +13,7 @@ interface Props {
   change(changes: Partial<ExportOptions>): void;
   /** Whether the open media is audio: offers WAV and hides the background section. */
   audio: boolean;
-  host: Pick<HostBridge, "openFile">;
+  host: Pick<HostBridge, "openFile" | "backgroundRemoval">;
 }
 
 const RESOLUTIONS = [
@@ -67,6 +68,7 @@ const percent = (value: number) => `${Math.round(value * 100)}%`;
 /** Every output option of the export panel, top to bottom. */
 export function ExportOptionsForm({ options, change, audio, host }: Props) {
   const music = useEditor((s) => s.backgroundMusic);
+  const background = useBackgroundRemoval(host, audio);
   const clipCount = useEditor((s) => s.additionalClips.length);
   const zoom = (changes: Partial<ExportOptions["zoom"]>) => change({ zoom: { ...options.zoom, ...changes } });
 
@@ -171,7 +173,8 @@ export function ExportOptionsForm({ options, change, audio, host }: Props) {
           <Check
             label="Remove background"
             title="Remove or replace the background behind the speaker"
-            note="Replace or blur the background. Uses MediaPipe if available."
+            note={background?.reason ?? "Replace or blur the background."}
+            disabled={!background?.available}
             checked={options.removeBackground}
             onChange={(removeBackground) => change({ removeBackground })}
           />

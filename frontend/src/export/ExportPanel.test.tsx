@@ -17,8 +17,10 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+const AVAILABLE = async () => ({ available: true, reason: null });
+
 function mount(store: EditorStore, host: Partial<HostBridge>) {
-  const props = { host: host as HostBridge } as PanelProps;
+  const props = { host: { backgroundRemoval: AVAILABLE, ...host } as HostBridge } as PanelProps;
   view = render(
     <EditorStoreContext.Provider value={store}>
       <ExportPanel {...props} />
@@ -131,6 +133,16 @@ describe("video export", () => {
     expect(note()).not.toContain("fast mode");
   });
 
+  it("shows an export waiting for another with its place in line at 0 %", () => {
+    const store = storeWithMedia(10, evenWords(5));
+    store.setExporting(true, 0, 2);
+    mount(store, {});
+    const status = view.container.querySelector('[role="status"]')!;
+    expect(status.textContent).toContain("Waiting for another export… (2nd in line)0%");
+    act(() => store.setExporting(true, 12.4));
+    expect(status.textContent).toContain("Exporting...12%");
+  });
+
   it("ends with the output's path, length and size, and opens its folder or plays it through the host", async () => {
     stubService(async () => new Response(JSON.stringify({ output_path: "/out/talk edited.mp4", duration: 83.4, size_bytes: 12_345_678 })));
     const showInFolder = vi.fn(async () => undefined);
@@ -150,7 +162,25 @@ describe("video export", () => {
   });
 });
 
+const removeBackground = () => view.container.querySelector<HTMLInputElement>('label[title^="Remove or replace"] input')!;
+
 describe("background replacement", () => {
+  it("is offered only once the host says it can run here, and otherwise says why", async () => {
+    const reason = "Background removal needs MediaPipe, which is not installed (pip install mediapipe==0.10.21)";
+    const fetchMock = vi.fn(async () => new Response("{}", { status: 200 }));
+    stubService(fetchMock);
+    mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => "/out/x.mp4", backgroundRemoval: async () => ({ available: false, reason }) });
+    expect(removeBackground().disabled).toBe(true);
+    await settle();
+    expect([removeBackground().disabled, view.container.querySelector('label[title^="Remove or replace"]')!.textContent]).toEqual([
+      true,
+      `Remove background${reason}`,
+    ]);
+    click(view.button("Export Video"));
+    await settle();
+    expect(JSON.parse((fetchMock.mock.calls[0] as unknown as [string, RequestInit])[1].body as string).remove_background).toBeFalsy();
+  });
+
   it.each([
     ["color", false, "#00FF00", ""],
     ["image", true, "/pics/beach.png", "/pics/beach.png"],
@@ -159,7 +189,8 @@ describe("background replacement", () => {
     stubService(fetchMock);
     const openFile = vi.fn(async () => "/pics/beach.png");
     mount(storeWithMedia(10, evenWords(5)), { saveFile: async () => "/out/x.mp4", openFile });
-    act(() => view.container.querySelector<HTMLInputElement>('label[title^="Remove or replace"] input')!.click());
+    await settle();
+    act(() => removeBackground().click());
     typeInto(view.container.querySelector<HTMLSelectElement>('select[aria-label="Background replacement"]')!, replacement);
     if (pick) {
       click(view.button("Choose Image…"));

@@ -8,7 +8,7 @@ import type { Notice } from "../ui/messages";
 import { defaultExportOptions, type ExportOptions } from "./exportRequest";
 import { runVideoExport, type ExportedFile } from "./exportRun";
 import { ExportFinished } from "./ExportFinished";
-import { fastModeText } from "./exportSummary";
+import { exportStatusText, fastModeText } from "./exportSummary";
 import { useCopyDecision } from "./useCopyDecision";
 import { ExportOptionsForm } from "./ExportOptionsForm";
 import { TimelineExportSection } from "./TimelineExportSection";
@@ -20,6 +20,7 @@ export function ExportPanel({ host }: PanelProps) {
   const videoPath = useEditor((s) => s.videoPath);
   const isExporting = useEditor((s) => s.isExporting);
   const exportProgress = useEditor((s) => s.exportProgress);
+  const placeInLine = useEditor((s) => s.exportPlaceInLine);
   const [options, setOptions] = useState<ExportOptions>(() => defaultExportOptions(store.getState().videoPath));
   const [error, setError] = useState<Pick<Notice, "text" | "details"> | null>(null);
   const [finished, setFinished] = useState<ExportedFile | null>(null);
@@ -55,7 +56,7 @@ export function ExportPanel({ host }: PanelProps) {
         <div role="status">
           <div className="panel-row">
             <span>
-              <span className="spinner" /> Exporting...
+              <span className="spinner" /> {exportStatusText(placeInLine)}
             </span>
             <span className="panel-readout">{Math.round(exportProgress)}%</span>
           </div>

@@ -36,4 +36,29 @@ describe("export progress", () => {
     expect(store.getState()).toMatchObject({ isExporting: false, exportProgress: 100 });
     expect(seen[0]).toBe(0);
   });
+
+  it("tells the export's place in line while it waits for another, at 0 %, then its progress", async () => {
+    const store = storeWithMedia(10, evenWords(5));
+    const reports = [
+      { running: true, progress: 0, place_in_line: 2 },
+      { running: true, progress: 0, place_in_line: 1 },
+      { running: true, progress: 30, place_in_line: null },
+    ];
+    const seen: [number, number | null][] = [];
+    store.subscribe((s) => seen.push([s.exportProgress, s.exportPlaceInLine]));
+    let finish: (response: Response) => void = () => {};
+    let polls = 0;
+    const fetchMock = vi.fn((url: string) => {
+      if (!url.endsWith("/export/progress")) return new Promise<Response>((resolve) => (finish = resolve));
+      const report = reports[Math.min(polls++, reports.length - 1)];
+      return Promise.resolve({ ok: true, json: async () => report });
+    });
+    const host = { saveFile: async () => "/out/x.mp4" } as unknown as HostBridge;
+    const run = runVideoExport({ store, host, fetch: fetchMock as unknown as typeof fetch, pollMs: 5 }, defaultExportOptions("/m/a.mp4"), () => {});
+    await waitUntil(() => expect(store.getState().exportProgress).toBe(30));
+    finish(new Response("{}", { status: 200 }));
+    await run;
+    const distinct = seen.filter(([p, place], i) => i === 0 || p !== seen[i - 1][0] || place !== seen[i - 1][1]);
+    expect(distinct).toEqual([[0, null], [0, 2], [0, 1], [30, null], [100, null]]);
+  });
 });

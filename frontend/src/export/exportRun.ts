@@ -32,7 +32,7 @@ function pollProgress(store: EditorStore, fetchImpl: typeof fetch, pollMs: numbe
       const response = await serviceClient(store.getState().backendUrl, fetchImpl).exportProgress();
       if (!response.ok) return;
       const report = await response.json();
-      if (!stopped && report.running) store.setExporting(true, report.progress);
+      if (!stopped && report.running) store.setExporting(true, report.progress, report.place_in_line ?? null);
     } catch {
       // Progress is only shown; a missed report changes nothing.
     }

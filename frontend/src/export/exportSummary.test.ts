@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { exportedFileSummary, fastModeText } from "./exportSummary";
+import { exportedFileSummary, exportStatusText, fastModeText } from "./exportSummary";
 
 describe("export summary", () => {
   it.each([
@@ -21,5 +21,21 @@ describe("export summary", () => {
     ],
   ])("fast mode with %j says so", (decision, text) => {
     expect(fastModeText(decision)).toBe(text);
+  });
+
+  it.each([
+    [null, "Exporting..."],
+    [1, "Waiting for another export… (1st in line)"],
+    [2, "Waiting for another export… (2nd in line)"],
+    [3, "Waiting for another export… (3rd in line)"],
+    [4, "Waiting for another export… (4th in line)"],
+    [11, "Waiting for another export… (11th in line)"],
+    [12, "Waiting for another export… (12th in line)"],
+    [13, "Waiting for another export… (13th in line)"],
+    [21, "Waiting for another export… (21st in line)"],
+    [102, "Waiting for another export… (102nd in line)"],
+    [111, "Waiting for another export… (111th in line)"],
+  ])("an export at place %s in line reads %s", (place, text) => {
+    expect(exportStatusText(place)).toBe(text);
   });
 });

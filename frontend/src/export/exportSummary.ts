@@ -18,6 +18,17 @@ function sizeText(bytes: number): string {
   return unit === 0 ? `${value} bytes` : `${value.toFixed(value < 10 ? 1 : 0)} ${units[unit]}`;
 }
 
+function ordinal(n: number): string {
+  const tens = n % 100;
+  const suffix = tens >= 11 && tens <= 13 ? "th" : (["th", "st", "nd", "rd"][n % 10] ?? "th");
+  return `${n}${suffix}`;
+}
+
+/** What a running export is doing: waiting for others to end, with its place in line, or exporting. */
+export function exportStatusText(placeInLine: number | null): string {
+  return placeInLine === null ? "Exporting..." : `Waiting for another export… (${ordinal(placeInLine)} in line)`;
+}
+
 /** The finished export's length and size, as the panel shows them under its path. */
 export function exportedFileSummary(file: ExportedFile): string {
   return `${clockText(file.duration)} long · ${sizeText(file.sizeBytes)}`;

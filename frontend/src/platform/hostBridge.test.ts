@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { MEDIA_FILTERS, PROJECT_FILTERS, SAVE_FILTERS } from "./dialogFilters";
 import { DIALOG_FOLDERS_KEY, DialogFolders } from "./dialogFolders";
-import { HostBridge } from "./hostBridge";
+import { AUTOSAVE_PIECE_LENGTH, HostBridge } from "./hostBridge";
 import { HostError, type DialogRequest, type HostTransport } from "./hostTransport";
 
 interface Call {
@@ -31,6 +31,10 @@ function fakeHost(answers: { invoke?: (name: string) => unknown; dialog?: unknow
       calls.push({ kind: "save", detail: request });
       return answers.dialog ?? null;
     },
+    folderDialog: async (request: DialogRequest) => {
+      calls.push({ kind: "folder", detail: request });
+      return answers.dialog ?? null;
+    },
     readTextFile: async (path) => {
       calls.push({ kind: "read", detail: path });
       return "text";
@@ -54,6 +58,16 @@ describe("HostBridge dialogs", () => {
     const { bridge, calls } = fakeHost();
     await act(bridge);
     expect(calls).toEqual([expected]);
+  });
+
+  it("a folder dialog starts beside the folder the last one of its kind chose", async () => {
+    const { bridge, calls } = fakeHost({ dialog: "/media/usb/whisper-base" });
+    expect(await bridge.chooseFolder("model-folder")).toBe("/media/usb/whisper-base");
+    await bridge.chooseFolder("model-folder");
+    expect(calls).toEqual([
+      { kind: "folder", detail: { filters: [] } },
+      { kind: "folder", detail: { filters: [], defaultPath: "/media/usb" } },
+    ]);
   });
 
   it("project dialogs start in the projects directory with the project filter", async () => {
@@ -85,10 +99,12 @@ describe("HostBridge commands", () => {
     ["ensureModel", (b: HostBridge) => b.ensureModel("base"), "ensure_model", { modelName: "base" }],
     ["transcribe without language", (b: HostBridge) => b.transcribe("/a.wav", "base"), "transcribe_audio", { filePath: "/a.wav", modelName: "base" }],
     ["transcribe with language", (b: HostBridge) => b.transcribe("/a.wav", "base", "de"), "transcribe_audio", { filePath: "/a.wav", modelName: "base", language: "de" }],
-    ["listModels", (b: HostBridge) => b.listModels(), "list_models", {}],
+    ["listModels", (b: HostBridge) => b.listModels(), "list_models", { folders: [] }],
+    ["listModels with folders", (b: HostBridge) => b.listModels(["/m"]), "list_models", { folders: ["/m"] }],
+    ["inspectModelFolder", (b: HostBridge) => b.inspectModelFolder("/m"), "inspect_model_folder", { path: "/m" }],
     ["deleteModel", (b: HostBridge) => b.deleteModel("/m"), "delete_model", { path: "/m" }],
     ["logError", (b: HostBridge) => b.logError("m", "s", "c"), "log_error", { message: "m", stack: "s", componentStack: "c" }],
-    ["writeAutosave", (b: HostBridge) => b.writeAutosave("{}"), "write_autosave", { data: "{}" }],
+    ["writeAutosave", (b: HostBridge) => b.writeAutosave("{}"), "write_autosave", { data: "{}", piece: 0, more: false }],
     ["readAutosave", (b: HostBridge) => b.readAutosave(), "read_autosave", {}],
     ["deleteAutosave", (b: HostBridge) => b.deleteAutosave(), "delete_autosave", {}],
     ["getServiceToken", (b: HostBridge) => b.getServiceToken(), "get_service_token", {}],
@@ -123,6 +139,53 @@ describe("HostBridge commands", () => {
     const { bridge, calls } = fakeHost();
     expect(await bridge.writeFile("/p.ruro", "{}")).toBe(true);
     expect(calls).toEqual([{ kind: "write", detail: { path: "/p.ruro", contents: "{}" } }]);
+  });
+});
+
+describe("HostBridge autosave", () => {
+  const invoked = (calls: Call[]) => calls.map((c) => c.detail as { name: string; args: { data?: string; piece?: number; more?: boolean } });
+
+  it("sends a long text in pieces that join to it, without parting a surrogate pair", async () => {
+    const text = "x".repeat(AUTOSAVE_PIECE_LENGTH - 1) + "🎙" + "y".repeat(AUTOSAVE_PIECE_LENGTH + 5);
+    const { bridge, calls } = fakeHost();
+    await bridge.writeAutosave(text);
+    const pieces = invoked(calls).map((c) => c.args);
+    expect(pieces.map(({ piece, more }) => [piece, more])).toEqual([[0, true], [1, true], [2, false]]);
+    expect(pieces.map((p) => p.data).join("")).toBe(text);
+    expect(pieces[0]!.data).toHaveLength(AUTOSAVE_PIECE_LENGTH - 1);
+    expect(pieces.every((p) => p.data!.length <= AUTOSAVE_PIECE_LENGTH)).toBe(true);
+  });
+
+  it("sends an empty text as one piece", async () => {
+    const { bridge, calls } = fakeHost();
+    await bridge.writeAutosave("");
+    expect(invoked(calls).map((c) => c.args)).toEqual([{ data: "", piece: 0, more: false }]);
+  });
+
+  it("takes writes and removals in turn, so the pieces of two writes never mix, and goes on after a failure", async () => {
+    const calls: { name: string; args: unknown }[] = [];
+    const transport = {
+      invoke: async (name: string, args: { data?: string }) => {
+        await new Promise((resolve) => setTimeout(resolve, 1));
+        calls.push({ name, args });
+        if (args.data === "b".repeat(AUTOSAVE_PIECE_LENGTH)) throw new HostError("disk full");
+        return null;
+      },
+    } as unknown as HostTransport;
+    const bridge = new HostBridge(transport, new DialogFolders(memorySettings()));
+    const first = bridge.writeAutosave("a".repeat(AUTOSAVE_PIECE_LENGTH * 2));
+    const failing = bridge.writeAutosave("b".repeat(AUTOSAVE_PIECE_LENGTH + 1));
+    const removed = bridge.deleteAutosave();
+    const last = bridge.writeAutosave("c");
+    await expect(failing).rejects.toThrow("disk full");
+    await Promise.all([first, removed, last]);
+    expect(calls.map((c) => `${c.name}:${(c.args as { data?: string }).data?.[0] ?? ""}`)).toEqual([
+      "write_autosave:a",
+      "write_autosave:a",
+      "write_autosave:b",
+      "delete_autosave:",
+      "write_autosave:c",
+    ]);
   });
 });
 

@@ -19,6 +19,21 @@ export interface ModelInfo {
   path: string;
   size_bytes: number;
   kind: "whisper" | "llm";
+  format: "ctranslate2" | "safetensors" | "gguf";
+  /** Made on this machine, in the hub cache, or a folder the user added (which is never deleted). */
+  source: "converted" | "hub" | "folder";
+}
+
+/** Where a recognition model is, once it is on this machine, and whether it had to be fetched or converted. */
+export interface EnsuredModel {
+  path: string;
+  fetched: boolean;
+}
+
+/** Whether a feature can run on this machine and, when it cannot, the sentence saying why. */
+export interface Availability {
+  available: boolean;
+  reason: string | null;
 }
 
 export interface OpenFileOptions {
@@ -53,11 +68,31 @@ function singlePath(answer: unknown): string | null {
   return typeof answer === "string" ? answer : null;
 }
 
+/** The longest piece of an autosave in one message, in characters. */
+export const AUTOSAVE_PIECE_LENGTH = 1 << 19;
+
+/** The text in pieces of at most `length` characters, never parting the two halves of a surrogate pair. */
+function textPieces(text: string, length: number): string[] {
+  const pieces: string[] = [];
+  let start = 0;
+  do {
+    let end = Math.min(start + length, text.length);
+    const high = text.charCodeAt(end - 1);
+    if (end < text.length && end - start > 1 && high >= 0xd800 && high <= 0xdbff) end--;
+    pieces.push(text.slice(start, end));
+    start = end;
+  } while (start < text.length);
+  return pieces;
+}
+
 /**
  * The interface's one way to the host: its commands, the native file dialogs and
  * whole-file text reading and writing. Host failures pass through unchanged.
  */
 export class HostBridge {
+  // The last autosave write or removal asked for; the next one waits for it.
+  private autosaves: Promise<unknown> = Promise.resolve();
+
   constructor(
     private readonly transport: HostTransport,
     private readonly folders = new DialogFolders(globalThis.localStorage ?? null),
@@ -90,6 +125,14 @@ export class HostBridge {
     return recentProjects(await this.transport.invoke("note_recent_project", { path }));
   }
 
+  /** A folder the user chooses, starting beside the last one of its kind. */
+  async chooseFolder(kind: string): Promise<string | null> {
+    const remembered = this.folders.get(kind);
+    const chosen = singlePath(await this.transport.folderDialog(remembered ? { filters: [], defaultPath: remembered } : { filters: [] }));
+    if (chosen) this.folders.remember(kind, chosen);
+    return chosen;
+  }
+
   // Each kind of dialog starts in the folder its last choice was made in.
   private async dialog(op: DialogOp, filters: DialogFilter[], proposed?: string, kind?: string): Promise<string | null> {
     const key = kind ?? `${op}:${filters[0]?.name ?? ""}`;
@@ -119,8 +162,8 @@ export class HostBridge {
     return (await this.transport.invoke("decrypt_string", { encrypted })) as string;
   }
 
-  async ensureModel(modelName: string): Promise<unknown> {
-    return this.transport.invoke("ensure_model", { modelName });
+  async ensureModel(modelName: string): Promise<EnsuredModel> {
+    return (await this.transport.invoke("ensure_model", { modelName })) as EnsuredModel;
   }
 
   async transcribe(filePath: string, modelName: string, language?: string): Promise<TranscriptionResult> {
@@ -137,8 +180,18 @@ export class HostBridge {
     return true;
   }
 
-  async listModels(): Promise<ModelInfo[]> {
-    return (await this.transport.invoke("list_models", {})) as ModelInfo[];
+  async backgroundRemoval(): Promise<Availability> {
+    return (await this.transport.invoke("is_background_removal_available", {})) as Availability;
+  }
+
+  /** The models on this machine, with the user's model folders among them. */
+  async listModels(folders: readonly string[] = []): Promise<ModelInfo[]> {
+    return (await this.transport.invoke("list_models", { folders })) as ModelInfo[];
+  }
+
+  /** The model a folder holds; fails with the reason when it holds none. */
+  async inspectModelFolder(path: string): Promise<ModelInfo> {
+    return (await this.transport.invoke("inspect_model_folder", { path })) as ModelInfo;
   }
 
   async deleteModel(path: string): Promise<null> {
@@ -151,18 +204,37 @@ export class HostBridge {
     return null;
   }
 
-  async writeAutosave(data: string): Promise<null> {
-    await this.transport.invoke("write_autosave", { data });
-    return null;
+  /**
+   * Writes the autosave, in pieces of one message each: posting a text holds the page's thread a
+   * millisecond or two a megabyte, so a long show's would hold it for more than a frame in one. The
+   * host replaces the file once the last piece is in. Writes and removals take their turns, so the
+   * pieces of two writes never mix.
+   */
+  writeAutosave(data: string): Promise<null> {
+    return this.autosaveTurn(async () => {
+      const pieces = textPieces(data, AUTOSAVE_PIECE_LENGTH);
+      for (const [piece, text] of pieces.entries()) {
+        await this.transport.invoke("write_autosave", { data: text, piece, more: piece < pieces.length - 1 });
+      }
+      return null;
+    });
   }
 
   async readAutosave(): Promise<string | null> {
     return ((await this.transport.invoke("read_autosave", {})) as string | null) ?? null;
   }
 
-  async deleteAutosave(): Promise<null> {
-    await this.transport.invoke("delete_autosave", {});
-    return null;
+  deleteAutosave(): Promise<null> {
+    return this.autosaveTurn(async () => {
+      await this.transport.invoke("delete_autosave", {});
+      return null;
+    });
+  }
+
+  private autosaveTurn<T>(step: () => Promise<T>): Promise<T> {
+    const turn = this.autosaves.then(step);
+    this.autosaves = turn.catch(() => undefined);
+    return turn;
   }
 
   /** What ffprobe tells of a media file; fails when the file holds nothing it can read. */

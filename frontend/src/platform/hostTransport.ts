@@ -15,6 +15,8 @@ export interface HostTransport {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   openDialog(request: DialogRequest): Promise<unknown>;
   saveDialog(request: DialogRequest): Promise<unknown>;
+  /** Chooses a folder; its filters are ignored. */
+  folderDialog(request: DialogRequest): Promise<unknown>;
   readTextFile(path: string): Promise<string>;
   writeTextFile(path: string, contents: string): Promise<void>;
 }
@@ -76,6 +78,7 @@ export const webkitTransport: HostTransport = {
   invoke: (command, args) => post("command", { name: command, args }),
   openDialog: (request) => post("shell", { op: "open_dialog", ...request }),
   saveDialog: (request) => post("shell", { op: "save_dialog", ...request }),
+  folderDialog: (request) => post("shell", { op: "folder_dialog", ...request }),
   readTextFile: async (path) => String(await post("shell", { op: "read_text_file", path })),
   writeTextFile: async (path, contents) => {
     await post("shell", { op: "write_text_file", path, contents });

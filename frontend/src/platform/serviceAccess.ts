@@ -1,6 +1,6 @@
 /**
- * The processing service answers only requests that carry the access token made for its run
- * (issue 19): fetches send it in a header, and a media element, which can only be given an
+ * The processing service answers only requests that carry the access token made for its run:
+ * fetches send it in a header, and a media element, which can only be given an
  * address, sends it in the query. The host gives the token once at start; every service request
  * goes through the two helpers below.
  */

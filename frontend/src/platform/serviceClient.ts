@@ -55,13 +55,23 @@ export function serviceClient(baseUrl: string, fetchImpl: typeof fetch = fetch) 
     detectSilence: (body: RequestBody<"/audio/detect-silence">) => post("/audio/detect-silence", body),
     fillerRemoval: (body: RequestBody<"/ai/filler-removal">) => post("/ai/filler-removal", body),
     createClip: (body: RequestBody<"/ai/create-clip">) => post("/ai/create-clip", body),
+    chapterTitles: (body: RequestBody<"/ai/chapter-titles">) => post("/ai/chapter-titles", body),
     ollamaModels: () => get("/ai/ollama-models"),
+    /** The local language models there are, and whether each is on this machine. */
+    localModels: () => get("/ai/local-models"),
+    startLocalModelJob: (body: RequestBody<"/ai/local-models/jobs">) => post("/ai/local-models/jobs", body),
+    localModelJob: (id: number) => get("/ai/local-models/jobs/{job_id}", {}, {}, { job_id: id }),
+    cancelLocalModelJob: (id: number) => post("/ai/local-models/jobs/{job_id}/cancel", {}, undefined, { job_id: id }),
     transcribeSegment: (body: RequestBody<"/transcribe/segment">) => post("/transcribe/segment", body),
+    /** Corrected words with their edges aligned to the sound again. */
+    alignWords: (body: RequestBody<"/transcribe/align">) => post("/transcribe/align", body),
     startTranscriptionJob: (body: RequestBody<"/transcribe/jobs">) => post("/transcribe/jobs", body),
     /** The job's state, with the words found after the first `after`. */
     transcriptionJob: (id: number, after: number) => get("/transcribe/jobs/{job_id}", { after }, {}, { job_id: id }),
     cancelTranscriptionJob: (id: number) => post("/transcribe/jobs/{job_id}/cancel", {}, undefined, { job_id: id }),
     transcriptionJobs: () => get("/transcribe/jobs"),
+    /** The recognition models there are, whether or not they are on this machine. */
+    modelCatalogue: () => get("/transcribe/models"),
     /** How much of the file stopped runs with the model finished and kept. */
     transcriptionCheckpoint: (path: string, model: string) => get("/transcribe/checkpoint", { file_path: path, model }),
     discardTranscriptionCheckpoint: (body: RequestBody<"/transcribe/checkpoint/discard">) => post("/transcribe/checkpoint/discard", body),

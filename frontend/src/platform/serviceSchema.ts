@@ -88,7 +88,7 @@ export interface paths {
         /**
          * Filler Removal
          * @description Fillers found offline, with those a named provider adds; a provider that is not there is
-         *     reported beside the offline result, so the tab works without one (issue 14).
+         *     reported beside the offline result, so the tab works without one.
          */
         post: operations["filler_removal_ai_filler_removal_post"];
         delete?: never;
@@ -106,8 +106,28 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Create Clip */
+        /**
+         * Create Clip
+         * @description Suggestions on whole sentences, 20 to 60 s long (or the whole media when it is shorter).
+         */
         post: operations["create_clip_ai_create_clip_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/chapter-titles": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Suggest Chapter Titles */
+        post: operations["suggest_chapter_titles_ai_chapter_titles_post"];
         delete?: never;
         options?: never;
         head?: never;
@@ -131,6 +151,77 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/ai/local-models": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** Local Models */
+        get: operations["local_models_ai_local_models_get"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/local-models/jobs": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Start Model Job
+         * @description Starts getting a model ready, or answers the job already doing it.
+         */
+        post: operations["start_model_job_ai_local_models_jobs_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/local-models/jobs/{job_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** Follow Model Job */
+        get: operations["follow_model_job_ai_local_models_jobs__job_id__get"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/local-models/jobs/{job_id}/cancel": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Cancel Model Job */
+        post: operations["cancel_model_job_ai_local_models_jobs__job_id__cancel_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/transcribe/segment": {
         parameters: {
             query?: never;
@@ -142,6 +233,46 @@ export interface paths {
         put?: never;
         /** Transcribe Segment */
         post: operations["transcribe_segment_transcribe_segment_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/transcribe/align": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Align Words
+         * @description The words with edges on their sound, a word whose text has spaces made into that many words.
+         */
+        post: operations["align_words_transcribe_align_post"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/transcribe/models": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Model Catalogue
+         * @description The speech recognition models there are, whether or not they are on this machine.
+         */
+        get: operations["model_catalogue_transcribe_models_get"];
+        put?: never;
+        post?: never;
         delete?: never;
         options?: never;
         head?: never;
@@ -323,6 +454,15 @@ export interface paths {
 export type webhooks = Record<string, never>;
 export interface components {
     schemas: {
+        /** AlignRequest */
+        AlignRequest: {
+            /** File Path */
+            file_path: string;
+            /** Language */
+            language?: string | null;
+            /** Words */
+            words: components["schemas"]["GivenWord"][];
+        };
         /**
          * AudioExportFormat
          * @description The export formats that hold sound only, without a picture.
@@ -351,6 +491,39 @@ export interface components {
             /** Title */
             title: string;
         };
+        /** ChapterSpan */
+        ChapterSpan: {
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+        };
+        /** ChapterTitles */
+        ChapterTitles: {
+            /**
+             * Titles
+             * @description One per chapter asked for, in order; null for a chapter in which nothing is said.
+             */
+            titles: (string | null)[];
+        };
+        /** ChapterTitlesRequest */
+        ChapterTitlesRequest: {
+            /**
+             * Provider
+             * @enum {string}
+             */
+            provider: "local" | "ollama" | "openai" | "claude";
+            /** Model */
+            model?: string | null;
+            /** Api Key */
+            api_key?: string | null;
+            /** Base Url */
+            base_url?: string | null;
+            /** Words */
+            words: components["schemas"]["TimedWord"][];
+            /** Chapters */
+            chapters: components["schemas"]["ChapterSpan"][];
+        };
         /** CheckpointProgress */
         CheckpointProgress: {
             /**
@@ -373,7 +546,7 @@ export interface components {
              * Provider
              * @enum {string}
              */
-            provider: "ollama" | "openai" | "claude";
+            provider: "local" | "ollama" | "openai" | "claude";
             /** Model */
             model?: string | null;
             /** Api Key */
@@ -410,6 +583,12 @@ export interface components {
             clips: components["schemas"]["ClipSuggestion"][];
         };
         /**
+         * DefaultRecognitionModel
+         * @description The recognition model a transcription uses until the user chooses another.
+         * @enum {string}
+         */
+        DefaultRecognitionModel: "base";
+        /**
          * ExportFormat
          * @description The formats an export is written in.
          * @enum {string}
@@ -431,9 +610,14 @@ export interface components {
             running: boolean;
             /**
              * Progress
-             * @description Percent done of the latest export started, or of the last one when none runs.
+             * @description Percent done of the latest export started, or of the last one when none runs; 0 while it waits.
              */
             progress: number;
+            /**
+             * Place In Line
+             * @description Where the latest export started waits for others to end, 1 when it goes next; null once it runs.
+             */
+            place_in_line?: number | null;
         };
         /** ExportRequest */
         ExportRequest: {
@@ -588,7 +772,7 @@ export interface components {
         /** FillerRequest */
         FillerRequest: {
             /** Provider */
-            provider?: ("ollama" | "openai" | "claude") | null;
+            provider?: ("local" | "ollama" | "openai" | "claude") | null;
             /** Model */
             model?: string | null;
             /** Api Key */
@@ -626,6 +810,17 @@ export interface components {
             /** Gain Db */
             gain_db: number;
         };
+        /** GivenWord */
+        GivenWord: {
+            /** Word */
+            word: string;
+            /** Start */
+            start: number;
+            /** End */
+            end: number;
+            /** Confidence */
+            confidence: number;
+        };
         /** HTTPValidationError */
         HTTPValidationError: {
             /** Detail */
@@ -653,10 +848,10 @@ export interface components {
              * Stage
              * @enum {string}
              */
-            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
             /**
              * Progress
-             * @description Percent done.
+             * @description Percent done: of the transcription, or while the model is fetched or converted, of that step.
              */
             progress: number;
             /** Elapsed */
@@ -692,7 +887,7 @@ export interface components {
              * Stage
              * @enum {string}
              */
-            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
         };
         /** ListedJob */
         ListedJob: {
@@ -706,12 +901,71 @@ export interface components {
              * Stage
              * @enum {string}
              */
-            stage: "loading" | "downloading" | "transcribing" | "done" | "failed" | "cancelled";
+            stage: "loading" | "downloading" | "converting" | "transcribing" | "done" | "failed" | "cancelled";
             /**
              * Progress
              * @description Percent done.
              */
             progress: number;
+        };
+        /** LocalModel */
+        LocalModel: {
+            /** Name */
+            name: string;
+            /**
+             * Repository
+             * @description The hub repository of its original checkpoint, converted on this machine.
+             */
+            repository: string;
+            /**
+             * Size
+             * @description About how much it takes to download, and again to store.
+             */
+            size: string;
+            /** Note */
+            note: string;
+            /**
+             * Present
+             * @description Whether it is on this machine ready to use; otherwise it is fetched and converted first.
+             */
+            present: boolean;
+        };
+        /** LocalModels */
+        LocalModels: {
+            /** Models */
+            models: components["schemas"]["LocalModel"][];
+            /**
+             * Default
+             * @description The model used when none is chosen.
+             */
+            default: string;
+        };
+        /** ModelCatalogue */
+        ModelCatalogue: {
+            /** Models */
+            models: components["schemas"]["RecognitionModel"][];
+        };
+        /** ModelJobReport */
+        ModelJobReport: {
+            /** Model */
+            model: string;
+            /**
+             * Stage
+             * @enum {string}
+             */
+            stage: "starting" | "downloading" | "converting" | "done" | "failed" | "cancelled";
+            /**
+             * Progress
+             * @description Percent done of the stage.
+             */
+            progress: number;
+            /** Error */
+            error: string;
+        };
+        /** ModelJobRequest */
+        ModelJobRequest: {
+            /** Model */
+            model?: string | null;
         };
         /** MusicSetting */
         MusicSetting: {
@@ -785,6 +1039,46 @@ export interface components {
              * @description The recogniser's probability for the word, 0 to 1; 0 or less means unknown.
              */
             confidence: number;
+            /**
+             * Unaligned
+             * @description Whether the aligner could not place the word: its edges are the recogniser's and less certain
+             *     (written only when true).
+             * @default false
+             */
+            unaligned?: boolean;
+        };
+        /** RecognitionModel */
+        RecognitionModel: {
+            /**
+             * Name
+             * @description What a transcription is asked for by.
+             */
+            name: string;
+            /**
+             * Converted
+             * @description The hub repository of its ready CTranslate2 conversion.
+             */
+            converted: string;
+            /**
+             * Original
+             * @description The hub repository of its original checkpoint, converted on this machine when the conversion cannot be fetched.
+             */
+            original: string;
+            /**
+             * Size
+             * @description About how much it takes to download and store.
+             */
+            size: string;
+            /**
+             * Languages
+             * @enum {string}
+             */
+            languages: "multilingual" | "English";
+            /**
+             * Note
+             * @description How fast and how accurate it is, beside the others.
+             */
+            note: string;
         };
         /** SegmentRequest */
         SegmentRequest: {
@@ -825,6 +1119,17 @@ export interface components {
             /**
              * Attached
              * @description Whether the job was already running for this file and model, and is answered instead of a new one.
+             * @default false
+             */
+            attached?: boolean;
+        };
+        /** StartedModelJob */
+        StartedModelJob: {
+            /** Id */
+            id: number;
+            /**
+             * Attached
+             * @description Whether the job was already running for this model, and is answered instead of a new one.
              * @default false
              */
             attached?: boolean;
@@ -1153,6 +1458,39 @@ export interface operations {
             };
         };
     };
+    suggest_chapter_titles_ai_chapter_titles_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ChapterTitlesRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ChapterTitles"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
     ollama_models_ai_ollama_models_get: {
         parameters: {
             query?: never;
@@ -1169,6 +1507,121 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["OllamaModels"];
+                };
+            };
+        };
+    };
+    local_models_ai_local_models_get: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LocalModels"];
+                };
+            };
+        };
+    };
+    start_model_job_ai_local_models_jobs_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ModelJobRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["StartedModelJob"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    follow_model_job_ai_local_models_jobs__job_id__get: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                job_id: number;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ModelJobReport"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    cancel_model_job_ai_local_models_jobs__job_id__cancel_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                job_id: number;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ModelJobReport"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
@@ -1202,6 +1655,59 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    align_words_transcribe_align_post: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["AlignRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SegmentWords"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    model_catalogue_transcribe_models_get: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ModelCatalogue"];
                 };
             };
         };
@@ -1518,17 +2024,40 @@ type ReadonlyArray<T> = [
 ] ? Readonly<Exclude<T, undefined>> : Readonly<Exclude<T, undefined>[]>;
 export const audioExportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExportFormat"]> = ["wav", "mp3", "m4a", "flac", "opus"];
 export const audioExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["AudioExtension"]> = ["wav", "mp3", "flac", "m4a", "ogg", "oga", "opus", "aac", "wma"];
-export const clipRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ClipRequest"]["provider"]> = ["ollama", "openai", "claude"];
+export const chapterTitlesRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ChapterTitlesRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
+export const clipRequestProviderValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ClipRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
+export const defaultRecognitionModelValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["DefaultRecognitionModel"]> = ["base"];
 export const exportFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportFormat"]> = ["mp4", "mov", "webm", "wav", "mp3", "m4a", "flac", "opus"];
 export const exportRequestModeValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mode"]> = ["fast", "reencode"];
 export const exportRequestResolutionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["resolution"]> = ["720p", "1080p", "4k"];
 export const exportRequestLoudness_presetAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["loudness_preset"]> = ["podcast", "streaming", "broadcast", "custom"];
 export const exportRequestMp3_bitrate_kbpsAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["mp3_bitrate_kbps"]> = [128, 192, 256, 320];
 export const exportRequestCaptionsValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ExportRequest"]["captions"]> = ["none", "burn-in", "sidecar"];
-export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["ollama", "openai", "claude"];
-export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
-export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
-export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "transcribing", "done", "failed", "cancelled"];
+export const fillerRequestProviderAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["FillerRequest"]["provider"]> = ["local", "ollama", "openai", "claude"];
+export const jobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobReport"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const jobStateStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["JobState"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const listedJobStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ListedJob"]["stage"]> = ["loading", "downloading", "converting", "transcribing", "done", "failed", "cancelled"];
+export const modelJobReportStageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ModelJobReport"]["stage"]> = ["starting", "downloading", "converting", "done", "failed", "cancelled"];
+export const recognitionModelLanguagesValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["RecognitionModel"]["languages"]> = ["multilingual", "English"];
 export const timelineRequestFormatValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["TimelineRequest"]["format"]> = ["otio", "xmeml", "fcpxml", "edl"];
 export const videoExtensionValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["VideoExtension"]> = ["mp4", "m4v", "mov", "mkv", "avi", "webm"];
 export const zoneKindValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ZoneKind"]> = ["cut", "mute", "gain", "speed"];
+export const chapterMarkStartBounds = { minimum: 0 } as const;
+export const clipRequestTarget_durationBounds = { exclusiveMinimum: 0 } as const;
+export const exportRequestGlobal_gain_dbBounds = { minimum: -60, maximum: 40 } as const;
+export const exportRequestNormalize_target_lufsBounds = { minimum: -70, maximum: 0 } as const;
+export const exportRequestTrue_peak_dbBounds = { minimum: -9, maximum: 0 } as const;
+export const gainRangeGain_dbBounds = { minimum: -60, maximum: 40 } as const;
+export const givenWordStartBounds = { minimum: 0 } as const;
+export const givenWordEndBounds = { minimum: 0 } as const;
+export const musicSettingVolumeDbBounds = { minimum: -60, maximum: 24 } as const;
+export const musicSettingDuckingDbBounds = { minimum: 0, maximum: 60 } as const;
+export const musicSettingDuckingAttackMsBounds = { maximum: 2000, exclusiveMinimum: 0 } as const;
+export const musicSettingDuckingReleaseMsBounds = { maximum: 9000, exclusiveMinimum: 0 } as const;
+export const segmentRequestStartBounds = { minimum: 0 } as const;
+export const silenceRequestMin_silence_msBounds = { exclusiveMinimum: 0 } as const;
+export const silenceRequestSilence_dbBounds = { maximum: 0 } as const;
+export const speedZoneSpeedBounds = { minimum: 0.25, maximum: 4 } as const;
+export const zoomSettingZoomFactorBounds = { minimum: 1, maximum: 10 } as const;
+export const zoomSettingPanXBounds = { minimum: -1, maximum: 1 } as const;
+export const zoomSettingPanYBounds = { minimum: -1, maximum: 1 } as const;

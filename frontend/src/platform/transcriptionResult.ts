@@ -6,6 +6,8 @@ export interface Word {
   /** The recogniser's probability for the word, 0 to 1; 0 or less means unknown. */
   confidence: number;
   speaker?: string | null;
+  /** The aligner could not place the word (a number in figures, a symbol, a language it has no model for): its edges are the recogniser's, less certain. */
+  unaligned?: boolean;
 }
 
 export interface Segment {

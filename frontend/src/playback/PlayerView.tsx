@@ -2,7 +2,7 @@ import { Clock, Pause, Play } from "lucide-react";
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import { watchPlayhead } from "../core/playhead";
-import { formatClock, progressClickTime, steppedPosition } from "./clock";
+import { barShare, formatClock, progressClickTime, steppedPosition } from "./clock";
 import { FrameHold } from "./frameHold";
 import { isMediaMissing } from "./mediaAvailability";
 import { usePlayback } from "./playbackContext";
@@ -20,7 +20,9 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   const videoUrl = useEditor((s) => s.videoUrl);
   const videoPath = useEditor((s) => s.videoPath);
   const backendUrl = useEditor((s) => s.backendUrl);
-  const [missing, setMissing] = useState(false);
+  // The path the service last reported gone: media located elsewhere is played at once.
+  const [gonePath, setGonePath] = useState<string | null>(null);
+  const missing = videoPath !== null && videoPath === gonePath;
   const isPlaying = useEditor((s) => s.isPlaying);
   const duration = useEditor((s) => s.duration);
   const { media, engine } = usePlayback();
@@ -28,6 +30,7 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   const first = useRef<HTMLVideoElement>(null);
   const second = useRef<HTMLVideoElement>(null);
   const held = useRef<HTMLCanvasElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
   const fill = useRef<HTMLDivElement>(null);
   const knob = useRef<HTMLDivElement>(null);
   const clock = useRef<HTMLSpanElement>(null);
@@ -51,7 +54,8 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
       hold.end();
       if (media.current === shown) media.current = null;
     };
-  }, [videoUrl, media, engine]);
+    // The elements come and go with the notice of missing media.
+  }, [videoUrl, missing, media, engine]);
 
   // Loading a project for the media already open resets the duration while the element keeps
   // its metadata and sends no new event: take the length from the element again.
@@ -63,24 +67,26 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
   }, [duration, store, engine]);
 
   // The bar and clock follow the playhead and are written directly, so they move smoothly without
-  // going through React, and are left alone while nothing plays.
+  // going through React, and change only with what they show, the bar's pixel column and the clock's
+  // second: every change repaints, and the page is painted on the processor.
   useEffect(
     () =>
       watchPlayhead(store, (position) => {
-        const share = `${(duration > 0 ? Math.min(1, position / duration) : 0) * 100}%`;
+        const width = bar.current?.clientWidth ?? 0;
+        const share = `${barShare(duration > 0 ? position / duration : 0, width * (window.devicePixelRatio || 1)) * 100}%`;
         if (fill.current) fill.current.style.width = share;
         if (knob.current) knob.current.style.left = share;
-        if (clock.current) clock.current.textContent = `${formatClock(position)} / ${formatClock(duration)}`;
+        const text = `${formatClock(position)} / ${formatClock(duration)}`;
+        if (clock.current && clock.current.textContent !== text) clock.current.textContent = text;
       }),
     [videoUrl, duration, store],
   );
 
   // A project whose media has moved says so instead of showing a player that cannot play.
   useEffect(() => {
-    setMissing(false);
     if (!videoPath) return;
     let current = true;
-    void isMediaMissing(backendUrl, videoPath).then((gone) => current && setMissing(gone));
+    void isMediaMissing(backendUrl, videoPath).then((gone) => current && setGonePath(gone ? videoPath : null));
     return () => {
       current = false;
     };
@@ -115,6 +121,7 @@ export function PlayerView({ onLocateMedia }: { onLocateMedia(): void }) {
       <div className="transport">
         <div
           className="progress"
+          ref={bar}
           onClick={(event) => {
             const bar = event.currentTarget.getBoundingClientRect();
             engine.seekTo(progressClickTime(event.clientX - bar.left, bar.width, duration));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatClock, progressClickTime, steppedPosition } from "./clock";
+import { barShare, formatClock, progressClickTime, steppedPosition } from "./clock";
 
 describe("player clock and transport", () => {
   it.each([
@@ -22,5 +22,14 @@ describe("player clock and transport", () => {
   it("a click on the bar with no duration seeks to 0", () => {
     expect(progressClickTime(50, 100, 0)).toBe(0);
     expect(progressClickTime(25, 100, 60)).toBe(15);
+  });
+
+  it.each([
+    ["a whole column", 0.5004, 1000, 0.5],
+    ["the next column", 0.5006, 1000, 0.501],
+    ["past the end", 1.2, 1000, 1],
+    ["a bar not laid out yet", 0.25, 0, 0.25],
+  ])("the bar shows %s", (_name, share, columns, shown) => {
+    expect(barShare(share, columns)).toBeCloseTo(shown, 12);
   });
 });

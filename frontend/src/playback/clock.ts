@@ -14,3 +14,9 @@ export function progressClickTime(offsetX: number, width: number, duration: numb
   if (!(duration > 0) || !(width > 0)) return 0;
   return Math.min(Math.max(offsetX / width, 0), 1) * duration;
 }
+
+/** How much of a bar `columns` device pixels long shows `share` of the media: whole columns, within 0..1. */
+export function barShare(share: number, columns: number): number {
+  const within = Math.min(Math.max(share, 0), 1);
+  return columns > 0 ? Math.round(within * columns) / columns : within;
+}

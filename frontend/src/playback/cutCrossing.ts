@@ -52,3 +52,18 @@ export function crossingStep(p: number, merged: readonly Span[], total: number, 
 export function moveTo(to: number, total: number, standby: Standby): CrossingStep {
   return standby.at === to && standby.ready && to < total ? { kind: "swap", to } : { kind: "seek", to };
 }
+
+/**
+ * The first moment after `p` at which playback changes course: a merged cut begins, or a range of
+ * `zones` (mute, speed) begins or ends; Infinity when none comes.
+ */
+export function nextTurn(p: number, merged: readonly Span[], zones: readonly (readonly TimeRange[])[]): number {
+  let next = merged.find((cut) => cut.start > p)?.start ?? Infinity;
+  for (const list of zones) {
+    for (const { start, end } of list) {
+      if (start > p && start < next) next = start;
+      if (end > p && end < next) next = end;
+    }
+  }
+  return next;
+}

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { FrameHold } from "./frameHold";
 
 /** A video that presents frames when the test says so. */
@@ -47,6 +47,10 @@ function setup() {
   return { video, hold, drawn, holding, cover: () => hold.cover(video as unknown as HTMLVideoElement) };
 }
 
+afterEach(() => {
+  vi.useRealTimers();
+});
+
 describe("the held frame", () => {
   it("shows a paused video's frame, and the frame of every seek, for as long as it stays paused", () => {
     const { video, drawn, holding, cover } = setup();
@@ -82,6 +86,20 @@ describe("the held frame", () => {
     video.seekTo(30);
     video.present();
     video.present();
+    expect(holding()).toBe(false);
+  });
+
+  it("goes once a playing video that reports no frames has played on from where its seek landed", () => {
+    vi.useFakeTimers({ toFake: ["requestAnimationFrame", "cancelAnimationFrame", "setTimeout", "clearTimeout"] });
+    const { video, holding, cover } = setup();
+    cover();
+    video.play(["play", "playing"]);
+    video.seekTo(30);
+    video.currentTime = 30.05;
+    vi.advanceTimersToNextFrame();
+    expect(holding()).toBe(true);
+    video.currentTime = 30.1;
+    vi.advanceTimersToNextFrame();
     expect(holding()).toBe(false);
   });
 

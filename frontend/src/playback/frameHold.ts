@@ -3,6 +3,9 @@ const HAVE_CURRENT_DATA = 2;
 const FRAMES_TO_TRUST = 2;
 // A playing video that never reports a frame must not stay frozen behind the canvas.
 const LONGEST_PLAYING_HOLD_MS = 2000;
+// Painted without compositing, WebKitGTK never calls a video's frame callbacks; a video whose time
+// has moved on this far from where its seek landed is showing frames of its own.
+const SECONDS_TO_TRUST = 0.1;
 
 /**
  * Covers the picture with a canvas copy of a video's frame. WebKitGTK shows black from a seek
@@ -22,14 +25,24 @@ export class FrameHold {
     if (!this.draw(video)) return;
     this.canvas.classList.add("holding");
     let frameRequest: number | null = null;
+    let timeCheck: number | null = null;
     let presented = 0;
+    let landed = video.currentTime;
     let timer: ReturnType<typeof setTimeout> | undefined;
     // Frames count only from a finished seek on: one presented before it may still be the old position's.
     const watch = () => {
       presented = 0;
+      landed = video.currentTime;
       clearTimeout(timer);
       timer = setTimeout(end, LONGEST_PLAYING_HOLD_MS);
       frameRequest ??= video.requestVideoFrameCallback(onFrame);
+      timeCheck ??= requestAnimationFrame(onTime);
+    };
+    const onTime = () => {
+      timeCheck = null;
+      if (video.paused) return;
+      if (!video.seeking && video.currentTime - landed >= SECONDS_TO_TRUST) end();
+      else timeCheck = requestAnimationFrame(onTime);
     };
     const onSeeked = () => {
       if (video.seeking) return;
@@ -52,6 +65,7 @@ export class FrameHold {
       video.removeEventListener("play", onPlay);
       video.removeEventListener("playing", onPlay);
       if (frameRequest !== null) video.cancelVideoFrameCallback(frameRequest);
+      if (timeCheck !== null) cancelAnimationFrame(timeCheck);
       clearTimeout(timer);
       this.canvas.classList.remove("holding");
       if (this.release === end) this.release = null;

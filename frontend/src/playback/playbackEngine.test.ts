@@ -28,7 +28,14 @@ class FakeMedia extends EventTarget {
 function setup(zones: { cutRanges?: TimeRange[]; muteRanges?: TimeRange[]; speedRanges?: SpeedRange[] }) {
   const reported = { time: [] as number[], playing: [] as boolean[], duration: [] as number[] };
   const picture = { shown: [] as FakeMedia[], held: [] as FakeMedia[] };
-  const queued: (() => void)[] = [];
+  // Callbacks waiting for the next display frame, or for `ms` milliseconds.
+  const queued: { callback: () => void; ms?: number }[] = [];
+  const queue = (entry: { callback: () => void; ms?: number }) => {
+    queued.push(entry);
+    return () => {
+      if (queued.includes(entry)) queued.splice(queued.indexOf(entry), 1);
+    };
+  };
   const engine = new PlaybackEngine(
     {
       zones: () => ({ cutRanges: [], muteRanges: [], speedRanges: [], ...zones }),
@@ -36,7 +43,7 @@ function setup(zones: { cutRanges?: TimeRange[]; muteRanges?: TimeRange[]; speed
       setIsPlaying: (p) => reported.playing.push(p),
       setDuration: (d) => reported.duration.push(d),
     },
-    { request: (cb) => queued.push(cb), cancel: (h) => (queued[h - 1] = () => {}) },
+    { request: (callback) => queue({ callback }), after: (callback, ms) => queue({ callback, ms }) },
   );
   const first = new FakeMedia();
   const second = new FakeMedia();
@@ -44,12 +51,12 @@ function setup(zones: { cutRanges?: TimeRange[]; muteRanges?: TimeRange[]; speed
     show: (element) => picture.shown.push(element as unknown as FakeMedia),
     hold: (element) => picture.held.push(element as unknown as FakeMedia),
   });
-  const runFrame = () => queued.splice(0).forEach((cb) => cb());
+  const runFrame = () => queued.splice(0).forEach(({ callback }) => callback());
   const at = (t: number) => {
     (engine.shown() as unknown as FakeMedia).currentTime = t;
     engine.check();
   };
-  return { engine, first, second, reported, picture, runFrame, at };
+  return { engine, first, second, reported, picture, runFrame, at, queued };
 }
 
 describe("crossing cuts on the pair", () => {
@@ -215,6 +222,27 @@ describe("events", () => {
     first.currentTime = 3.2;
     runFrame();
     expect(first.currentTime).toBe(3.2);
+  });
+
+  it.each([
+    ["far from every turn", 5, 1, "calm"],
+    ["a cut ahead", 9.8, 1, "frame"],
+    ["a mute range beginning", 19.8, 1, "frame"],
+    ["a mute range ending", 20.8, 1, "frame"],
+    ["a speed range ahead at twice the speed", 29.6, 2, "frame"],
+    ["the same distance at the normal speed", 29.6, 1, "calm"],
+  ])("while playing, checks near a turn on every display frame, elsewhere at a video's pace: %s", async (_name, p, rate, cadence) => {
+    const { engine, first, runFrame, queued } = setup({
+      cutRanges: [{ start: 10, end: 12 }],
+      muteRanges: [{ start: 20, end: 21 }],
+      speedRanges: [{ start: 30, end: 40, speed: 1.5 }],
+    });
+    engine.togglePlay();
+    await Promise.resolve();
+    first.currentTime = p;
+    engine.setRateScale(rate);
+    runFrame();
+    expect(queued.map(({ ms }) => (ms === undefined ? "frame" : "calm"))).toEqual([cadence]);
   });
 
   it("takes the duration from the shown element only, and resets both rates when unbound", () => {

@@ -6,6 +6,7 @@ import {
   inside,
   keptPosition,
   moveTo,
+  nextTurn,
   type CrossingStep,
   type SpeedRange,
   type TimeRange,
@@ -46,19 +47,35 @@ export interface Picture {
   hold(element: PlaybackElement): void;
 }
 
+/** Calls back later; each call answers how to call it off. */
 export interface FrameScheduler {
-  request(callback: () => void): number;
-  cancel(handle: number): void;
+  /** At the next display frame. */
+  request(callback: () => void): () => void;
+  /** After `ms` milliseconds, on no display frame in particular. */
+  after(callback: () => void, ms: number): () => void;
 }
 
 const browserFrames: FrameScheduler = {
-  request: (callback) => requestAnimationFrame(callback),
-  cancel: (handle) => cancelAnimationFrame(handle),
+  request: (callback) => {
+    const handle = requestAnimationFrame(callback);
+    return () => cancelAnimationFrame(handle);
+  },
+  after: (callback, ms) => {
+    const handle = setTimeout(callback, ms);
+    return () => clearTimeout(handle);
+  },
 };
 
 const HAVE_METADATA = 1;
 // Beyond this a frame's advance is a seek or a stall, not a measure of the frame rate.
 const LONGEST_FRAME_ADVANCE = 0.1;
+// Away from cuts and zone edges, playing is checked about as often as a video shows frames rather
+// than on every display frame: the page is painted on the processor, and a display frame that
+// moves the playhead between two frames of the video is painted for that alone.
+const CALM_CHECK_MS = 33;
+// Within this much playing time of a cut or a zone's edge, every display frame is checked again,
+// so that cuts are left and zones begin as precisely as ever.
+const NEAR_TURN_SECONDS = 0.25;
 const EVENTS = ["play", "pause", "timeupdate", "loadedmetadata", "seeked"] as const;
 
 /**
@@ -75,7 +92,8 @@ export class PlaybackEngine {
   private standbyReady = false;
   // A shuttle rate from the shortcuts: it multiplies the speed zone under the playhead.
   private rateScale = 1;
-  private frame: number | null = null;
+  // Calls off the check scheduled next, if one is.
+  private frame: (() => void) | null = null;
   private looping = false;
   private listeners: [PlaybackElement, string, () => void][] = [];
   // Where the last check left the playhead, to see how far one frame carries it.
@@ -251,9 +269,18 @@ export class PlaybackEngine {
         return;
       }
       this.check();
-      this.frame = this.frames.request(loop);
+      this.frame = this.nearTurn() ? this.frames.request(loop) : this.frames.after(loop, CALM_CHECK_MS);
     };
     this.frame = this.frames.request(loop);
+  }
+
+  /** Whether playing from where the last check left the playhead reaches a cut or a zone's edge within the near time. */
+  private nearTurn(): boolean {
+    const shown = this.shown();
+    if (!shown || this.lastSeen === null) return true;
+    const { muteRanges, speedRanges } = this.store.zones();
+    const turn = nextTurn(this.lastSeen, this.mergedCuts(shown), [muteRanges, speedRanges]);
+    return turn - this.lastSeen <= NEAR_TURN_SECONDS * shown.playbackRate;
   }
 
   private onPause(): void {
@@ -277,7 +304,7 @@ export class PlaybackEngine {
   }
 
   private cancelFrame(): void {
-    if (this.frame !== null) this.frames.cancel(this.frame);
+    this.frame?.();
     this.frame = null;
   }
 }

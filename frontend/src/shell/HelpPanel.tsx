@@ -41,10 +41,11 @@ const SHORTCUTS: [string, string][] = [
 const LOOPBACK = /^(localhost|127(\.\d{1,3}){3}|\[::1\])$/i;
 
 /**
- * Where the AI tools send the transcript, or null while they use an Ollama on this machine:
- * the footer must not promise that no data leaves the machine when it does.
+ * Where the AI tools send the transcript, or null while they use the local model or an Ollama on
+ * this machine: the footer must not promise that no data leaves the machine when it does.
  */
 export function aiDestination(settings: Pick<AiSettingsState, "providers" | "defaultProvider">): string | null {
+  if (settings.defaultProvider === "local") return null;
   if (settings.defaultProvider === "openai") return "OpenAI";
   if (settings.defaultProvider === "claude") return "Anthropic (Claude)";
   const address = providerOf(settings, "ollama").baseUrl || "http://localhost:11434";
@@ -152,24 +153,31 @@ export function HelpPanel() {
         <Bullet>
           Markers auto-sort as chapters — click <strong>Copy as YouTube timestamps</strong> to get chapter text
         </Bullet>
+        <Bullet>
+          <strong>Suggest chapter titles</strong> asks the AI model for a title for each chapter from what is said in it;{" "}
+          <strong>Use these titles</strong> takes them all in one undo step
+        </Bullet>
       </Section>
 
       <Section icon={<Sparkles size={16} />} title="AI Tools">
         <p className="muted">
-          <strong>Filler Words</strong> — detects {quoted(["um", "uh", "like", "you know"])} and similar words. Add custom
-          fillers (e.g. {quoted(["okay", "alright"])}). <strong>Apply All</strong> creates cut ranges for every detection at
-          once.
+          <strong>Filler Words</strong> — detects hesitations ({quoted(["um", "uh"])}) and repeated words on this computer;
+          with Ollama, OpenAI or Claude also {quoted(["like", "you know"])} and similar words. Add custom fillers (e.g.{" "}
+          {quoted(["okay", "alright"])}). <strong>Apply All</strong> creates cut ranges for every detection at once.
         </p>
         <p className="muted">
-          <strong>Create Clips</strong> — analyzes your transcript to find the best 20-60 second segments for TikTok,
-          YouTube Shorts, or Instagram Reels.
+          <strong>Create Clips</strong> — finds the most engaging passages of whole sentences, 20-60 seconds long, for
+          TikTok, YouTube Shorts, or Instagram Reels. The local model judges each passage on its own and titles the best
+          ones; Ollama, OpenAI and Claude read the whole transcript.
         </p>
         <p className="muted">
           <strong>Reprocess</strong> — re-run transcription with a different Whisper model. Larger models are more accurate
           but slower. English-only models are faster for English content.
         </p>
         <p className="muted">
-          AI features use a local Ollama instance, or OpenAI or Claude with your API key — configure in Settings.
+          The AI tools use a small model that runs on this computer, with no setup: it is downloaded (about 720 MB) and
+          converted once, the first time a tool needs it, and works offline from then on. For better results choose an
+          Ollama instance, or OpenAI or Claude with your API key, in Settings.
         </p>
       </Section>
 

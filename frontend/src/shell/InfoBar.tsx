@@ -2,6 +2,7 @@ import { lastPathComponent } from "../core/additionalClips";
 import { ZONE_KIND_TABLE } from "../core/zoneKinds";
 import { useReviewQueue } from "../transcript/useReviewQueue";
 import { useEditor } from "../core/editorContext";
+import { modelLabel } from "../core/modelCatalogue";
 
 /** The line above the transcript: project, media file and the document's counts. */
 export function InfoBar({ projectName }: { projectName: string | null }) {
@@ -22,7 +23,11 @@ export function InfoBar({ projectName }: { projectName: string | null }) {
           {toReview} to review
         </span>
       )}
-      {model && <span className="info-model">{model}</span>}
+      {model && (
+        <span className="info-model" title={model}>
+          {modelLabel(model)}
+        </span>
+      )}
     </div>
   );
 }

@@ -7,7 +7,8 @@ import {
   type ZoneMode,
 } from "../core/zoneKinds";
 import { readNumberStyle } from "../core/numberStyle";
-import { DEFAULT_TRANSCRIPTION_MODEL, TranscriptionRunner } from "../core/transcriptionRun";
+import { DEFAULT_TRANSCRIPTION_MODEL, modelLabel } from "../core/modelCatalogue";
+import { TranscriptionRunner } from "../core/transcriptionRun";
 import { usePlayback } from "../playback/playbackContext";
 import { PlayerView } from "../playback/PlayerView";
 import { WaveformTimeline } from "../timeline/WaveformTimeline";
@@ -258,7 +259,7 @@ export function MainView({ host }: { host: HostBridge }) {
                 { label: "Reprocess Now", onClick: document.reprocessChoice.confirm, primary: true },
               ]}
             >
-              This will reprocess the current file with <strong>{dialog.model}</strong> and replace the current transcript
+              This will reprocess the current file with <strong>{modelLabel(dialog.model)}</strong> and replace the current transcript
               words and timings.
             </ModalDialog>
           );

@@ -7,6 +7,7 @@ import { inputLabelled, typeInto } from "../testing/typing";
 import { click, render, type Rendered } from "../testing/render";
 import { CONFIDENCE_THRESHOLD_KEY } from "../transcript/wordStates";
 import { EditorStoreContext } from "../core/editorContext";
+import { MODEL_FOLDERS_KEY } from "../core/modelCatalogue";
 import type { HostBridge, ModelInfo } from "../platform/hostBridge";
 import { KEYBINDINGS_KEY } from "./keybindings";
 import { SettingsPanel } from "./SettingsPanel";
@@ -24,19 +25,41 @@ const text = () => view.container.textContent ?? "";
 const json = (status: number, body: unknown) => new Response(JSON.stringify(body), { status });
 
 const MODELS: ModelInfo[] = [
-  { name: "faster-whisper-base", path: "/cache/base", size_bytes: 145_000_000, kind: "whisper" },
-  { name: "tiny-llm.gguf", path: "/models/tiny-llm.gguf", size_bytes: 1536, kind: "llm" },
+  { name: "base", path: "/cache/base", size_bytes: 145_000_000, kind: "whisper", format: "ctranslate2", source: "converted" },
+  { name: "tiny-llm.gguf", path: "/models/tiny-llm.gguf", size_bytes: 1536, kind: "llm", format: "gguf", source: "converted" },
 ];
+const FOLDER: ModelInfo = { name: "whisper", path: "/media/usb/whisper", size_bytes: 2048, kind: "whisper", format: "safetensors", source: "folder" };
 
-async function mount(options: { deleteModel?: (path: string) => Promise<null>; ollama?: () => Response } = {}) {
+const LOCAL_MODELS = {
+  default: "SmolLM2-360M-Instruct",
+  models: [
+    { name: "SmolLM2-360M-Instruct", repository: "r/360", size: "~720 MB", note: "better titles", present: true },
+    { name: "SmolLM2-135M-Instruct", repository: "r/135", size: "~270 MB", note: "faster", present: false },
+  ],
+};
+
+interface MountOptions {
+  deleteModel?: (path: string) => Promise<null>;
+  ollama?: () => Response;
+  inspect?: (path: string) => Promise<ModelInfo>;
+}
+
+async function mount(options: MountOptions = {}) {
   const editor = emptyStore();
   const storage = memoryStorage();
   const ai = createAiSettingsStore({ encryptString: async (d) => `enc(${d})`, decryptString: async (e) => e }, storage);
   const host = {
-    listModels: vi.fn(async () => MODELS),
+    listModels: vi.fn(async (folders: readonly string[] = []) => (folders.includes(FOLDER.path) ? [...MODELS, FOLDER] : MODELS)),
     deleteModel: vi.fn(options.deleteModel ?? (async () => null)),
+    chooseFolder: vi.fn(async () => FOLDER.path),
+    inspectModelFolder: vi.fn(options.inspect ?? (async () => FOLDER)),
   };
-  vi.stubGlobal("fetch", vi.fn(async () => (options.ollama ?? (() => json(200, { models: [] })))()));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async (url: string) =>
+      url.endsWith("/ai/local-models") ? json(200, LOCAL_MODELS) : (options.ollama ?? (() => json(200, { models: [] })))(),
+    ),
+  );
   view = render(
     <EditorStoreContext.Provider value={editor}>
       <AiSettingsContext.Provider value={ai}>
@@ -63,7 +86,7 @@ describe("settings panel", () => {
     await mount();
     expect(inputLabelled(view.container, "Zone preview padding value").value).toBe("1");
     expect(view.container.querySelector(".settings-scale")?.textContent).toBe("Show all0.60Strict");
-    expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("Ollama");
+    expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("Local");
     expect(shortcutField("Cut Selection").value).toBe("Delete");
     expect(view.container.querySelector(".settings-conflicts")).toBeNull();
   });
@@ -136,17 +159,40 @@ describe("models", () => {
     let confirm!: () => void;
     const { host } = await mount({ deleteModel: () => new Promise((resolve) => (confirm = () => resolve(null))) });
     expect([...view.container.querySelectorAll(".settings-model")].map((row) => row.textContent)).toEqual([
-      "faster-whisper-base138.3 MB · Whisper",
-      "tiny-llm.gguf1.5 KB · LLM",
+      "base138.3 MB · Whisper · CTranslate2 · converted here",
+      "tiny-llm.gguf1.5 KB · LLM · GGUF · converted here",
     ]);
     click(view.button("Delete tiny-llm.gguf"));
-    click(view.button("Delete faster-whisper-base"));
+    click(view.button("Delete base"));
     expect(host.deleteModel).toHaveBeenCalledTimes(1);
     expect(view.container.querySelectorAll(".settings-model")).toHaveLength(2);
     confirm();
     await settle();
     expect(text()).not.toContain("tiny-llm.gguf");
-    expect(text()).toContain("faster-whisper-base");
+    expect(text()).toContain("base138.3 MB");
+  });
+
+  it("adds a model folder the user chose, keeps it in the settings, and forgets it without deleting it", async () => {
+    const { host } = await mount();
+    click(view.button("Add model folder…"));
+    await settle();
+    expect(host.inspectModelFolder).toHaveBeenCalledWith(FOLDER.path);
+    expect(JSON.parse(localStorage.getItem(MODEL_FOLDERS_KEY)!)).toEqual([FOLDER.path]);
+    expect(host.listModels).toHaveBeenLastCalledWith([FOLDER.path]);
+    expect(text()).toContain("whisper2.0 KB · Whisper · original checkpoint · your folder");
+
+    click(view.button("Remove folder whisper"));
+    expect(JSON.parse(localStorage.getItem(MODEL_FOLDERS_KEY)!)).toEqual([]);
+    expect(text()).not.toContain("your folder");
+    expect(host.deleteModel).not.toHaveBeenCalled();
+  });
+
+  it("says why a chosen folder cannot be used, and keeps nothing of it", async () => {
+    await mount({ inspect: async () => Promise.reject(new Error("/media/usb/whisper holds no speech recognition model")) });
+    click(view.button("Add model folder…"));
+    await settle();
+    expect(view.container.querySelector(".panel-error")?.textContent).toContain("That folder holds no model Quillcut can use.");
+    expect(localStorage.getItem(MODEL_FOLDERS_KEY)).toBeNull();
   });
 
   it("keeps the row when the host refuses", async () => {
@@ -171,9 +217,26 @@ describe("AI provider settings", () => {
     expect(view.container.querySelector('input[aria-label="Ollama model"]')).not.toBeNull();
   });
 
+  it("offers the local models with their sizes, shows the service's default until one is chosen, and keeps the choice", async () => {
+    const { ai } = await mount();
+    const choice = view.container.querySelector<HTMLSelectElement>('select[aria-label="Local model"]')!;
+    expect(choice.value).toBe("SmolLM2-360M-Instruct");
+    expect([...choice.options].map((o) => o.textContent)).toEqual([
+      "SmolLM2-360M-Instruct (~720 MB)",
+      "SmolLM2-135M-Instruct (~270 MB)",
+    ]);
+    expect(choice.closest(".settings-card")?.textContent).toContain("Better titles. It is on this computer.");
+    act(() => {
+      choice.value = "SmolLM2-135M-Instruct";
+      choice.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    expect(ai.getState().providers.local.model).toBe("SmolLM2-135M-Instruct");
+    expect(choice.closest(".settings-card")?.textContent).toContain("Faster. It is downloaded the first time an AI tool needs it.");
+  });
+
   it("chooses the default provider and protects a typed key, removing its entry when cleared", async () => {
     const { ai, storage } = await mount();
-    click(view.container.querySelectorAll<HTMLButtonElement>(".settings-provider")[1]!);
+    click(view.container.querySelectorAll<HTMLButtonElement>(".settings-provider")[2]!);
     expect(ai.getState().defaultProvider).toBe("openai");
     expect(view.container.querySelector(".settings-provider.active")?.textContent).toContain("OpenAI");
     const key = view.container.querySelector<HTMLInputElement>('input[title^="Your OpenAI API key"]')!;

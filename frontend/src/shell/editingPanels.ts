@@ -2,8 +2,8 @@ import type { ComponentType } from "react";
 import { ExportPanel } from "../export/ExportPanel";
 import { AppendClipsPanel } from "../tools/AppendClipsPanel";
 import { BackgroundMusicPanel } from "../tools/BackgroundMusicPanel";
+import { MarkersPanelWithTitles } from "../tools/ChapterTitleSuggestions";
 import { SilenceTrimmerPanel } from "../tools/SilenceTrimmerPanel";
-import { MarkersPanel } from "../timeline/MarkersPanel";
 import { ZoneEditorPanel } from "../timeline/ZoneEditorPanel";
 import { ReviewPanel } from "../transcript/ReviewPanel";
 import type { PanelId, PanelProps } from "../ui/panels";
@@ -12,7 +12,7 @@ import type { PanelId, PanelProps } from "../ui/panels";
 export const editingPanels: Partial<Record<PanelId, ComponentType<PanelProps>>> = {
   zones: ZoneEditorPanel,
   silence: SilenceTrimmerPanel,
-  markers: MarkersPanel,
+  markers: MarkersPanelWithTitles,
   music: BackgroundMusicPanel,
   append: AppendClipsPanel,
   review: ReviewPanel,

@@ -1,3 +1,5 @@
+import { zoneKind, type ValuedZoneKind } from "../core/zoneKinds";
+
 export const SPLIT_RATIO_KEY = "quillcut:splitRatio";
 export const SIDEBAR_WIDTH_KEY = "quillcut:sidebarWidth";
 export const DEFAULT_SPLIT_RATIO = 0.5;
@@ -19,14 +21,14 @@ export function readStoredNumber(storage: Pick<Storage, "getItem">, key: string,
 
 export const clampTo = (value: number, [low, high]: readonly [number, number]) => Math.min(high, Math.max(low, value));
 
-/** The value typed into the gain field for new gain zones: −24..24 dB, non-numbers give 0. */
-export function parseGainDb(text: string): number {
+/** The value typed into the toolbar's field for new zones of a kind: within its inputs' range, non-numbers give `fallback`. */
+function parseModeValue(kind: ValuedZoneKind, text: string, fallback: number): number {
   const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? clampTo(value, [-24, 24]) : 0;
+  const { min, max } = zoneKind(kind).value;
+  return Number.isFinite(value) ? clampTo(value, [min, max]) : fallback;
 }
 
-/** The value typed into the speed field for new speed zones: 0.25..4, non-numbers give 1. */
-export function parseSpeedFactor(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? clampTo(value, [0.25, 4]) : 1;
-}
+/** −24..24 dB, non-numbers give 0. */
+export const parseGainDb = (text: string): number => parseModeValue("gain", text, 0);
+/** 0.25..4, non-numbers give 1. */
+export const parseSpeedFactor = (text: string): number => parseModeValue("speed", text, 1);

@@ -1,11 +1,12 @@
-import { Bot, Server, Sparkles } from "lucide-react";
+import { Bot, Cpu, Server, Sparkles } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { serviceClient } from "../platform/serviceClient";
+import { serviceClient, type ServiceModels } from "../platform/serviceClient";
 import { useAiSettings, useAiSettingsStore } from "../tools/aiSettingsContext";
 import { Card, RefreshLink } from "./settingsControls";
 import { DEFAULT_OLLAMA_URL, PROVIDER_IDS, providerOf, type KeyedProvider, type ProviderId } from "../tools/aiSettingsStore";
 
 const PROVIDER_LOOK: Record<ProviderId, { icon: ReactNode; name: string; purpose: string }> = {
+  local: { icon: <Cpu size={16} />, name: "Local", purpose: "Use the AI model that runs on this computer: no setup, nothing leaves it" },
   ollama: { icon: <Server size={16} />, name: "Ollama", purpose: "Use a local Ollama instance" },
   openai: { icon: <Bot size={16} />, name: "OpenAI", purpose: "Use OpenAI's API (requires API key)" },
   claude: { icon: <Sparkles size={16} />, name: "Claude", purpose: "Use Anthropic's Claude API (requires API key)" },
@@ -51,6 +52,62 @@ export async function fetchOllamaModels(backendUrl: string, fetchImpl: typeof fe
   } catch {
     return [];
   }
+}
+
+type LocalModels = ServiceModels["LocalModels"];
+
+/** The service's local language models, or null while it has not answered (or cannot). */
+export async function fetchLocalModels(backendUrl: string, fetchImpl: typeof fetch = fetch): Promise<LocalModels | null> {
+  try {
+    const response = await serviceClient(backendUrl, fetchImpl).localModels();
+    return response.ok ? await response.json() : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The choice of local model, each with its size, what it is good for and whether it is here yet. */
+function LocalModelCard({ backendUrl }: { backendUrl: string }) {
+  const ai = useAiSettingsStore();
+  const chosen = useAiSettings((s) => providerOf(s, "local").model);
+  const [listing, setListing] = useState<LocalModels | null>(null);
+  useEffect(() => {
+    let current = true;
+    void fetchLocalModels(backendUrl).then((found) => current && setListing(found));
+    return () => {
+      current = false;
+    };
+  }, [backendUrl]);
+  const value = chosen || listing?.default || "";
+  const shown = listing?.models.find((model) => model.name === value);
+  return (
+    <Card icon={PROVIDER_LOOK.local.icon} title="Local model (this computer)">
+      <p className="muted">Runs on this computer's processor. It is downloaded and converted once, the first time an AI tool needs it.</p>
+      <label className="settings-field">
+        <span>Model</span>
+        <select
+          aria-label="Local model"
+          value={value}
+          disabled={!listing}
+          title={listing ? "Which local model the AI tools use" : "The processing service has not listed its local models"}
+          onChange={(event) => ai.setProviderConfig("local", { model: event.target.value })}
+        >
+          {!listing && <option value={value}>{value || "Default"}</option>}
+          {listing?.models.map((model) => (
+            <option key={model.name} value={model.name}>
+              {`${model.name} (${model.size})`}
+            </option>
+          ))}
+        </select>
+      </label>
+      {shown && (
+        <p className="muted">
+          {shown.note[0].toUpperCase() + shown.note.slice(1)}.{" "}
+          {shown.present ? "It is on this computer." : "It is downloaded the first time an AI tool needs it."}
+        </p>
+      )}
+    </Card>
+  );
 }
 
 interface FieldProps {
@@ -120,6 +177,7 @@ export function SettingsProviderCards({ backendUrl }: { backendUrl: string }) {
   return (
     <>
       <h4 className="settings-heading">AI Settings</h4>
+      <LocalModelCard backendUrl={backendUrl} />
       <Card icon={PROVIDER_LOOK.ollama.icon} title="Ollama (Local)">
         <Field
           label="Base URL"

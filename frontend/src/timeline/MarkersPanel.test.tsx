@@ -75,6 +75,18 @@ describe("markers panel", () => {
     expect(inputLabelled(view.container, "Marker label").value).toBe("");
   });
 
+  it("shows the playhead's time, moving on once a second while playing", () => {
+    const store = storeWithMedia(60);
+    mount(store);
+    act(() => store.setIsPlaying(true));
+    const placeholders = [41.37, 41.9, 42.2].map((t) => {
+      act(() => store.setCurrentTime(t));
+      return inputLabelled(view.container, "Marker label").placeholder;
+    });
+    act(() => store.setIsPlaying(false));
+    expect([...placeholders, inputLabelled(view.container, "Marker label").placeholder]).toEqual(["41.00s", "41.00s", "42.00s", "42.20s"]);
+  });
+
   it.each([
     ["  Opening  ", "Confirm", "Opening"],
     ["   ", "Confirm", "Marker"],

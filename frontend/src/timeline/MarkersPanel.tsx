@@ -1,5 +1,5 @@
 import { Bookmark, Check, ChevronDown, ChevronRight, Pencil, X } from "lucide-react";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { useEditor, useEditorStore } from "../core/editorContext";
 import type { PanelProps } from "../ui/panels";
 import { PanelTitle } from "../ui/controls";
@@ -22,15 +22,19 @@ const MARKER_COLORS = [
 interface Props extends Partial<PanelProps> {
   /** Where the chapter list goes; the system clipboard unless told otherwise. */
   writeClipboard?: (text: string) => Promise<void>;
+  /** What the AI tools offer for the chapters' titles, shown under the list of markers. */
+  chapterTitles?: ReactNode;
 }
 
 const systemClipboard = async (text: string) => navigator.clipboard.writeText(text);
 
 /** Named, coloured points in time, and the chapter list they make. */
-export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
+export function MarkersPanel({ writeClipboard = systemClipboard, chapterTitles }: Props) {
   const store = useEditorStore();
   const markers = useEditor((s) => s.timelineMarkers);
-  const currentTime = useEditor((s) => s.currentTime);
+  // The placeholder shows the playhead's time; while playing it moves on once a second, like the
+  // clock, since a placeholder changed on every frame repaints the panel with every frame of the video.
+  const placeholderTime = useEditor((s) => (s.isPlaying ? Math.floor(s.currentTime) : s.currentTime));
   const [label, setLabel] = useState("");
   const [color, setColor] = useState<string>(MARKER_COLORS[0][0]);
   const [editing, setEditing] = useState<string | null>(null);
@@ -67,7 +71,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
         <input
           className="panel-input"
           aria-label="Marker label"
-          placeholder={`${currentTime.toFixed(2)}s`}
+          placeholder={`${placeholderTime.toFixed(2)}s`}
           value={label}
           onChange={(event) => setLabel(event.target.value)}
         />
@@ -149,6 +153,7 @@ export function MarkersPanel({ writeClipboard = systemClipboard }: Props) {
           ))}
         </ul>
       )}
+      {markers.length > 0 && chapterTitles}
       {chapters.length > 0 && (
         <section className="panel-field">
           <button type="button" className="link-button" aria-expanded={chaptersOpen} onClick={() => setChaptersOpen((open) => !open)}>

@@ -6,12 +6,14 @@ import type { SoundLevels } from "../core/wordCut";
 import { useWindowDrag } from "../ui/windowDrag";
 import { logicalContext, useElementSize } from "./canvasSurface";
 import { overviewScene } from "./stripScenes";
-import { drawFrame, drawOverview, drawPlayhead, type StripScene } from "./timelineDrawing";
+import { placeLine } from "./playheadLine";
+import { drawFrame, drawOverview, type StripScene } from "./timelineDrawing";
 import type { TimelineMapping } from "./timelineMapping";
 import { detailSpan, dragWindow, grabWindow, overviewFrame, overviewTime, type ViewWindow } from "./viewWindow";
 
 /** A press that moves less than this is a click. */
 const CLICK_SLOP = 3;
+const PLAYHEAD_WIDTH = 1;
 
 export const OVERVIEW_HELP =
   "The whole media: the frame marks what the strip below shows. Click to show that moment below and move the playhead there; drag to move the frame without moving the playhead.";
@@ -32,13 +34,15 @@ interface Props {
 
 /**
  * The overview above the detail strip. Its picture of the whole media is drawn only when the
- * document or its size changes; the frame and the playhead have a surface of their own on top.
+ * document or its size changes; the frame has a surface of its own on top, and the playhead is a
+ * line over both.
  */
 export function OverviewStrip(props: Props) {
   const { waveform, mapping, view, zones, visible, markIn, markOut, markers } = props;
   const [box, size] = useElementSize<HTMLDivElement>();
   const picture = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
+  const playhead = useRef<HTMLDivElement>(null);
   const latest = useRef(props);
   useEffect(() => {
     latest.current = props;
@@ -51,17 +55,19 @@ export function OverviewStrip(props: Props) {
     drawOverview(ctx, overviewScene({ waveform, zones, visible, markIn, markOut, markers }, mapping, size));
   }, [size, mapping, waveform, zones, visible, markIn, markOut, markers]);
 
-  // The frame moves with the detail's window, the playhead with playback: each redraws only this thin layer.
+  // The frame moves with the detail's window, the playhead with playback.
   useEffect(() => {
-    const draw = (position: number) => {
-      const { view: window, mapping: map } = latest.current;
-      const ctx = logicalContext(overlay.current, size.width, size.height);
-      if (!ctx || !(map.total > 0)) return;
-      drawFrame(ctx, overviewFrame(window, size.width), size.height);
-      drawPlayhead(ctx, (map.toDisplay(position) / map.total) * size.width, size.height, 1);
-    };
-    return watchPlayhead(props.store, draw);
-  }, [props.store, size, view, mapping]);
+    const ctx = logicalContext(overlay.current, size.width, size.height);
+    if (ctx && mapping.total > 0) drawFrame(ctx, overviewFrame(view, size.width), size.height);
+  }, [size, view, mapping]);
+  useEffect(
+    () =>
+      watchPlayhead(props.store, (position) => {
+        const x = size.width > 0 && mapping.total > 0 ? (mapping.toDisplay(position) / mapping.total) * size.width : null;
+        placeLine(playhead.current, x, PLAYHEAD_WIDTH);
+      }),
+    [props.store, size, mapping],
+  );
 
   const onPress = (event: React.MouseEvent) => {
     event.preventDefault();
@@ -99,6 +105,7 @@ export function OverviewStrip(props: Props) {
         style={{ width: size.width, height: size.height }}
         onMouseDown={onPress}
       />
+      <div ref={playhead} className="timeline-playhead" style={{ width: PLAYHEAD_WIDTH }} />
     </div>
   );
 }

@@ -10,7 +10,8 @@ import { DetailsToggle } from "../ui/DetailsToggle";
 import { logicalContext, useElementSize } from "./canvasSurface";
 import { OverviewStrip } from "./OverviewStrip";
 import { detailScene } from "./stripScenes";
-import { drawPlayhead, drawTimeline } from "./timelineDrawing";
+import { placeLine } from "./playheadLine";
+import { drawTimeline } from "./timelineDrawing";
 import { applyWheel, clampScroll } from "./timelineGeometry";
 import { timelineMapping } from "./timelineMapping";
 import { TimelineHeader } from "./TimelineHeader";
@@ -32,6 +33,7 @@ interface Props {
 
 const ALL_VISIBLE = Object.fromEntries(ZONE_KINDS.map((kind) => [kind, true])) as Record<ZoneKind, boolean>;
 const NO_EDITS = { cutRanges: [], speedRanges: [] };
+const PLAYHEAD_WIDTH = 2;
 
 /**
  * The waveform timeline: an overview of the whole media above a detail strip that zooms, with
@@ -59,7 +61,8 @@ export function WaveformTimeline(props: Props) {
   const showsSurfaces = Boolean(videoUrl) && failure === null && waveform !== null;
   const [surfaces, size] = useElementSize<HTMLDivElement>();
   const main = useRef<HTMLCanvasElement>(null);
-  const overlay = useRef<HTMLCanvasElement>(null);
+  const overlay = useRef<HTMLDivElement>(null);
+  const playhead = useRef<HTMLDivElement>(null);
 
   const waveformDuration = waveform ? levelsDuration(waveform) : 0;
   const sourceDuration = storeDuration > 0 ? storeDuration : waveformDuration;
@@ -98,17 +101,16 @@ export function WaveformTimeline(props: Props) {
     drawTimeline(ctx, detailScene(content, mapping, size, view, { selected: interaction.selected, drawing: interaction.drawing }));
   });
 
-  // The playhead, one line on its own surface. When it moves out of the window (playing on, or a
+  // The playhead, one line on the overlay. When it moves out of the window (playing on, or a
   // seek elsewhere) the window follows it; a window moved away from a resting playhead stays put.
   const playheadLayer = useRef((_position: number, _follow: boolean) => {});
   useEffect(() => {
     playheadLayer.current = (position, follow) => {
-      const ctx = logicalContext(overlay.current, size.width, size.height);
-      if (!ctx || pixelsPerSecond === 0) return;
+      if (pixelsPerSecond === 0) return placeLine(playhead.current, null, PLAYHEAD_WIDTH);
       const p = mapping.toDisplay(position);
       const followed = follow ? following(view, p) : view;
       if (followed !== view) setDetail({ zoom: followed.zoom, scroll: followed.scroll });
-      drawPlayhead(ctx, (p - followed.scroll) * pixelsPerSecond, size.height);
+      placeLine(playhead.current, (p - followed.scroll) * pixelsPerSecond, PLAYHEAD_WIDTH);
     };
     playheadLayer.current(store.getState().currentTime, false);
   });
@@ -121,20 +123,20 @@ export function WaveformTimeline(props: Props) {
 
   // The wheel: zoom about the pointer with Ctrl or Meta, otherwise scroll.
   useEffect(() => {
-    const canvas = overlay.current;
-    if (!canvas) return;
+    const surface = overlay.current;
+    if (!surface) return;
     const onWheel = (event: WheelEvent) => {
       event.preventDefault();
       if (!waveform || pixelsPerSecond === 0) return;
-      const x = event.clientX - canvas.getBoundingClientRect().left;
+      const x = event.clientX - surface.getBoundingClientRect().left;
       const next = applyWheel(
         { ...view, width: size.width },
         { x, deltaX: event.deltaX, deltaY: event.deltaY, zoomModifier: event.ctrlKey || event.metaKey },
       );
       setDetail({ zoom: next.zoom, scroll: next.scroll });
     };
-    canvas.addEventListener("wheel", onWheel, { passive: false });
-    return () => canvas.removeEventListener("wheel", onWheel);
+    surface.addEventListener("wheel", onWheel, { passive: false });
+    return () => surface.removeEventListener("wheel", onWheel);
   });
 
   const zoomToSelection = () => {
@@ -203,13 +205,15 @@ export function WaveformTimeline(props: Props) {
           />
           <div className="timeline-surfaces" ref={surfaces}>
             <canvas ref={main} className="timeline-canvas" style={{ width: size.width, height: size.height }} />
-            <canvas
+            <div
               ref={overlay}
-              className="timeline-canvas"
-              style={{ width: size.width, height: size.height, cursor: interaction.cursor }}
+              className="timeline-overlay"
+              style={{ cursor: interaction.cursor }}
               onMouseDown={interaction.onPress}
               onMouseMove={interaction.onHover}
-            />
+            >
+              <div ref={playhead} className="timeline-playhead" style={{ width: PLAYHEAD_WIDTH }} />
+            </div>
           </div>
         </>
       )}

@@ -132,6 +132,8 @@ describe("zones panel", () => {
     ["Zone speed", "9", "speedRanges", "speed", 4],
     ["Zone speed", "", "speedRanges", "speed", 1],
     ["Zone gain", "30", "gainRanges", "gainDb", 30],
+    ["Zone gain", "45", "gainRanges", "gainDb", 40],
+    ["Zone gain", "-75", "gainRanges", "gainDb", -60],
     ["Zone gain", "", "gainRanges", "gainDb", 0],
   ] as const)("%s typed as %j stores %s", (label, typed, list, field, stored) => {
     const store = storeWithAllKinds();

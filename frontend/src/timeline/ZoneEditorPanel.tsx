@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useShallow } from "zustand/react/shallow";
 import type { GainRange, SpeedRange, TimeRange } from "../core/documentModel";
 import type { EditorStore } from "../core/editorStore";
-import { ZONE_KIND_TABLE, ZONE_KINDS, zoneListsByKind, type ValuedZoneKind, type ZoneKind } from "../core/zoneKinds";
+import { ZONE_KIND_TABLE, ZONE_KINDS, zoneKind, zoneListsByKind, type ValuedZoneKind, type ZoneKind } from "../core/zoneKinds";
 import { clamp } from "../core/zones";
 import { usePlayback } from "../playback/playbackContext";
 import { useEditor, useEditorStore } from "../core/editorContext";
@@ -24,6 +24,8 @@ interface Selected {
 }
 
 const GAIN_TITLE = "Volume adjustment in decibels — +6 dB doubles volume, -6 dB halves it";
+const GAIN_INPUT = zoneKind("gain").value;
+const SPEED_INPUT = zoneKind("speed").value;
 
 /** The control that edits the number a zone of a valued kind carries. */
 const VALUE_EDITORS: Record<ValuedZoneKind, (zone: TimeRange, store: EditorStore) => ReactNode> = {
@@ -175,14 +177,22 @@ function GlobalGain({ value, onChange }: { value: number; onChange(gainDb: numbe
   return (
     <div className="zone-global-gain">
       <span>Global Gain</span>
-      <input type="range" min={-24} max={24} step={0.5} value={value} aria-label="Global gain slider" onChange={(e) => onChange(Number(e.target.value))} />
+      <input
+        type="range"
+        min={GAIN_INPUT.min}
+        max={GAIN_INPUT.max}
+        step={GAIN_INPUT.step}
+        value={value}
+        aria-label="Global gain slider"
+        onChange={(e) => onChange(Number(e.target.value))}
+      />
       <NumberField
         value={value}
-        parse={(text) => clamp(numberOr(text, 0), -24, 24)}
+        parse={(text) => clamp(numberOr(text, 0), GAIN_INPUT.min, GAIN_INPUT.max)}
         onValue={onChange}
-        min={-24}
-        max={24}
-        step={0.5}
+        min={GAIN_INPUT.min}
+        max={GAIN_INPUT.max}
+        step={GAIN_INPUT.step}
         title={GAIN_TITLE}
         label="Global gain"
       />
@@ -199,9 +209,9 @@ function GainInput({ zone, store }: { zone: GainRange; store: EditorStore }) {
         value={zone.gainDb}
         parse={(text) => numberOr(text, 0)}
         onValue={(gainDb) => store.setZoneValue("gain", zone.id, gainDb)}
-        min={-24}
-        max={24}
-        step={0.5}
+        min={GAIN_INPUT.min}
+        max={GAIN_INPUT.max}
+        step={GAIN_INPUT.step}
         title={GAIN_TITLE}
         label="Zone gain"
       />
@@ -217,9 +227,9 @@ function SpeedInput({ zone, store }: { zone: SpeedRange; store: EditorStore }) {
         value={zone.speed}
         parse={(text) => numberOr(text, 1, [0])}
         onValue={(speed) => store.setZoneValue("speed", zone.id, speed)}
-        min={0.25}
-        max={4}
-        step={0.05}
+        min={SPEED_INPUT.min}
+        max={SPEED_INPUT.max}
+        step={SPEED_INPUT.step}
         title="Playback speed multiplier — 1.0x is normal, 2.0x is twice as fast"
         label="Zone speed"
       />

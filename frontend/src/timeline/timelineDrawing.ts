@@ -257,12 +257,6 @@ export function drawOverview(ctx: CanvasRenderingContext2D, s: StripScene): void
   drawWaveform(ctx, s, band);
 }
 
-/** The playhead's line. */
-export function drawPlayhead(ctx: CanvasRenderingContext2D, x: number, height: number, width = 2): void {
-  ctx.fillStyle = "#6366f1";
-  ctx.fillRect(x - width / 2, 0, width, height);
-}
-
 /** The frame marking the detail strip's window on the overview. */
 export function drawFrame(ctx: CanvasRenderingContext2D, frame: { x: number; width: number }, height: number): void {
   ctx.fillStyle = "rgba(129, 140, 248, 0.16)";

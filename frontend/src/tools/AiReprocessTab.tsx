@@ -1,33 +1,8 @@
+import { useState } from "react";
 import { useEditor } from "../core/editorContext";
+import { modelGroups, readModelFolders, useModelCatalogue } from "../core/modelCatalogue";
 import { NO_WORDS } from "../ui/unavailableReasons";
 import { useAiBusy } from "./aiControls";
-
-const MODEL_GROUPS: { label: string; models: [value: string, text: string][] }[] = [
-  {
-    label: "Multilingual (any language)",
-    models: [
-      ["tiny", "tiny — ~75 MB · fastest, low accuracy"],
-      ["base", "base — ~140 MB · fast, decent accuracy"],
-      ["small", "small — ~460 MB · good balance"],
-      ["medium", "medium — ~1.5 GB · better accuracy"],
-      ["large-v2", "large-v2 — ~2.9 GB · high accuracy"],
-      ["large-v3", "large-v3 — ~2.9 GB · best overall ★"],
-      ["large-v3-turbo", "large-v3-turbo — ~1.6 GB · fast + accurate ★"],
-      ["distil-large-v3", "distil-large-v3 — ~1.5 GB · fast, near large-v3 quality"],
-    ],
-  },
-  {
-    label: "English-only (faster & more accurate for English)",
-    models: [
-      ["tiny.en", "tiny.en — ~75 MB · fastest English"],
-      ["base.en", "base.en — ~140 MB · fast English"],
-      ["small.en", "small.en — ~460 MB · good English"],
-      ["medium.en", "medium.en — ~1.5 GB · great English"],
-      ["distil-small.en", "distil-small.en — ~190 MB · fast English ★"],
-      ["distil-medium.en", "distil-medium.en — ~750 MB · best fast English ★"],
-    ],
-  },
-];
 
 interface Props {
   model: string;
@@ -38,6 +13,9 @@ interface Props {
 /** Redoes the whole transcript with another recognition model, through the main view's flow. */
 export function AiReprocessTab({ model, setModel, reprocess }: Props) {
   const hasWords = useEditor((s) => s.words.length > 0);
+  const catalogue = useModelCatalogue(useEditor((s) => s.backendUrl));
+  // Read afresh each time the tab is shown, so a folder added in the settings is offered at once.
+  const [folders] = useState(() => readModelFolders(localStorage));
   const { isProcessing } = useAiBusy();
   return (
     <div className="ai-tab-body">
@@ -45,7 +23,7 @@ export function AiReprocessTab({ model, setModel, reprocess }: Props) {
       <label className="ai-field">
         <span>Whisper Model</span>
         <select value={model} title="The recognition model for the next transcription" onChange={(e) => setModel(e.target.value)}>
-          {MODEL_GROUPS.map((group) => (
+          {modelGroups(catalogue, folders, model).map((group) => (
             <optgroup key={group.label} label={group.label}>
               {group.models.map(([value, text]) => (
                 <option key={value} value={value}>

@@ -6,6 +6,7 @@ import { PlaybackContext, type Playback } from "../playback/playbackContext";
 import { EditorStoreContext } from "../core/editorContext";
 import type { HostBridge } from "../platform/hostBridge";
 import { click, render, type Rendered } from "../testing/render";
+import { waitUntil } from "../testing/waiting";
 import { messages } from "../ui/messages";
 import { AiSettingsContext } from "./aiSettingsContext";
 import { createAiSettingsStore } from "./aiSettingsStore";
@@ -117,10 +118,11 @@ describe("AI tools panel", () => {
 
   it("shows a failure in both request tabs, where Retry runs that tab's request", async () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    const { fetchMock } = mount(storeWithMedia(90, evenWords(60)), [
+    const { ai, fetchMock } = mount(storeWithMedia(90, evenWords(60)), [
       () => json(502, { error: "Ollama error: model not found" }),
       () => json(200, { clips: [{ title: "Hook", startTime: 10, endTime: 45.5, reason: "strong start" }] }),
     ]);
+    act(() => ai.setDefaultProvider("ollama"));
     click(view.button("Detect Filler Words"));
     await settle();
     expect(view.container.querySelector(".ai-error")?.textContent).toContain("Ollama error: model not found");
@@ -131,6 +133,51 @@ describe("AI tools panel", () => {
     expect(fetchMock.mock.calls[1]![0]).toBe("http://127.0.0.1:8123/ai/create-clip");
     expect(view.container.querySelector(".ai-error")).toBeNull();
     expect(view.container.querySelector(".ai-clip-card")?.textContent).toContain("Hook36sstrong start");
+  });
+
+  it("gets the local model ready first, showing its progress with a way to cancel, then finds the clips", async () => {
+    const listing = (present: boolean) => json(200, { default: "Small", models: [{ name: "Small", repository: "r", size: "1 MB", note: "", present }] });
+    const report = (stage: string, progress: number) => json(200, { model: "Small", stage, progress, error: "" });
+    let downloading!: (response: Response) => void;
+    const { fetchMock } = mount(storeWithMedia(90, evenWords(60)), [
+      () => listing(false),
+      () => json(200, { id: 7, attached: false }),
+      () => report("downloading", 42.5),
+      () => new Promise<Response>((resolve) => (downloading = resolve)),
+      () => json(200, { clips: [{ title: "Hook", startTime: 10, endTime: 45.5, reason: "first choice" }] }),
+    ]);
+    tab("Create Clips");
+    click(view.button("Find Best Clips"));
+    await waitUntil(() => expect(view.container.querySelector(".ai-run")?.textContent).toContain("Downloading the local AI model (Small)... 42%"));
+    expect(view.button("Cancel").title).toContain("Stop downloading the local AI model");
+    await waitUntil(() => expect(fetchMock).toHaveBeenCalledTimes(4));
+    downloading(report("done", 100));
+    await waitUntil(() => expect(view.container.querySelector(".ai-clip-card")).not.toBeNull());
+    const asked = fetchMock.mock.calls.map(([url]) => new URL(url).pathname);
+    expect(asked).toEqual(["/ai/local-models", "/ai/local-models/jobs", "/ai/local-models/jobs/7", "/ai/local-models/jobs/7", "/ai/create-clip"]);
+    expect(JSON.parse(fetchMock.mock.calls[4]![1]!.body as string).provider).toBe("local");
+    expect(view.container.querySelector(".ai-clip-card")?.textContent).toContain("Hook36sfirst choice");
+    expect(() => view.button("Cancel")).toThrow();
+  });
+
+  it("ends without clips or a failure when the user cancels getting the local model ready", async () => {
+    let downloading!: (response: Response) => void;
+    const { fetchMock } = mount(storeWithMedia(90, evenWords(60)), [
+      () => json(200, { default: "Small", models: [{ name: "Small", repository: "r", size: "1 MB", note: "", present: false }] }),
+      () => json(200, { id: 3, attached: true }),
+      () => new Promise<Response>((resolve) => (downloading = resolve)),
+      () => json(200, { stage: "cancelled" }),
+    ]);
+    tab("Create Clips");
+    click(view.button("Find Best Clips"));
+    await waitUntil(() => expect(fetchMock).toHaveBeenCalledTimes(3));
+    click(view.button("Cancel"));
+    downloading(json(200, { model: "Small", stage: "cancelled", progress: 10, error: "" }));
+    await waitUntil(() => expect(view.container.querySelector<HTMLButtonElement>(".ai-run")!.disabled).toBe(false));
+    expect(fetchMock.mock.calls.map(([url]) => new URL(url).pathname)).toEqual([
+      "/ai/local-models", "/ai/local-models/jobs", "/ai/local-models/jobs/3", "/ai/local-models/jobs/3/cancel"]);
+    expect(view.container.querySelector(".ai-error")).toBeNull();
+    expect(view.container.querySelector<HTMLButtonElement>(".ai-run")!.disabled).toBe(false);
   });
 
   it("keeps showing a detection that outlives the panel, and its result when it ends", async () => {

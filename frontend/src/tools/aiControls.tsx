@@ -1,6 +1,8 @@
 import { useShallow } from "zustand/react/shallow";
-import { useAiSettings } from "./aiSettingsContext";
+import { useEditorStore } from "../core/editorContext";
+import { useAiSettings, useAiSettingsStore } from "./aiSettingsContext";
 import { DetailsToggle } from "../ui/DetailsToggle";
+import { cancelLocalModel } from "./localModel";
 
 /** The failure text shared by the filler and clip tabs. */
 export interface ErrorProps {
@@ -28,24 +30,48 @@ export function useAiBusy() {
   return useAiSettings(useShallow((s) => ({ isProcessing: s.isProcessing, processingMessage: s.processingMessage })));
 }
 
-/** A full-width primary button that shows the shared busy state in place of its caption. */
-export function AiRunButton(props: { caption: string; tooltip: string; disabledBecause: string | null; onClick(): void }) {
-  const busy = useAiBusy();
+/** Stops getting the local model ready, shown while a request waits for it. */
+function CancelModelButton() {
+  const ai = useAiSettingsStore();
+  const editor = useEditorStore();
+  const job = useAiSettings((s) => s.localModelJob);
+  if (job === null) return null;
   return (
     <button
       type="button"
-      className="button-primary ai-run"
-      title={props.disabledBecause ?? props.tooltip}
-      disabled={busy.isProcessing || props.disabledBecause !== null}
-      onClick={props.onClick}
+      className="button-secondary"
+      title="Stop downloading the local AI model; what was downloaded is kept for the next time"
+      onClick={() => void cancelLocalModel(ai, editor.getState().backendUrl)}
     >
-      {busy.isProcessing ? (
-        <>
-          <span className="spinner" aria-hidden="true" /> {busy.processingMessage}
-        </>
-      ) : (
-        props.caption
-      )}
+      Cancel
     </button>
+  );
+}
+
+/**
+ * A full-width primary button that shows the shared busy state in place of its caption, and under
+ * it a way to cancel while the local model is being made ready.
+ */
+export function AiRunButton(props: { caption: string; tooltip: string; disabledBecause: string | null; onClick(): void }) {
+  const busy = useAiBusy();
+  return (
+    <>
+      <button
+        type="button"
+        className="button-primary ai-run"
+        title={props.disabledBecause ?? props.tooltip}
+        disabled={busy.isProcessing || props.disabledBecause !== null}
+        onClick={props.onClick}
+      >
+        {busy.isProcessing ? (
+          <>
+            <span className="spinner" aria-hidden="true" /> {busy.processingMessage}
+          </>
+        ) : (
+          props.caption
+        )}
+      </button>
+      <CancelModelButton />
+    </>
   );
 }

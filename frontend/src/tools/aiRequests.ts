@@ -4,6 +4,7 @@ import { serviceClient, type ServiceClient, type ServiceModels, type ServiceResp
 import { serviceFailureReason } from "../platform/serviceErrors";
 import { failureNotice, type Notice } from "../ui/messages";
 import { providerOf, type AiSettingsState, type AiSettingsStore, type ClipSuggestion } from "./aiSettingsStore";
+import { readyLocalModel } from "./localModel";
 
 type ProviderChoice = Pick<AiSettingsState, "providers" | "defaultProvider">;
 type ProviderMembers = Pick<ServiceModels["ClipRequest"], "provider" | "model" | "api_key" | "base_url">;
@@ -51,23 +52,40 @@ export interface AiRun {
   words: readonly Word[];
   backendUrl: string;
   fetchImpl?: typeof fetch;
+  /** How the run waits between two looks at a job getting the local model ready. */
+  wait?: (ms: number) => Promise<void>;
+}
+
+const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+interface AiRequest<T> {
+  send: (service: ServiceClient) => Promise<ServiceResponse<T>>;
+  busyMessage: string;
+  failureText: string;
+  accept: (answer: T) => void;
+  /** Whether the local model answers this request itself, so it must be on this machine first. */
+  asksLocalModel: boolean;
 }
 
 /**
- * One AI request under the shared busy state. Answers the error text to show, or null on success;
- * an earlier result stays in place when the request fails.
+ * One AI request under the shared busy state. Answers the error text to show, or null on success
+ * and when the user cancelled getting the local model ready; an earlier result stays in place
+ * when the request fails.
  */
 async function runAiRequest<T>(
-  { ai, words, backendUrl, fetchImpl = fetch }: AiRun,
-  send: (service: ServiceClient) => Promise<ServiceResponse<T>>,
-  busyMessage: string,
-  failureText: string,
-  accept: (answer: T) => void,
+  { ai, words, backendUrl, fetchImpl = fetch, wait = pause }: AiRun,
+  { send, busyMessage, failureText, accept, asksLocalModel }: AiRequest<T>,
 ): Promise<string | null> {
   if (words.length === 0) return null;
   ai.setProcessing(true, busyMessage);
   try {
-    const response = await send(serviceClient(backendUrl, fetchImpl));
+    const service = serviceClient(backendUrl, fetchImpl);
+    const settings = ai.getState();
+    if (asksLocalModel && settings.defaultProvider === "local") {
+      if (!(await readyLocalModel(service, ai, providerOf(settings, "local").model, wait))) return null;
+      ai.setProcessing(true, busyMessage);
+    }
+    const response = await send(service);
     if (!response.ok) throw await aiFailure(response, failureText);
     accept(await response.json());
     return null;
@@ -81,16 +99,51 @@ async function runAiRequest<T>(
 
 export function detectFillers(run: AiRun): Promise<string | null> {
   const body = fillerRequest(run.words, run.ai.getState());
-  return runAiRequest(run, (service) => service.fillerRemoval(body), "Detecting filler words...", "Filler detection failed", (answer) =>
-    run.ai.setFillerResult(answer),
-  );
+  return runAiRequest(run, {
+    send: (service) => service.fillerRemoval(body),
+    busyMessage: "Detecting filler words...",
+    failureText: "Filler detection failed",
+    accept: (answer) => run.ai.setFillerResult(answer),
+    // Filler words are found by rule when the local model is chosen.
+    asksLocalModel: false,
+  });
 }
 
 export function findClips(run: AiRun): Promise<string | null> {
   const body = clipRequest(run.words, run.ai.getState());
-  return runAiRequest(run, (service) => service.createClip(body), "Finding best clip segments...", "Clip creation failed", (answer) =>
-    run.ai.setClipSuggestions(answer.clips),
-  );
+  return runAiRequest(run, {
+    send: (service) => service.createClip(body),
+    busyMessage: "Finding best clip segments...",
+    failureText: "Clip creation failed",
+    accept: (answer) => run.ai.setClipSuggestions(answer.clips),
+    asksLocalModel: true,
+  });
+}
+
+/** The stretch of the media each chapter covers: from its marker (the first from the start) to the next one, the last to the end. */
+export function chapterSpans(markerTimes: readonly number[], duration: number): { start: number; end: number }[] {
+  return markerTimes.map((time, i) => ({ start: i === 0 ? 0 : time, end: markerTimes[i + 1] ?? duration }));
+}
+
+/** Asks for a title for each chapter; `accept` gets one per chapter, null where nothing is said. */
+export function suggestChapterTitles(
+  run: AiRun,
+  markerTimes: readonly number[],
+  duration: number,
+  accept: (titles: (string | null)[]) => void,
+): Promise<string | null> {
+  const body = {
+    words: run.words.map((w, index) => ({ index, word: w.word, start: w.start, end: w.end })),
+    chapters: chapterSpans(markerTimes, duration),
+    ...providerMembers(run.ai.getState()),
+  };
+  return runAiRequest(run, {
+    send: (service) => service.chapterTitles(body),
+    busyMessage: "Suggesting chapter titles...",
+    failureText: "Chapter titles failed",
+    accept: (answer) => accept(answer.titles),
+    asksLocalModel: true,
+  });
 }
 
 /**

@@ -30,10 +30,11 @@ const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 const persisted = (storage: Storage) => JSON.parse(storage.getItem(AI_SETTINGS_KEY)!);
 
 describe("AI settings store", () => {
-  it("starts with each provider's defaults and Ollama chosen", () => {
+  it("starts with each provider's defaults and the local model chosen, which needs no setup", () => {
     const { providers, defaultProvider } = createAiSettingsStore(quickHost, memoryStorage()).getState();
-    expect(defaultProvider).toBe("ollama");
+    expect(defaultProvider).toBe("local");
     expect(providers).toEqual({
+      local: { provider: "local", model: "" },
       ollama: { provider: "ollama", baseUrl: DEFAULT_OLLAMA_URL, model: "llama3" },
       openai: { provider: "openai", apiKey: "", model: "gpt-4o" },
       claude: { provider: "claude", apiKey: "", model: "claude-sonnet-4-20250514" },
@@ -82,7 +83,7 @@ describe("AI settings store", () => {
   ])("ignores a record of %s and replaces it at the next change", (_, stored) => {
     const storage = memoryStorage({ [AI_SETTINGS_KEY]: stored });
     const store = createAiSettingsStore(quickHost, storage);
-    expect(store.getState().defaultProvider).toBe("ollama");
+    expect(store.getState().defaultProvider).toBe("local");
     store.setCustomFillerWords("okay");
     expect(persisted(storage)).toMatchObject({ state: { customFillerWords: "okay" }, version: 0 });
   });

@@ -1,9 +1,11 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { HostBridge } from "../platform/hostBridge";
 import type { ServiceModels } from "../platform/serviceClient";
+import { clipRequestProviderValues } from "../platform/serviceSchema";
 
-export type ProviderId = "ollama" | "openai" | "claude";
-export const PROVIDER_IDS: readonly ProviderId[] = ["ollama", "openai", "claude"];
+/** The providers the service knows, the model that runs on this machine ("local") first. */
+export type ProviderId = ServiceModels["ClipRequest"]["provider"];
+export const PROVIDER_IDS: readonly ProviderId[] = clipRequestProviderValues;
 export type KeyedProvider = "openai" | "claude";
 
 export interface ProviderConfig {
@@ -27,6 +29,8 @@ export interface AiSettingsState {
   processingMessage: string;
   /** Why a stored API key could not be read back, per provider; cleared when a key is entered. */
   unreadableKeys: Partial<Record<KeyedProvider, string>>;
+  /** The service's job fetching or converting the local model while an AI request waits for it. */
+  localModelJob: number | null;
 }
 
 export const AI_SETTINGS_KEY = "ruro-ai-settings";
@@ -34,6 +38,8 @@ export const PROTECTED_KEY_PREFIX = "ruro_enc_";
 export const DEFAULT_OLLAMA_URL = "http://localhost:11434";
 
 const INITIAL_PROVIDERS: Record<ProviderId, ProviderConfig> = {
+  // No model named: the service's default one.
+  local: { provider: "local", model: "" },
   ollama: { provider: "ollama", baseUrl: DEFAULT_OLLAMA_URL, model: "llama3" },
   openai: { provider: "openai", apiKey: "", model: "gpt-4o" },
   claude: { provider: "claude", apiKey: "", model: "claude-sonnet-4-20250514" },
@@ -41,13 +47,14 @@ const INITIAL_PROVIDERS: Record<ProviderId, ProviderConfig> = {
 
 const INITIAL_STATE: AiSettingsState = {
   providers: INITIAL_PROVIDERS,
-  defaultProvider: "ollama",
+  defaultProvider: "local",
   customFillerWords: "",
   fillerResult: null,
   clipSuggestions: [],
   isProcessing: false,
   processingMessage: "",
   unreadableKeys: {},
+  localModelJob: null,
 };
 
 const keyName = (provider: KeyedProvider) => `${provider}_apiKey`;
@@ -77,12 +84,12 @@ function readPersisted(storage: SettingsStorage): Partial<AiSettingsState> {
   }
 }
 
-/** The record as persisted: the cloud keys blanked, Ollama without a key member at all. */
+/** The record as persisted: the cloud keys blanked, the local model and Ollama without a key member at all. */
 export function persistedRecord(state: AiSettingsState): string {
   const providers = {} as Record<ProviderId, ProviderConfig>;
   for (const id of PROVIDER_IDS) {
     const { apiKey: _secret, ...rest } = providerOf(state, id);
-    providers[id] = id === "ollama" ? rest : { ...rest, apiKey: "" };
+    providers[id] = id === "openai" || id === "claude" ? { ...rest, apiKey: "" } : rest;
   }
   const { defaultProvider, customFillerWords } = state;
   return JSON.stringify({ state: { providers, defaultProvider, customFillerWords }, version: 0 });
@@ -100,6 +107,7 @@ export interface AiSettingsStore extends Pick<StoreApi<AiSettingsState>, "getSta
   setFillerResult(result: FillerResult | null): void;
   setClipSuggestions(clips: ClipSuggestion[]): void;
   setProcessing(active: boolean, message?: string): void;
+  setLocalModelJob(job: number | null): void;
   /** Loads both protected keys into the OpenAI and Claude records; resolves when both are in. */
   hydrateKeys(): Promise<void>;
   storeProtectedKey(name: string, key: string): Promise<void>;
@@ -147,7 +155,7 @@ export function createAiSettingsStore(host: KeyHost, storage: SettingsStorage): 
   const loadProtectedKey = async (name: string): Promise<string> => (await readProtectedKey(name)).key;
 
   const setProviderConfig = (id: ProviderId, partial: Partial<ProviderConfig>) => {
-    // A pasted key often carries a space or a tab; it is trimmed here, where it enters (issue 19).
+    // A pasted key often carries a space or a tab; it is trimmed here, where it enters.
     const entered = "apiKey" in partial ? { ...partial, apiKey: (partial.apiKey ?? "").trim() } : partial;
     const { providers, unreadableKeys } = api.getState();
     const { [id as KeyedProvider]: _replaced, ...stillUnreadable } = unreadableKeys;
@@ -185,6 +193,7 @@ export function createAiSettingsStore(host: KeyHost, storage: SettingsStorage): 
     setFillerResult: (result) => api.setState({ fillerResult: result }),
     setClipSuggestions: (clips) => api.setState({ clipSuggestions: clips }),
     setProcessing: (active, message) => api.setState({ isProcessing: active, processingMessage: message ?? "" }),
+    setLocalModelJob: (job) => api.setState({ localModelJob: job }),
     hydrateKeys,
     storeProtectedKey,
     loadProtectedKey,

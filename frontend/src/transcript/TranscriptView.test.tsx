@@ -119,6 +119,17 @@ describe("zones from the transcript", () => {
 });
 
 describe("text", () => {
+  it.each([
+    ["none aligned", (i: number) => i >= 0, true],
+    ["one not aligned", (i: number) => i === 3, false],
+  ])("says in its header when the aligner placed no word: %s", (_case, unaligned, told) => {
+    const marked = store.getState().words.map((w, i) => (unaligned(i) ? { ...w, unaligned: true } : w));
+    store.setTranscription({ words: marked, segments: [{ id: 0, start: 0, end: 18, text: texts.join(" "), words: marked }], language: "fi" });
+    mount();
+    const note = view.container.querySelector(".transcript-header .transcript-note");
+    expect(note?.textContent ?? null).toBe(told ? "Word edges are the recogniser's, not aligned to the sound (fi)" : null);
+  });
+
   it("flags low confidence with the default threshold", () => {
     mount();
     expect(word(4).className).toContain("low-confidence");

@@ -12,6 +12,7 @@ import { useKeyScope } from "../ui/keyScope";
 import { useLatest } from "../ui/useLatest";
 import { failureNotice, messages } from "../ui/messages";
 import { reTranscribeSelection } from "./reTranscribe";
+import { unalignedTranscript } from "./reviewQueue";
 import { SearchBar } from "./SearchBar";
 import { SegmentItem, type WordHandlers, type WordView } from "./SegmentItem";
 import { SelectionToolbar } from "./SelectionToolbar";
@@ -42,6 +43,8 @@ export function TranscriptView({ mode, modeValues }: Props) {
   const { media } = usePlayback();
   const words = useEditor((s) => s.words);
   const segments = useEditor((s) => s.segments);
+  const language = useEditor((s) => s.language);
+  const unaligned = useMemo(() => unalignedTranscript(words), [words]);
   const zones = useEditor(useShallow(zoneListsOf));
   const selected = useEditor((s) => s.selectedWordIndices);
   const hovered = useEditor((s) => s.hoveredWordIndex);
@@ -185,6 +188,14 @@ export function TranscriptView({ mode, modeValues }: Props) {
             onPrevious={search.previous}
             onClose={search.close}
           />
+        )}
+        {unaligned && (
+          <span
+            className="transcript-note"
+            title="No alignment model for this language could be had on this machine: cuts between touching words may clip them by a few hundredths of a second"
+          >
+            Word edges are the recogniser&apos;s, not aligned to the sound{language ? ` (${language})` : ""}
+          </span>
         )}
         {selected.length > 0 && (
           <SelectionToolbar

@@ -21,6 +21,9 @@ describe("the review queue", () => {
     ["a long word in an instant", [w("respectable", 1.5, 1.6)], [[0, ["implausible length"]]]],
     ["a word twice over the same time", [w("the", 1.5, 1.7), w("the", 1.72, 1.9)], [[1, ["repeated"]]]],
     ["a word said twice with a pause", [w("the", 1.5, 1.7), w("The", 2.0, 2.2)], []],
+    ["a number the aligner could not place", [w("in", 1.5, 1.7), { ...w("1990", 1.7, 2.3), unaligned: true }], [[1, ["edges not aligned"]]]],
+    // A language without an aligner is told once in the transcript's header, not for every word.
+    ["no word aligned", [{ ...w("hei", 1.5, 1.7), unaligned: true }, { ...w("taas", 1.7, 2.3), unaligned: true }], []],
   ])("%s", (_name, words, expected) => {
     expect(reviewQueue(words, options()).map((item) => [item.index, item.reasons])).toEqual(expected);
   });

@@ -4,7 +4,7 @@ import type { Word } from "../core/transcript";
 import type { SoundLevels } from "../core/wordCut";
 
 /** Why a word may be wrong. */
-export type ReviewReason = "low confidence" | "no sound" | "implausible length" | "repeated";
+export type ReviewReason = "low confidence" | "no sound" | "implausible length" | "repeated" | "edges not aligned";
 
 export interface ReviewItem {
   /** Global index of the word. */
@@ -58,6 +58,8 @@ function peakUnder(levels: SoundLevels, word: Word): number {
  */
 export function doubtfulWords(words: readonly Word[], options: Pick<ReviewOptions, "threshold" | "levels">): ReviewItem[] {
   const quiet = options.levels ? Math.max(QUIET_FLOOR, loudest(options.levels) * QUIET_SHARE) : 0;
+  // A transcript in a language without an aligner says so once in its header instead.
+  const someAligned = !unalignedTranscript(words);
   const items: ReviewItem[] = [];
   words.forEach((word, index) => {
     const reasons: ReviewReason[] = [];
@@ -68,9 +70,15 @@ export function doubtfulWords(words: readonly Word[], options: Pick<ReviewOption
     if (length > 1 + LONGEST_PER_LETTER * count || (count >= 4 && length < SHORTEST_PER_LETTER * count)) reasons.push("implausible length");
     const before = words[index - 1];
     if (before && plain(before) === plain(word) && word.start - before.end < REPEAT_GAP) reasons.push("repeated");
+    if (word.unaligned && someAligned) reasons.push("edges not aligned");
     if (reasons.length) items.push({ index, word, reasons });
   });
   return items;
+}
+
+/** Whether the aligner placed none of the words: the transcript's language has no alignment model. */
+export function unalignedTranscript(words: readonly Word[]): boolean {
+  return words.length > 0 && words.every((word) => word.unaligned === true);
 }
 
 /** The doubtful words still open: neither reviewed nor held whole by a cut. */

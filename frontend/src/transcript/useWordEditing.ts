@@ -6,6 +6,7 @@ import { softAssert } from "../core/softAssert";
 import { useLatest } from "../ui/useLatest";
 import { IDLE_WORDS, stepWords, type WordEditing, type WordEffect, type WordEvent } from "./wordEditing";
 import { addZoneOverWords } from "./wordZones";
+import { realignCorrection } from "./realign";
 
 interface Options {
   media: { current: PlayerMedia | null };
@@ -35,7 +36,11 @@ function wordHandlers(store: EditorStore, latest: { readonly current: Options },
       if (media.current) media.current.currentTime = words[effect.index]!.start;
     } else if (effect.type === "select") store.setSelectedWordIndices(effect.indices);
     else if (effect.type === "hover") store.setHoveredWordIndex(effect.index);
-    else if (effect.type === "rename") store.updateWordText(effect.index, effect.text);
+    else if (effect.type === "rename") {
+      store.updateWordText(effect.index, effect.text);
+      // The corrected text is aligned to the sound again; meanwhile the word keeps its old edges.
+      realignCorrection(store, effect.index).catch((error: unknown) => console.error("Re-align error:", error));
+    }
     else {
       const { first, last } = effect;
       softAssert(first >= 0 && first < words.length, "handleMouseUp: zoneDragRange.start out of bounds");

@@ -8,13 +8,14 @@ interface CheckProps {
   onChange(checked: boolean): void;
   /** A line under the label. */
   note?: string;
+  disabled?: boolean;
 }
 
 /** A check box with its label, tooltip and an optional note. */
-export function Check({ label, title, checked, onChange, note }: CheckProps) {
+export function Check({ label, title, checked, onChange, note, disabled }: CheckProps) {
   return (
     <label className="panel-check" title={title}>
-      <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} />
+      <input type="checkbox" checked={checked} disabled={disabled} onChange={(event) => onChange(event.target.checked)} />
       <span>
         {label}
         {note && <span className="panel-note">{note}</span>}

@@ -77,6 +77,15 @@ TEST_F(CommandLine, LogsTheInterfacesErrorAsOneRecord) {
       << logged.err;
 }
 
+TEST_F(CommandLine, HidesTheAccessTokenInTheInterfacesErrors) {
+  const std::string address = "http://127.0.0.1:8000/file?path=%2Fa.mp4&token=s3cret";
+  const auto logged = host("log_error", {{"message", "cannot play " + address}, {"stack", "at " + address}, {"componentStack", ""}});
+  EXPECT_EQ(logged.err.find("s3cret"), std::string::npos) << logged.err;
+  EXPECT_NE(logged.err.find("cannot play http://127.0.0.1:8000/file?path=%2Fa.mp4&token=[redacted] \u2014 Stack: at "),
+            std::string::npos)
+      << logged.err;
+}
+
 // With no session bus the key goes to a file only the user can read, and stays for the next run.
 TEST_F(CommandLine, KeepsTheKeyInAPrivateFileWithoutASecretService) {
   const auto sealed = host("encrypt_string", {{"data", "sk-secret"}});

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@ Catalogue test_catalogue() {
   catalogue.push_back({"explode", AsyncCommand{[](const Args&) -> Result<Work> {
                          return Work([]() -> Answer { throw std::runtime_error("disk on fire"); });
                        }}});
+  catalogue.push_back({"inline_explode", InlineCommand{[](const Args&) -> Answer { throw std::runtime_error("no disk"); }}});
+  catalogue.push_back({"prepare_explode", AsyncCommand{[](const Args&) -> Result<Work> { throw std::bad_alloc(); }}});
   catalogue.push_back({"refuse", AsyncCommand{[](const Args&) -> Result<Work> {
                          return Work([]() -> Answer { return error("Python script failed: no"); });
                        }}});
@@ -47,6 +50,8 @@ TEST(Dispatcher, AnswersEveryCallOnce) {
        "error: command echo_later missing required key text"},
       {"asynchronous error text", Args("refuse", Json::object()), "error: Python script failed: no"},
       {"work that throws", Args("explode", Json::object()), "error: Task error: disk on fire"},
+      {"inline command that throws", Args("inline_explode", Json::object()), "error: Task error: no disk"},
+      {"reading arguments that throws", Args("prepare_explode", Json::object()), "error: Task error: std::bad_alloc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

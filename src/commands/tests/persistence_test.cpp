@@ -32,10 +32,32 @@ TEST(Autosave, WritesReadsAndDeletes) {
       {"delete_autosave", Json::object(), "null"},
       {"read_autosave", Json::object(), "null"},
       {"write_autosave", Json::object(), "error: command write_autosave missing required key data"},
+      // Until its last piece is in, a text sent in pieces leaves the previous autosave as it was; a
+      // piece without those before it (a page that started again midway) is refused and writes nothing.
+      {"write_autosave", {{"data", "old"}}, "null"},
+      {"write_autosave", {{"data", "{\"a\":"}, {"piece", 0}, {"more", true}}, "null"},
+      {"write_autosave", {{"data", "[1,"}, {"piece", 1}, {"more", true}}, "null"},
+      {"read_autosave", Json::object(), "\"old\""},
+      {"write_autosave", {{"data", "2]}"}, {"piece", 2}}, "null"},
+      {"read_autosave", Json::object(), "\"{\\\"a\\\":[1,2]}\""},
+      {"write_autosave", {{"data", "half"}, {"piece", 0}, {"more", true}}, "null"},
+      {"write_autosave", {{"data", "new"}, {"piece", 0}, {"more", true}}, "null"},
+      {"write_autosave", {{"data", "er"}, {"piece", 1}}, "null"},
+      {"read_autosave", Json::object(), "\"newer\""},
+      {"write_autosave", {{"data", "lost"}, {"piece", 1}},
+       "error: Failed to write autosave: piece 1 came without the pieces before it"},
+      {"write_autosave", {{"data", "x"}, {"piece", 0}, {"more", true}}, "null"},
+      {"write_autosave", {{"data", "z"}, {"piece", 2}},
+       "error: Failed to write autosave: piece 2 came without the pieces before it"},
+      {"write_autosave", {{"data", "y"}, {"piece", 1}},
+       "error: Failed to write autosave: piece 1 came without the pieces before it"},
+      {"read_autosave", Json::object(), "\"newer\""},
   };
+  // One catalogue for every step, as one window has: the pieces of a text are kept in it.
+  const Dispatcher dispatcher(host_catalogue(project.surroundings()));
   for (const auto& step : steps) {
     SCOPED_TRACE(std::string(step.command) + " " + step.args.dump());
-    EXPECT_EQ(call(project, step.command, step.args), step.answer);
+    EXPECT_EQ(testing::call(dispatcher, Args(step.command, step.args)), step.answer);
   }
 }
 

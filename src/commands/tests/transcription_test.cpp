@@ -64,11 +64,5 @@ TEST(TranscribeAudio, Failures) {
   }
 }
 
-TEST(EnsureModel, AnswersReadyForAnyName) {
-  FakeProject project;
-  EXPECT_EQ(call(project, "ensure_model", {{"modelName", ""}}), "\"Model ready\"");
-  EXPECT_EQ(call(project, "ensure_model", Json::object()), "error: command ensure_model missing required key modelName");
-}
-
 }  // namespace
 }  // namespace quillcut
