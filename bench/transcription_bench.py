@@ -1,10 +1,12 @@
 """Transcription on real recorded speech (pocketsphinx-testdata): word edges of the raw recogniser against
-the refined ones on the recordings placed at known times; wall and processor time and word error rate of
-the shipped transcription against faster-whisper's own sequential and batched pipelines on the same model
-and file, on two cores and on all of them; the recogniser's threads sleeping or spinning while they wait,
+the refined ones on the recordings placed at known times; wall and processor time, peak memory and word
+error rate of the shipped transcription (aligned, and without the aligner) against faster-whisper's own
+sequential and batched pipelines on the same model and file, on two cores and on all of them, each idle
+and with a busy loop on every one; the recogniser's threads sleeping or spinning while they wait,
 on an idle machine and on one whose every core is busy; and the memory that streaming a 3-hour file into
 pieces takes."""
 
+import itertools
 import json
 import os
 import subprocess
@@ -59,18 +61,20 @@ def raw_words(recogniser: Recogniser, path: Path):
     return words
 
 
-# Each run is a process of its own on the cores it is given, timed from the loaded model to the last word.
+# Each run is a process of its own on the cores it is given, timed from the loaded model to the last word;
+# its peak memory counts the loading too.
 TIMED = """
 import json, resource, sys, time
 from engine.speech.models import obtain_model
 from engine.speech.recognition import VERBATIM_PROMPT, Recogniser
 kind, media, threads = sys.argv[1], sys.argv[2], int(sys.argv[3])
-if kind == "project":
+if kind.startswith("project"):
     from engine.speech.transcription import TranscriptionRun
     recogniser = Recogniser("base")
     setting = (f"as shipped: {recogniser.sharing.workers} passes at once of {recogniser.sharing.threads} thread(s), "
                f"batches of {recogniser.decoding.batch_size} pieces")
-    words = lambda: [w.word for w in TranscriptionRun(recogniser).transcribe(media).words]
+    run = TranscriptionRun(recogniser, aligners=lambda language: None) if kind == "project alone" else TranscriptionRun(recogniser)
+    words = lambda: [w.word for w in run.transcribe(media).words]
 else:
     from faster_whisper import BatchedInferencePipeline, WhisperModel
     model = WhisperModel(str(obtain_model("base")), device="cpu", compute_type="int8", cpu_threads=threads)
@@ -86,16 +90,21 @@ else:
 processor = lambda: sum(resource.getrusage(resource.RUSAGE_SELF)[:2])
 began, used = time.perf_counter(), processor()
 heard = words()
-print(json.dumps({"wall": time.perf_counter() - began, "cpu": processor() - used, "words": " ".join(heard), "setting": setting}))
+peak = next(int(line.split()[1]) for line in open("/proc/self/status") if line.startswith("VmHWM")) / 1024
+print(json.dumps({"wall": time.perf_counter() - began, "cpu": processor() - used, "peak": peak, "words": " ".join(heard),
+                  "setting": setting}))
 """
-KINDS = {"project": "the project", "sequential": "faster-whisper sequential", "batched": "faster-whisper BatchedInferencePipeline"}
+KINDS = {"project": "the project, aligned (the one in use for English)",
+         "project alone": "the project without the aligner (as for a language it has no model for)",
+         "sequential": "faster-whisper sequential", "batched": "faster-whisper BatchedInferencePipeline"}
 
 
 def timed(kind: str, media: Path, cores: set[int]) -> dict:
     threads = min(len(cores), 4)
+    # Every run gets the allocator's setting that the app gives the processes it starts, transcriptions among them.
+    env = {**os.environ, "PYTHONPATH": str(long_media.ROOT / "backend"), "MALLOC_ARENA_MAX": "2"}
     done = subprocess.run([sys.executable, "-c", TIMED, kind, str(media), str(threads)], capture_output=True, text=True, check=True,
-                          env={**os.environ, "PYTHONPATH": str(long_media.ROOT / "backend")},
-                          preexec_fn=lambda: os.sched_setaffinity(0, cores))
+                          env=env, preexec_fn=lambda: os.sched_setaffinity(0, cores))
     return json.loads(done.stdout)
 
 
@@ -113,20 +122,24 @@ def quietest(cores: set[int], count: int) -> set[int]:
 
 def speeds(media: Path, said: str, length: float) -> None:
     """The shipped transcription and faster-whisper's pipelines side by side on the same file, round after round
-    in turn, the best round of each counted, so that a busy moment of the shared machine counts for none."""
+    in turn, each round in the other order, the best round of each counted, so that a busy moment of the
+    shared machine counts for none."""
     every = os.sched_getaffinity(0)
-    for where, cores in (("2 cores", quietest(every, 2)), (f"all {len(every)} cores", every)):
+    for (where, cores), (machine, load) in itertools.product((("2 cores", quietest(every, 2)), (f"all {len(every)} cores", every)),
+                                                              (("idle", nullcontext), ("every core busy", cores_busy))):
         runs: dict[str, list[dict]] = {kind: [] for kind in KINDS}
-        for _ in range(ROUNDS):
-            for kind in KINDS:
-                runs[kind].append(timed(kind, media, cores))
+        with load(cores):
+            for round_ in range(ROUNDS):
+                for kind in list(KINDS)[:: 1 if round_ % 2 == 0 else -1]:
+                    runs[kind].append(timed(kind, media, cores))
         best = {kind: min(found, key=lambda run: run["wall"]) for kind, found in runs.items()}
         for kind, name in KINDS.items():
             run = best[kind]
-            print(f"transcription speed, {TALK_MINUTES} min of read speech, {where}: {name} ({run['setting']}): "
+            print(f"transcription speed, {TALK_MINUTES} min of read speech, {where}, {machine}: {name} ({run['setting']}): "
                   f"wall {run['wall']:.1f} s (real-time factor {run['wall'] / length:.3f}), processor {run['cpu']:.1f} s, "
-                  f"WER {word_error_rate(said, run['words']):.3f}; wall {run['wall'] / best['batched']['wall']:.2f}x the batched "
-                  f"pipeline's, processor {run['cpu'] / best['batched']['cpu']:.2f}x")
+                  f"peak RSS {run['peak']:.0f} MB, WER {word_error_rate(said, run['words']):.3f}; "
+                  f"wall {run['wall'] / best['batched']['wall']:.2f}x the batched pipeline's, "
+                  f"processor {run['cpu'] / best['batched']['cpu']:.2f}x, peak RSS {run['peak'] / best['batched']['peak']:.2f}x")
 
 
 TIMED_RUN = """
@@ -143,9 +156,10 @@ WAITS = {"sleeping (shipped)": {"OMP_WAIT_POLICY": "PASSIVE"}, "spinning (the ru
 
 
 @contextmanager
-def every_core_busy():
-    """A busy loop on every core for the length of the block, as other programs may keep them."""
-    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 1)]
+def cores_busy(cores: set[int]):
+    """A busy loop on each of the cores for the length of the block, as other programs may keep them."""
+    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"], preexec_fn=lambda core=core: os.sched_setaffinity(0, {core}))
+             for core in cores]
     try:
         yield
     finally:
@@ -157,9 +171,9 @@ def every_core_busy():
 def waiting_speeds(path: Path, length: float) -> None:
     """Transcriptions in fresh processes, since the threading runtime reads its policy as it loads."""
     env = {name: value for name, value in os.environ.items() if name not in ("OMP_WAIT_POLICY", "GOMP_SPINCOUNT")}
-    for machine, load in (("idle", nullcontext), ("every core busy", every_core_busy)):
+    for machine, load in (("idle", nullcontext), ("every core busy", cores_busy)):
         timings: dict[str, list[float]] = {name: [] for name in WAITS}
-        with load():
+        with load(os.sched_getaffinity(0)):
             for _ in range(2):
                 for name, policy in WAITS.items():
                     timings[name].append(float(subprocess.run([sys.executable, "-c", TIMED_RUN, str(path)], env={**env, **policy},

@@ -14,6 +14,7 @@ import numpy
 
 from engine.base.errors import EngineError
 from engine.speech import envelope, windows
+from engine.speech.acoustic import THREADS as ALIGNER_THREADS
 from engine.speech.aligner import Aligner
 from engine.speech.editor_words import editor_words
 from engine.speech.recognition import SAMPLE_RATE, Recogniser
@@ -49,11 +50,12 @@ class Language:
 
 
 def recognised(recogniser: Recogniser, pieces: list[numpy.ndarray], sounding: list[int], language: Language,
-               tells: bool, step_aside: Callable[[], None], aligners: Callable[[str], Aligner | None]) -> list[list[Word]]:
+               tells: bool, step_aside: Callable[[], None], aligners: Callable[[str], Aligner | None], rank: int) -> list[list[Word]]:
     """The finished words of each piece, in seconds from its start; only the pieces `sounding` are decoded,
     and with `tells` the first of them tells the language. `step_aside` is called once the passes that
     keep every core busy are done, before the stretches between words are recognised again in a pass
-    of their own and the words are aligned by the language's aligner (marked unaligned without one)."""
+    of their own and each piece's words are aligned by the language's aligner (marked unaligned without
+    one). All of it holds the recogniser's cores at `rank`, so that an earlier batch's goes first."""
     words: list[list[Word]] = [[] for _ in pieces]
     if not sounding:
         return words
@@ -61,8 +63,8 @@ def recognised(recogniser: Recogniser, pieces: list[numpy.ndarray], sounding: li
     count = max(min(sharing.workers, len(sounding)), -(-len(sounding) // max(1, sharing.pieces // sharing.workers)))
     passes = [[pieces[i] for i in part] for part in numpy.array_split(sounding, count)]
     # The first pass is started first, so the passes waiting for the language it tells never hold it up.
-    with ThreadPoolExecutor(sharing.workers) as running:
-        found = [piece for found in running.map(lambda n: _pass(recogniser, passes[n], language, tells and n == 0), range(count))
+    with ThreadPoolExecutor(count) as running:
+        found = [piece for found in running.map(lambda n: _pass(recogniser, passes[n], language, tells and n == 0, rank), range(count))
                  for piece in found]
     step_aside()
     spoken = language.wait()
@@ -74,26 +76,39 @@ def recognised(recogniser: Recogniser, pieces: list[numpy.ndarray], sounding: li
         starts = [int(a * SAMPLE_RATE) for _, (a, _) in gaps]
         shared, places = windows.shared([pieces[i][first: int(b * SAMPLE_RATE)] for (i, (_, b)), first in zip(gaps, starts, strict=True)],
                                         SAMPLE_RATE)
-        again = windows.given_back(recogniser.words(recogniser.hear(shared), spoken), places)
+        with recogniser.cores.held(sharing.threads, rank):
+            again = windows.given_back(recogniser.words(recogniser.hear(shared), spoken), places)
         for (i, gap), first, raw in zip(gaps, starts, again, strict=True):
             found_again = _heard(editor_words([shifted(w, first / SAMPLE_RATE) for w in raw]), levels[i])
             words[i] = refined(inserted(words[i], found_again, [gap]), levels[i], 0.0)
     aligner = aligners(spoken)
     if not aligner:
         return [[replace(w, unaligned=True) for w in piece] for piece in words]
-    return [aligner.aligned(piece, samples, piece_levels, 0.0) for piece, samples, piece_levels in zip(words, pieces, levels, strict=True)]
+
+    def aligned(i: int) -> list[Word]:
+        with recogniser.cores.held(ALIGNER_THREADS, rank):
+            return aligner.aligned(words[i], pieces[i], levels[i], 0.0)
+
+    with ThreadPoolExecutor(len(sounding)) as aligning:
+        for i, piece in zip(sounding, list(aligning.map(aligned, sounding)), strict=True):
+            words[i] = piece
+    return words
 
 
-def _pass(recogniser: Recogniser, clips: list[numpy.ndarray], language: Language, tells: bool) -> list[list[Word]]:
-    """The words of pieces decoded together, in seconds from each one's start."""
-    heard = recogniser.hear(clips)
-    if tells:
-        told = None
-        try:
-            told = recogniser.language(heard)
-        finally:
-            language.tell(told)
-    return recogniser.words(heard, language.wait())
+def _pass(recogniser: Recogniser, clips: list[numpy.ndarray], language: Language, tells: bool, rank: int) -> list[list[Word]]:
+    """The words of pieces decoded together, in seconds from each one's start; the cores are let go
+    while the pass waits for the language."""
+    with recogniser.cores.held(recogniser.sharing.threads, rank):
+        heard = recogniser.hear(clips)
+        if tells:
+            told = None
+            try:
+                told = recogniser.language(heard)
+            finally:
+                language.tell(told)
+    spoken = language.wait()
+    with recogniser.cores.held(recogniser.sharing.threads, rank):
+        return recogniser.words(heard, spoken)
 
 
 def _heard(words: list[Word], frame_levels: numpy.ndarray) -> list[Word]:

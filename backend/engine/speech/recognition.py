@@ -23,6 +23,7 @@ from faster_whisper.audio import pad_or_trim
 from faster_whisper.tokenizer import Tokenizer
 from faster_whisper.transcribe import get_suppressed_tokens
 
+from engine.base.cores import Cores
 from engine.base.errors import EngineError
 from engine.models.conversion import OnStep
 from engine.speech.models import obtain_model
@@ -60,6 +61,13 @@ class Sharing:
     """CPU threads of each pass."""
     pieces: int
     """The most pieces heard at once, over all passes: hearing one takes memory in the measure of the model."""
+    cores: int
+    """The cores that all of a transcription's work shares out: its passes, and what runs beside them."""
+
+
+PIECES_A_PASS = 2
+"""The most pieces one pass hears: on two cores, for five minutes of speech, passes of four took 10.3 s
+and 950 MB at the most, of two 10.7 s and 660 MB, of one 11.5 s and 470 MB."""
 
 
 def sharing_for(cores: int, room: int, decoding: Decoding = Decoding()) -> Sharing:
@@ -68,9 +76,9 @@ def sharing_for(cores: int, room: int, decoding: Decoding = Decoding()) -> Shari
     gains nothing from a second thread, and its hearing of the audio gains less than another pass on
     another core gives: on two cores two passes of one thread took 8.5 s for five minutes of speech where
     one of two took 13 s, and on fifteen eight of one took 4.4 s where four of three took 5.3 s."""
-    pieces = max(1, min(decoding.batch_size, room))
-    workers = max(1, min(cores, pieces))
-    return Sharing(workers, max(1, min(cores // workers, 4)), pieces)
+    workers = max(1, min(cores, decoding.batch_size, room))
+    pieces = max(1, min(decoding.batch_size, room, workers * PIECES_A_PASS))
+    return Sharing(workers, max(1, min(cores // workers, 4)), pieces, max(1, cores))
 
 
 def pieces_that_fit(model: Path, meminfo: Path = Path("/proc/meminfo")) -> int:
@@ -113,6 +121,8 @@ class Recogniser:
         self.model_name = model_name
         self.decoding = decoding
         self.sharing = sharing or sharing_for(len(os.sched_getaffinity(0)), pieces_that_fit(folder), decoding)
+        self.cores = Cores(self.sharing.cores)
+        """Held by every pass of the model and by the work beside it, so that it never runs more threads than there are cores."""
         self._model = WhisperModel(str(folder), device="cpu", compute_type=decoding.compute_type,
                                    cpu_threads=self.sharing.threads, num_workers=self.sharing.workers)
         self._model.feature_extractor.mel_filters = _SummedInOneOrder(self._model.feature_extractor.mel_filters)

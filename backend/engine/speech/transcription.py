@@ -114,14 +114,15 @@ class TranscriptionRun:
 
         def jobs() -> Iterator[Job]:
             batch: list[_Piece] = []
+            rank = 0
             for piece in _pieces(_samples(media, start, end)):
                 if piece[0] + len(piece[1]) > resumed:
                     batch.append(piece)
                 if len(batch) == self.recogniser.decoding.batch_size:
-                    yield self._job(batch, spoken, start)
-                    batch = []
+                    yield self._job(batch, spoken, start, rank)
+                    batch, rank = [], rank + 1
             if batch:
-                yield self._job(batch, spoken, start)
+                yield self._job(batch, spoken, start, rank)
 
         with closing(in_order(jobs())) as finished:
             for batch, found in finished:
@@ -144,14 +145,16 @@ class TranscriptionRun:
             return None
         return checkpoint_key(media, self.recogniser.model_name, language, span, self.recogniser.decoding)
 
-    def _job(self, batch: list[_Piece], language: Language, offset: float) -> Job:
-        """The recognition of a batch, to overlap the next one's; the first batch with sound tells the language."""
+    def _job(self, batch: list[_Piece], language: Language, offset: float, rank: int) -> Job:
+        """The recognition of a batch, to overlap the next one's, of which it goes first to the cores; the
+        first batch with sound tells the language."""
         sounding = [i for i, (_, samples) in enumerate(batch) if chunking.holds_sound(samples, SAMPLE_RATE)]
         tells = bool(sounding) and not language.asked
         language.asked = language.asked or tells
 
         def job(step_aside: Callable[[], None]) -> tuple[list[_Piece], list[list[Word]]]:
-            found = recognised(self.recogniser, [samples for _, samples in batch], sounding, language, tells, step_aside, self._aligner)
+            found = recognised(self.recogniser, [samples for _, samples in batch], sounding, language, tells, step_aside, self._aligner,
+                               rank)
             return batch, [[shifted(w, offset + first / SAMPLE_RATE) for w in words]
                            for (first, _), words in zip(batch, found, strict=True)]
 
