@@ -99,10 +99,14 @@ KINDS = {"project": "the project, aligned (the one in use for English)",
          "sequential": "faster-whisper sequential", "batched": "faster-whisper BatchedInferencePipeline"}
 
 
+AS_THE_APP_RUNS = {"MALLOC_ARENA_MAX": "2"}
+"""The allocator's setting that the app gives the processes it starts, transcriptions among them: every
+run of these figures gets it."""
+
+
 def timed(kind: str, media: Path, cores: set[int]) -> dict:
     threads = min(len(cores), 4)
-    # Every run gets the allocator's setting that the app gives the processes it starts, transcriptions among them.
-    env = {**os.environ, "PYTHONPATH": str(long_media.ROOT / "backend"), "MALLOC_ARENA_MAX": "2"}
+    env = {**os.environ, "PYTHONPATH": str(long_media.ROOT / "backend"), **AS_THE_APP_RUNS}
     done = subprocess.run([sys.executable, "-c", TIMED, kind, str(media), str(threads)], capture_output=True, text=True, check=True,
                           env=env, preexec_fn=lambda: os.sched_setaffinity(0, cores))
     return json.loads(done.stdout)
@@ -234,7 +238,8 @@ def main() -> None:
     long = speech_hours(3)
     for what, code in (("transcribing its first 3 minutes", FIRST_MINUTES), ("streaming all of it into pieces", STREAMED)):
         began = time.perf_counter()
-        peak = subprocess.run([sys.executable, "-c", code, str(long)], capture_output=True, text=True, check=True).stdout.strip()
+        peak = subprocess.run([sys.executable, "-c", code, str(long)], capture_output=True, text=True, check=True,
+                              env={**os.environ, **AS_THE_APP_RUNS}).stdout.strip()
         print(f"transcription memory: 3-hour file, {what}: peak RSS {int(peak) / 1024:.0f} MB in {time.perf_counter() - began:.0f} s "
               f"(the whole decoded audio alone would be {3 * 3600 * SAMPLE_RATE * 4 / 2**20:.0f} MB)")
 
