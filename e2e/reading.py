@@ -1,5 +1,5 @@
-"""Read sentences from the pocketsphinx recordings, made into files a transcription decodes in pieces,
-so that it reports progress before it ends and can be caught while it runs."""
+"""Read sentences from the pocketsphinx recordings, made into files a transcription decodes in batches of
+pieces, so that it reports progress before it ends and can be caught while it runs."""
 
 import subprocess
 from pathlib import Path
@@ -13,8 +13,12 @@ SPOKEN = ("dashwood", "ill-disposed", "cold-hearted", "respectable", "himself", 
 """Words said in every such file, which a whole transcript holds."""
 
 
-def reading_file(path: Path, rounds: int = 1) -> Path:
-    """`rounds` times two runs of read sentences, 16 s each, parted by long pauses: two pieces a round."""
+ROUNDS = 7
+"""Rounds of a file that a transcription finishes in two batches, the second long enough to be caught while it runs."""
+
+
+def reading_file(path: Path) -> Path:
+    """`ROUNDS` times two runs of read sentences, 16 s each, parted by long pauses: two pieces a round."""
     said = {recording.stem[-4:]: recording for recording, _ in recordings()}
 
     def run_of(*names: str) -> list[np.ndarray]:
@@ -23,7 +27,7 @@ def reading_file(path: Path, rounds: int = 1) -> Path:
 
     pause = np.zeros(int(1.5 * RATE), dtype=np.float32)
     one = [*run_of("0870", "0880", "0890"), pause, *run_of("0920", "0930", "005", "002")]
-    audio = np.concatenate([part for _ in range(rounds) for part in (*one, pause)][:-1])
+    audio = np.concatenate([part for _ in range(ROUNDS) for part in (*one, pause)][:-1])
     return write_wav(path, audio * 32767, RATE)
 
 

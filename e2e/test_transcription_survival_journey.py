@@ -28,8 +28,8 @@ pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-test
 
 @pytest.fixture(scope="module")
 def long_reading(tmp_path_factory):
-    """Eight pieces of read speech: long enough for a run to be caught while it still has work left."""
-    return reading_file(tmp_path_factory.mktemp("long") / "long.wav", rounds=4)
+    """Read speech long enough for a run to be caught while it still has work left."""
+    return reading_file(tmp_path_factory.mktemp("long") / "long.wav")
 
 
 @pytest.fixture

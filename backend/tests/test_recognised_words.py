@@ -3,6 +3,7 @@
 import numpy as np
 import pytest
 
+from engine.speech import windows
 from engine.speech.editor_words import editor_words
 from engine.speech.envelope import FRAME, levels
 from engine.speech.transcript import Word, segmented
@@ -113,3 +114,18 @@ def test_a_word_stretched_over_a_long_pause_ends_before_it():
     audio = speech_like([(0.5, 0.9), (1.4, 1.55)], 2.5)
     [word] = refined(pieces(("was.", 0.45, 1.6)), levels(audio, RATE), 0.0)
     assert (word.start, word.end) == (pytest.approx(0.5, abs=FRAME), pytest.approx(0.9, abs=FRAME))
+
+
+def test_short_clips_share_windows_and_each_gets_back_the_words_in_it():
+    second = round(RATE)
+    clips = [np.ones(second, dtype=np.float32), np.ones(2 * second, dtype=np.float32), np.ones(27 * second, dtype=np.float32)]
+    shared, places = windows.shared(clips, RATE)
+    # Each clip is followed by a second of silence; the third does not fit beside the first two.
+    assert [len(w) / RATE for w in shared] == [5.0, 28.0]
+    assert [(p.window, p.start, p.length) for p in places] == [(0, 0.0, 1.0), (0, 2.0, 2.0), (1, 0.0, 27.0)]
+    assert not shared[0][second: 2 * second].any()
+    found = [pieces((" one", 0.1, 0.5), (" noise", 1.2, 1.7), (" two", 1.9, 2.6), (" three", 3.5, 4.3)), pieces((" long", 26.5, 27.2))]
+    again = windows.given_back(found, places)
+    # A word goes to the clip its middle is in, cut to the clip; one in the silence goes nowhere.
+    assert [[(w.word, w.start, w.end) for w in words] for words in again] == [
+        [(" one", 0.1, 0.5)], [(" two", 0.0, 0.6), (" three", 1.5, 2.0)], [(" long", 26.5, 27.0)]]

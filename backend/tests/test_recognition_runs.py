@@ -13,12 +13,13 @@ import pytest
 
 from engine.speech.checkpoints import KEPT_RUNS, Checkpoints, Piece
 from engine.speech.envelope import levels, sound_threshold
-from engine.speech.recognition import recogniser
+from engine.speech.recognition import Decoding, recogniser
 from engine.speech.speaker_pass import with_voices_when_several
 from engine.speech.transcript import Word
 from engine.speech.transcription import TranscriptionRun, checkpoint_key, finished_share
 from generated_media import write_wav
 from recorded_speech import DATA, RATE, placed, plain_words, recordings, samples, word_error_rate
+from test_support.recorded_talk import recorded_talk
 
 ROOT = Path(__file__).resolve().parents[2]
 pytestmark = pytest.mark.skipif(not DATA.is_dir(), reason="the pocketsphinx-testdata package is not installed")
@@ -113,68 +114,78 @@ def test_word_edges_of_placed_recorded_words_are_within_20_ms(tmp_path):
     assert words[0].start >= truths[0][0] - 0.005
 
 
-def run_script(media: Path, cache: Path, stop_after_words: bool, one_core: bool = False) -> tuple[list[dict], dict | None]:
-    """Runs transcribe.py reading its progress lines; stops it once it has finished some words, if asked."""
+def run_script(media: Path, cache: Path, one_core: bool = False) -> tuple[list[dict], dict | None]:
+    """Runs transcribe.py reading its progress lines."""
     read, write = os.pipe()
     env = {**os.environ, "XDG_CACHE_HOME": str(cache), "QUILLCUT_PROGRESS_FD": str(write)}
     script = [str(ROOT / "transcribe.py"), str(media), "base"]
     process = subprocess.Popen([sys.executable, *(["-c", ON_ONE_CORE] if one_core else []), *script], env=env, pass_fds=(write,),
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     os.close(write)
-    lines = []
     with os.fdopen(read) as progress:
-        for line in progress:
-            lines.append(json.loads(line))
-            if stop_after_words and lines[-1].get("words"):
-                process.kill()
-                break
+        lines = [json.loads(line) for line in progress]
     out, _ = process.communicate()
     return lines, (json.loads(out) if process.returncode == 0 else None)
 
 
-def test_a_killed_run_continues_from_its_last_piece_with_the_same_words(across_the_window, script_answer, tmp_path, shipped_model):
-    path, _ = across_the_window
-    first, unfinished = run_script(path, tmp_path, stop_after_words=True)
-    assert unfinished is None and [line["stage"] for line in first[:1]] == ["loading"]
-    kept = sum(len(line.get("words", [])) for line in first)
-    second, result = run_script(path, tmp_path, stop_after_words=False)
-    progress = [line for line in second if line["stage"] == "transcribing"]
+class Stopped(Exception):
+    pass
+
+
+def test_a_stopped_run_continues_from_its_last_batch_with_the_same_words(tmp_path):
+    talk = recorded_talk(4)
+    whole = TranscriptionRun(recogniser("base")).transcribe(talk).as_record()
+    store = Checkpoints(tmp_path)
+
+    def stop_at_the_first_words(progress):
+        if progress.words:
+            raise Stopped
+
+    with pytest.raises(Stopped):
+        TranscriptionRun(recogniser("base"), store, stop_at_the_first_words).transcribe(talk)
+    # The first batch is kept whole, and nothing after it: the batch beside it had not been reported.
+    kept = store.finished(checkpoint_key(talk, "base"))
+    assert len(kept) == Decoding().batch_size and not kept[-1].last
+    reported = []
+    again = TranscriptionRun(recogniser("base"), store, reported.append).transcribe(talk)
     # It starts where the first run stopped, with the words that run kept, and moves on to the end.
-    assert progress[0]["done"] > 0 and len(progress[0]["words"]) == kept
-    assert [p["done"] for p in progress] == sorted(p["done"] for p in progress)
-    assert progress[-1]["done"] == progress[-1]["duration"]
-    assert result == script_answer
-    assert len({word["speaker"] for word in result["words"]}) > 1
-    # The set-up's model is on the machine: nothing claims a download.
-    assert "downloading" not in [line["stage"] for line in first + second]
+    assert reported[0].done == kept[-1].end / RATE and list(reported[0].words) == [w for piece in kept for w in piece.words]
+    assert [p.done for p in reported] == sorted(p.done for p in reported)
+    # The MP3's container counts its encoder's padding too.
+    assert reported[-1].done == pytest.approx(reported[-1].duration, abs=0.1)
+    assert again.as_record() == whole
 
 
 @pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="this process may use only one core")
 def test_a_run_on_one_core_gives_the_transcript_of_a_run_on_all_of_them(across_the_window, script_answer, tmp_path, shipped_model):
     # Numeric libraries share work out over as many threads as the process has cores, and each way of
     # sharing rounds differently: once that changed words, times and confidences from machine to machine.
-    _, result = run_script(across_the_window[0], tmp_path, stop_after_words=False, one_core=True)
+    # On one core the recogniser also runs one pass at a time on one thread, where on many it runs several.
+    lines, result = run_script(across_the_window[0], tmp_path, one_core=True)
     assert result == script_answer
+    assert len({word["speaker"] for word in result["words"]}) > 1
+    # The set-up's model is on the machine: nothing claims a download.
+    assert [line["stage"] for line in lines][:2] == ["loading", "transcribing"] and "downloading" not in [line["stage"] for line in lines]
 
 
 def test_checkpoints_keep_the_whole_lines_of_a_run_killed_while_writing(tmp_path):
     store = Checkpoints(tmp_path)
-    store.add("run", Piece(100, "en", (Word("one", 0.0, 0.5, 0.9),)))
+    store.add("run", [Piece(100, "en", (Word("one", 0.0, 0.5, 0.9),)), Piece(150, "en", ())])
     with (tmp_path / "run.jsonl").open("a") as file:
-        file.write('{"end": 200, "lang')
-    assert [p.end for p in store.finished("run")] == [100]
-    store.add("run", Piece(300, "en", ()))
-    assert [p.end for p in store.finished("run")] == [100, 300]
+        file.write('[{"end": 200, "language": "en", "words": []}, {"end": 250, "lang')
+    assert [p.end for p in store.finished("run")] == [100, 150]
+    store.add("run", [Piece(300, "en", ())])
+    assert [p.end for p in store.finished("run")] == [100, 150, 300]
 
 
 def test_pruning_runs_tolerates_a_run_removed_by_another_process(tmp_path, monkeypatch):
     store = Checkpoints(tmp_path)
     for n in range(KEPT_RUNS + 2):
-        store.add(f"run{n}", Piece(n, "en", ()))
+        store.add(f"run{n}", [Piece(n, "en", ())])
     listed = Path.glob
     # Another transcription pruning the same folder removes a run between our listing and our look at it.
     monkeypatch.setattr(Path, "glob", lambda self, pattern: [*listed(self, pattern), self / "gone.jsonl"])
-    store.add("latest", Piece(1, "en", ()))
+    store.add("latest", [Piece(1, "en", ())])
     assert len(list(listed(tmp_path, "*.jsonl"))) == KEPT_RUNS and store.finished("latest")
 
 
@@ -188,8 +199,7 @@ def test_pruning_runs_tolerates_a_run_removed_by_another_process(tmp_path, monke
 def test_the_share_a_file_s_checkpoints_hold(tmp_path, pieces, share):
     media = write_wav(tmp_path / "two.wav", np.zeros(2 * RATE), RATE)
     store = Checkpoints(tmp_path / "runs")
-    for piece in pieces:
-        store.add(checkpoint_key(media, "base"), piece)
+    store.add(checkpoint_key(media, "base"), pieces)
     assert finished_share(store, media, "base") == pytest.approx(share)
     assert finished_share(store, media, "tiny.en") == 0.0
     store.discard(checkpoint_key(media, "base"))

@@ -2,14 +2,17 @@
 
 import shutil
 import subprocess
+from pathlib import Path
 
 import numpy as np
 import pytest
 
 from engine.speech.models import CATALOGUE, obtain_model
 from generated_media import speech_with_pauses, write_wav
+from recorded_speech import DATA
 from service_http import get, post, running_service
 from spoken_words import spoken
+from test_support.recorded_talk import recorded_talk
 from test_support.waiting import wait_for
 
 
@@ -63,27 +66,38 @@ def follow(service_url, job_id, until, after=0):
 
 @pytest.fixture
 def half_minute(tmp_path):
-    """Just over one decoding piece of speech, so that a job reports progress before it ends; made anew
-    for each test, since a finished run of the same file would be answered from its checkpoints."""
+    """Just over one decoding piece of speech; made anew for each test, since a finished run of the same
+    file would be answered from its checkpoints."""
     phrases = ["Welcome back to the show", "Today we talk about editing by text", "It is faster than you think",
                "Let us look at an example", "That is the whole idea"] * 3
     return speech_with_pauses(tmp_path / "talk.wav", phrases, [0.8] * 14)[0]
 
 
-def test_a_job_reports_moving_progress_and_words_and_ends_at_100(service_url, half_minute):
-    started = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"})
+@pytest.fixture
+def talk(tmp_path):
+    """Two batches of pieces of read speech, the second long enough to be caught while it runs, so that a
+    job reports progress before it ends; a copy of the test's own, of which no earlier run left checkpoints."""
+    if not DATA.is_dir():
+        pytest.skip("the pocketsphinx-testdata package is not installed")
+    return Path(shutil.copyfile(recorded_talk(5), tmp_path / "talk.mp3"))
+
+
+def test_a_job_reports_moving_progress_and_words_and_ends_at_100(service_url, talk):
+    started = post(service_url, "/transcribe/jobs", {"file_path": str(talk), "model": "base"})
     assert started.status == 200, started.body
     reports = follow(service_url, started.json()["id"], lambda r: r["stage"] in ("done", "failed"))
     last = reports[-1]
     assert last["stage"] == "done", last["error"]
     moving = [r["progress"] for r in reports if r["stage"] == "transcribing"]
     assert moving == sorted(moving) and last["progress"] == 100 and last["remaining"] == 0
-    # The first of the two pieces is reported on its own, with the time the second one should take.
+    # The first batch is reported on its own, with the time the second one should take.
     halfway = [r for r in reports if 0 < r["progress"] < 100]
     assert halfway and halfway[0]["remaining"] > 0 and 0 < halfway[0]["word_count"] < last["word_count"]
     assert [r["stage"] for r in reports][0] in ("loading", "transcribing")
-    assert last["word_count"] == len(last["result"]["words"]) and last["words"] == last["result"]["words"]
-    assert "example" in " ".join(w["word"].lower() for w in last["result"]["words"])
+    # The words come as they are recognised; the speakers, heard once every word is in, only with the result.
+    unlabelled = [{k: v for k, v in w.items() if k != "speaker"} for w in last["result"]["words"]]
+    assert last["word_count"] == len(unlabelled) and last["words"] == unlabelled
+    assert "dashwood" in " ".join(w["word"].lower() for w in last["result"]["words"])
 
 
 def job_processes(media) -> list[str]:
@@ -168,26 +182,26 @@ def test_one_job_per_file_and_model_is_listed_and_a_second_start_attaches_to_it(
     assert listed[first["id"]]["stage"] == "done" and listed[first["id"]]["progress"] == 100
 
 
-def test_a_stopped_run_tells_how_far_it_got_resumes_from_there_and_is_forgotten_on_discard(service_url, half_minute):
-    assert checkpoint(service_url, half_minute) == 0
-    job = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()["id"]
+def test_a_stopped_run_tells_how_far_it_got_resumes_from_there_and_is_forgotten_on_discard(service_url, talk):
+    assert checkpoint(service_url, talk) == 0
+    job = post(service_url, "/transcribe/jobs", {"file_path": str(talk), "model": "base"}).json()["id"]
     halfway = follow(service_url, job, lambda r: 0 < r["progress"] < 100 or r["stage"] == "done")[-1]
-    assert halfway["stage"] == "transcribing", "the job ended before its first piece was reported"
+    assert halfway["stage"] == "transcribing", "the job ended before its first batch was reported"
     post(service_url, f"/transcribe/jobs/{job}/cancel", {})
-    kept = checkpoint(service_url, half_minute)
+    kept = checkpoint(service_url, talk)
     assert 0 < kept < 100
     # Another model's runs are apart.
-    assert get(service_url, "/transcribe/checkpoint", file_path=str(half_minute), model="tiny.en").json()["progress"] == 0
+    assert get(service_url, "/transcribe/checkpoint", file_path=str(talk), model="tiny.en").json()["progress"] == 0
 
-    resumed = post(service_url, "/transcribe/jobs", {"file_path": str(half_minute), "model": "base"}).json()["id"]
+    resumed = post(service_url, "/transcribe/jobs", {"file_path": str(talk), "model": "base"}).json()["id"]
     reports = follow(service_url, resumed, lambda r: r["stage"] in ("done", "failed"))
     assert reports[-1]["stage"] == "done", reports[-1]["error"]
     assert min(r["progress"] for r in reports if r["stage"] == "transcribing") >= kept
-    assert checkpoint(service_url, half_minute) == 100
+    assert checkpoint(service_url, talk) == 100
 
-    discarded = post(service_url, "/transcribe/checkpoint/discard", {"file_path": str(half_minute), "model": "base"})
+    discarded = post(service_url, "/transcribe/checkpoint/discard", {"file_path": str(talk), "model": "base"})
     assert discarded.json() == {"progress": 0}
-    assert checkpoint(service_url, half_minute) == 0
+    assert checkpoint(service_url, talk) == 0
 
 
 def test_discard_stops_the_running_job_of_the_file(service_url, half_minute):

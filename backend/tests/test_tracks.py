@@ -184,7 +184,7 @@ def test_two_people_speaking_at_once_each_keep_their_words(tmp_path, shipped_mod
     with pytest.MonkeyPatch.context() as patch:
         patch.setenv("XDG_CACHE_HOME", str(tmp_path))
         mix = cached_mix([Track(files["host"], speaker="Diane"), Track(files["guest"], speaker="Sam")])
-    _, result = run_script(mix, tmp_path, stop_after_words=False)
+    _, result = run_script(mix, tmp_path)
     spoken = {who: " ".join(w["word"] for w in result["words"] if w["speaker"] == who) for who in ("Diane", "Sam")}
     assert word_error_rate(said, spoken["Diane"]) <= 0.2
     assert word_error_rate(" ".join(text for _, text in cards), spoken["Sam"]) <= 0.34

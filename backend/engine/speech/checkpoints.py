@@ -1,14 +1,15 @@
 """What a transcription has finished so far, kept on disk so that a stopped run can continue.
 
 A run's file is named by the media's identity (its size, modification time and the bytes at its
-two ends), the model and the options; each finished piece appends one line, so a run killed at
-any moment loses at most the piece it was decoding.
+two ends), the model and the options; each finished batch of pieces appends one line, so a run
+killed at any moment loses at most the batches it was decoding, and a run that continues starts
+its batches where an uninterrupted one would.
 """
 
 import hashlib
 import json
 import os
-from collections.abc import Mapping
+from collections.abc import Mapping, Sequence
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Any
@@ -62,21 +63,21 @@ class Checkpoints:
             lines = self._file(key).read_text(encoding="utf-8").splitlines()
         except OSError:
             return pieces
-        for line in lines:
+        for whole, line in enumerate(lines):
             try:
-                record = json.loads(line)
-                pieces.append(Piece(int(record["end"]), str(record["language"]), tuple(Word.from_record(w) for w in record["words"]),
-                                    record.get("last") is True))
+                pieces += [Piece(int(record["end"]), str(record["language"]), tuple(Word.from_record(w) for w in record["words"]),
+                                 record.get("last") is True) for record in json.loads(line)]
             except (ValueError, KeyError, TypeError):
                 # Keep what is whole, so that lines added after it are read again.
-                self._file(key).write_text("".join(f"{kept}\n" for kept in lines[: len(pieces)]), encoding="utf-8")
+                self._file(key).write_text("".join(f"{kept}\n" for kept in lines[:whole]), encoding="utf-8")
                 break
         return pieces
 
-    def add(self, key: str, piece: Piece) -> None:
+    def add(self, key: str, pieces: Sequence[Piece]) -> None:
+        """Keeps the pieces of one batch, all or (if the run is killed while writing them) none."""
         self.folder.mkdir(parents=True, exist_ok=True)
-        line = json.dumps({"end": piece.end, "language": piece.language, "words": [w.as_record() for w in piece.words],
-                           **({"last": True} if piece.last else {})})
+        line = json.dumps([{"end": piece.end, "language": piece.language, "words": [w.as_record() for w in piece.words],
+                            **({"last": True} if piece.last else {})} for piece in pieces])
         with self._file(key).open("a", encoding="utf-8") as file:
             file.write(line + "\n")
             file.flush()

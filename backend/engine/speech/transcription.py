@@ -1,33 +1,36 @@
-"""A whole transcription: the media decoded as a stream, cut into pieces, each recognised once,
-its words made into editor words on their sound, gaps of untranscribed speech recognised again,
-the words of each piece aligned to its sound, and every finished piece kept so that a stopped run continues where it stopped.
+"""A whole transcription: the media decoded as a stream, cut into pieces, each recognised once in
+batches of pieces and its words aligned to its sound, one batch overlapping the next where it leaves
+cores idle, every finished piece reported in order and every finished batch kept so that a stopped run
+continues where it stopped.
 
-Memory stays bounded whatever the media's length: only a few pieces of audio are held at a time.
+Memory stays bounded whatever the media's length: only two batches of audio are held at a time.
 """
 
+import threading
 import time
 from collections.abc import Callable, Iterator
-from dataclasses import dataclass, replace
+from contextlib import closing
+from dataclasses import dataclass
 from pathlib import Path
 
 import numpy
 
 from engine.base.errors import EngineError
+from engine.base.in_order import Job, in_order
 from engine.media.ffmpeg import probe, stream_audio
-from engine.speech import chunking, envelope
+from engine.speech import chunking
 from engine.speech.aligner import Aligner, aligner_for
+from engine.speech.batches import Language, recognised, shifted
 from engine.speech.checkpoints import Checkpoints, Piece, run_key
-from engine.speech.editor_words import editor_words
 from engine.speech.recognition import SAMPLE_RATE, Decoding, Recogniser
 from engine.speech.transcript import Transcript, Word, segmented
-from engine.speech.window_joins import inserted, untranscribed, without_twins
-from engine.speech.word_edges import refined
+from engine.speech.window_joins import without_twins
 
-UNHEARD_CONFIDENCE = 0.5
-"""A word with no sound under it is kept only when the recogniser is at least this sure of it."""
+_Piece = tuple[int, numpy.ndarray]
+"""A piece of a run: its first sample and its samples."""
 _UNFINISHED = 0.999
 """The most a run that has not ended is said to have finished."""
-ENGINE_VERSION = 4
+ENGINE_VERSION = 5
 """Changes whenever a run's words would come out differently, so that older checkpoints are not reused."""
 
 
@@ -59,18 +62,6 @@ def _pieces(blocks: Iterator[numpy.ndarray]) -> Iterator[tuple[int, numpy.ndarra
         buffer, position = buffer[length:], position + length
 
 
-def _heard(words: list[Word], frame_levels: numpy.ndarray, offset: float) -> list[Word]:
-    """Drops the unsure words that have no sound at all under them: made up in a silence."""
-    threshold = envelope.sound_threshold(frame_levels)
-
-    def has_sound(word: Word) -> bool:
-        first = max(0, int((word.start - offset) / envelope.FRAME))
-        last = max(first + 1, int(numpy.ceil((word.end - offset) / envelope.FRAME)))
-        return bool((frame_levels[first:last] >= threshold).any())
-
-    return [w for w in words if w.confidence >= UNHEARD_CONFIDENCE or has_sound(w)]
-
-
 class TranscriptionRun:
     """Transcribes one media file (or a span of it) with a recogniser, reporting each finished piece."""
 
@@ -81,6 +72,7 @@ class TranscriptionRun:
         self.checkpoints = checkpoints
         self.on_progress = on_progress
         self.aligners = aligners
+        self._loading = threading.Lock()
 
     def transcribe(self, media: str | Path, language: str | None = None, span: tuple[float, float] | None = None) -> Transcript:
         """Words and segments of a media file, or of the span (start, end) of it, in source seconds."""
@@ -96,71 +88,64 @@ class TranscriptionRun:
         duration = max(0.0, min(length, end) - start) if end is not None else length
         key = self._key(media, language, span)
         done = self.checkpoints.finished(key) if self.checkpoints and key else []
-        if done:
-            language = language or done[0].language
+        spoken = Language(language or next((piece.language for piece in done if piece.language), None))
         began = time.monotonic()
         resumed = reached = done[-1].end if done else 0
         words = [w for piece in done for w in piece.words]
         self.on_progress(Progress(min(duration, resumed / SAMPLE_RATE), duration, tuple(words), 0.0))
-        batch: list[tuple[int, numpy.ndarray]] = []
 
-        def finish_batch() -> None:
-            nonlocal language, reached
-            found, language = self._recognised(batch, language, start)
-            for (first, samples), piece_words in zip(batch, found, strict=True):
-                piece = Piece(first + len(samples), language, tuple(piece_words))
-                reached = piece.end
+        def jobs() -> Iterator[Job]:
+            batch: list[_Piece] = []
+            rank = 0
+            for piece in _pieces(stream_audio(media, SAMPLE_RATE, start, end)):
+                if piece[0] + len(piece[1]) > resumed:
+                    batch.append(piece)
+                if len(batch) == self.recogniser.decoding.batch_size:
+                    yield self._job(batch, spoken, start, rank)
+                    batch, rank = [], rank + 1
+            if batch:
+                yield self._job(batch, spoken, start, rank)
+
+        with closing(in_order(jobs())) as finished:
+            for batch, found in finished:
+                pieces = [Piece(first + len(samples), spoken.value or "", tuple(piece_words))
+                          for (first, samples), piece_words in zip(batch, found, strict=True)]
                 if self.checkpoints and key:
-                    self.checkpoints.add(key, piece)
-                words.extend(piece.words)
-                self.on_progress(Progress(min(duration, piece.end / SAMPLE_RATE), duration, piece.words, time.monotonic() - began))
-            batch.clear()
-
-        for first, samples in _pieces(stream_audio(media, SAMPLE_RATE, start, end)):
-            if first + len(samples) <= resumed:
-                continue
-            batch.append((first, samples))
-            if len(batch) >= self.recogniser.decoding.batch_size:
-                finish_batch()
-        if batch:
-            finish_batch()
+                    self.checkpoints.add(key, pieces)
+                for piece in pieces:
+                    reached = piece.end
+                    words.extend(piece.words)
+                    self.on_progress(Progress(min(duration, piece.end / SAMPLE_RATE), duration, piece.words, time.monotonic() - began))
         if self.checkpoints and key and not (done and done[-1].last):
             # The file's length as its container tells it can differ from its sound's: the end is marked.
-            self.checkpoints.add(key, Piece(reached, language or "", (), last=True))
+            self.checkpoints.add(key, [Piece(reached, spoken.value or "", (), last=True)])
         final = tuple(without_twins(words))
-        return Transcript(final, segmented(final), language or "")
+        return Transcript(final, segmented(final), spoken.value or "")
 
     def _key(self, media: Path, language: str | None, span: tuple[float, float] | None) -> str | None:
         if not self.checkpoints:
             return None
         return checkpoint_key(media, self.recogniser.model_name, language, span, self.recogniser.decoding)
 
-    def _recognised(self, batch: list[tuple[int, numpy.ndarray]], language: str | None,
-                    offset: float) -> tuple[list[list[Word]], str | None]:
-        """The finished words of each piece of a batch, in source seconds."""
-        first = batch[0][0]
-        audio = numpy.concatenate([samples for _, samples in batch])
-        local = [((f - first) / SAMPLE_RATE, (f - first + len(s)) / SAMPLE_RATE) for f, s in batch]
+    def _job(self, batch: list[_Piece], language: Language, offset: float, rank: int) -> Job:
+        """The recognition of a batch, to overlap the next one's, of which it goes first to the cores; the
+        first batch with sound tells the language."""
         sounding = [i for i, (_, samples) in enumerate(batch) if chunking.holds_sound(samples, SAMPLE_RATE)]
-        found, language = self.recogniser.recognise(audio, [local[i] for i in sounding], language)
-        pieces: list[list[Word]] = [[] for _ in batch]
-        levels = [envelope.levels(samples, SAMPLE_RATE) for _, samples in batch]
-        for i, raw in zip(sounding, found, strict=True):
-            pieces[i] = refined(_heard(editor_words(raw), levels[i], local[i][0]), levels[i], local[i][0])
-        gaps = [(i, gap) for i in sounding for gap in untranscribed(pieces[i], levels[i], local[i][0])]
-        if gaps:
-            again, language = self.recogniser.recognise(audio, [gap for _, gap in gaps], language)
-            for (i, gap), raw in zip(gaps, again, strict=True):
-                words = inserted(pieces[i], _heard(editor_words(raw), levels[i], local[i][0]), [gap])
-                pieces[i] = refined(words, levels[i], local[i][0])
-        aligner = self.aligners(language)
-        if aligner:
-            pieces = [aligner.aligned(words, samples, levels[i], local[i][0])
-                      for i, (words, (_, samples)) in enumerate(zip(pieces, batch, strict=True))]
-        else:
-            pieces = [[replace(w, unaligned=True) for w in words] for words in pieces]
-        shift = offset + first / SAMPLE_RATE
-        return [[_shifted(w, shift) for w in piece] for piece in pieces], language
+        tells = bool(sounding) and not language.asked
+        language.asked = language.asked or tells
+
+        def job(step_aside: Callable[[], None]) -> tuple[list[_Piece], list[list[Word]]]:
+            found = recognised(self.recogniser, [samples for _, samples in batch], sounding, language, tells, step_aside, self._aligner,
+                               rank)
+            return batch, [[shifted(w, offset + first / SAMPLE_RATE) for w in words]
+                           for (first, _), words in zip(batch, found, strict=True)]
+
+        return job
+
+    def _aligner(self, language: str) -> Aligner | None:
+        # Two batches may ask at once: the model is loaded once.
+        with self._loading:
+            return self.aligners(language)
 
 
 def checkpoint_key(media: Path, model_name: str, language: str | None = None, span: tuple[float, float] | None = None,
@@ -178,6 +163,3 @@ def finished_share(checkpoints: Checkpoints, media: Path, model_name: str) -> fl
     length = float(probe(media.absolute()).get("format", {}).get("duration") or 0.0)
     return min(_UNFINISHED, pieces[-1].end / SAMPLE_RATE / length) if length > 0 else 0.0
 
-
-def _shifted(word: Word, seconds: float) -> Word:
-    return replace(word, start=round(word.start + seconds, 3), end=round(word.end + seconds, 3))
