@@ -58,12 +58,28 @@ class Placed:
     """The frame where its first character is heard."""
     after: int
     """The frame after its last character's last frame."""
-    start: int
-    """The frame where the separator before it begins: where the model hears one word give way to the
-    next (the first character comes later, as a character is heard a little after it begins); `first`
-    for the first word and after a word it cannot spell."""
-    end: int
-    """The frame where the separator after it begins; `after` for the last word and before a word it cannot spell."""
+    start: float
+    """Where the word before gives way to this one, in frames; `first` for the first word and after a word it cannot spell."""
+    end: float
+    """Where this word gives way to the next, in frames; `after` for the last word and before a word it cannot spell."""
+
+
+ONSET_SHARE = 0.8
+"""How far from the last character heard of one word to the first of the next the next word's sound begins, less `ONSET_LAG`."""
+ONSET_LAG = 1.75
+"""Frames: the model hears a character some way into its sound, and later the longer the blanks before it."""
+_VOWELS = frozenset("AEIOU")
+
+
+def _boundary(after: int, separator: int, first: int, vowel: bool) -> float:
+    """Where a word whose last character ends at frame `after` gives way to the next, whose first character
+    is heard at `first`, with the separator between them first heard at `separator`; measured on speech
+    whose word edges are known. A word that begins with a vowel rises out of the sound before it, and its
+    first letter is heard as late as the vowel's height: there the separator tells where the two meet
+    (`vowel` when the next word's first letter is one)."""
+    if vowel:
+        return separator
+    return after + ONSET_SHARE * (first - after) - ONSET_LAG
 
 
 def align(log_probs: numpy.ndarray, words: Sequence[str], vocabulary: Vocabulary,
@@ -93,26 +109,27 @@ def align(log_probs: numpy.ndarray, words: Sequence[str], vocabulary: Vocabulary
     if path is None:
         return [None] * len(words)
     firsts: dict[int, int] = {}
-    lasts: dict[int, int] = {}
-    onsets: dict[int, int] = {}
+    afters: dict[int, int] = {}
+    separators: dict[int, int] = {}
     for frame, position in enumerate(path):
-        if position < 0:
-            continue
-        if owner[position] >= 0:
+        if position >= 0 and owner[position] >= 0:
             firsts.setdefault(owner[position], frame)
-            lasts[owner[position]] = frame
-        else:
-            onsets.setdefault(-1 - owner[position], frame)
+            afters[owner[position]] = frame + 1
+        elif position >= 0:
+            separators.setdefault(-1 - owner[position], frame)
+    vowels = {vocabulary.ids[c] for c in _VOWELS if c in vocabulary.ids}
     placed: list[Placed | None] = []
     for index, parts in enumerate(spelled):
         if parts is None:
             placed.append(None)
             continue
-        after = lasts[index] + 1
-        # Next to a word it cannot spell the separator may fall anywhere in that word's frames.
-        start = onsets[index] if index and spelled[index - 1] else firsts[index]
-        end = onsets[index + 1] if index + 1 < len(spelled) and spelled[index + 1] else after
-        placed.append(Placed(firsts[index], after, start, end))
+        # Next to a word it cannot spell, that word may take any of the frames between them.
+        start = (_boundary(afters[index - 1], separators[index], firsts[index], parts[0][0] in vowels)
+                 if index and spelled[index - 1] else firsts[index])
+        following = spelled[index + 1] if index + 1 < len(spelled) else None
+        end = (_boundary(afters[index], separators[index + 1], firsts[index + 1], following[0][0] in vowels)
+               if following else afters[index])
+        placed.append(Placed(firsts[index], afters[index], start, end))
     return placed
 
 
