@@ -69,15 +69,18 @@ ONSET_SHARE = 0.8
 ONSET_LAG = 1.75
 """Frames: the model hears a character some way into its sound, and later the longer the blanks before it."""
 _VOWELS = frozenset("AEIOU")
+_OBSTRUENTS = frozenset("BCDFHKPSTXZ")
+"""Letters that end a word on a stop or a hiss ("th", "sh" and "ch" end in H); G is left out, as most words
+that end in it end on the hum of "ng"."""
 
 
-def _boundary(after: int, separator: int, first: int, vowel: bool) -> float:
+def _boundary(after: int, separator: int, first: int, gliding: bool) -> float:
     """Where a word whose last character ends at frame `after` gives way to the next, whose first character
     is heard at `first`, with the separator between them first heard at `separator`; measured on speech
-    whose word edges are known. A word that begins with a vowel rises out of the sound before it, and its
-    first letter is heard as late as the vowel's height: there the separator tells where the two meet
-    (`vowel` when the next word's first letter is one)."""
-    if vowel:
+    whose word edges are known. A vowel that glides out of a voiced ending before it ("morning everyone")
+    has no edge in the sound: its letter is heard as late as the vowel's height, and the separator tells
+    where the two meet."""
+    if gliding:
         return separator
     return after + ONSET_SHARE * (first - after) - ONSET_LAG
 
@@ -117,20 +120,14 @@ def align(log_probs: numpy.ndarray, words: Sequence[str], vocabulary: Vocabulary
             afters[owner[position]] = frame + 1
         elif position >= 0:
             separators.setdefault(-1 - owner[position], frame)
-    vowels = {vocabulary.ids[c] for c in _VOWELS if c in vocabulary.ids}
-    placed: list[Placed | None] = []
-    for index, parts in enumerate(spelled):
-        if parts is None:
-            placed.append(None)
-            continue
-        # Next to a word it cannot spell, that word may take any of the frames between them.
-        start = (_boundary(afters[index - 1], separators[index], firsts[index], parts[0][0] in vowels)
-                 if index and spelled[index - 1] else firsts[index])
-        following = spelled[index + 1] if index + 1 < len(spelled) else None
-        end = (_boundary(afters[index], separators[index + 1], firsts[index + 1], following[0][0] in vowels)
-               if following else afters[index])
-        placed.append(Placed(firsts[index], afters[index], start, end))
-    return placed
+    vowels, obstruents = ({vocabulary.ids[c] for c in letters if c in vocabulary.ids} for letters in (_VOWELS, _OBSTRUENTS))
+    # Where each word meets the one before, when the model spells both; next to a word it cannot spell,
+    # that word may take any of the frames between them.
+    meets = {index: _boundary(afters[index - 1], separators[index], firsts[index],
+                              spelled[index][0][0] in vowels and spelled[index - 1][-1][-1] not in obstruents)
+             for index in range(1, len(spelled)) if spelled[index] and spelled[index - 1]}
+    return [Placed(firsts[index], afters[index], meets.get(index, firsts[index]), meets.get(index + 1, afters[index]))
+            if parts else None for index, parts in enumerate(spelled)]
 
 
 def _bounds(spelled: Sequence, owner: Sequence[int], heard: Sequence[tuple[float, float]] | None,
