@@ -40,6 +40,8 @@ CASES = {
     "touching words": ("the lazy dog sleeps", "the lazy dog sleeps", [("lazy", "end"), ("dog", "start"), ("dog", "end")]),
     "a word before and after a pause": ("we saw you. then everyone left", "we saw you. Then everyone left",
                                         [("you.", "end"), ("Then", "start")]),
+    "a word ending on a stop before another": ("we walked past the dark forest", "we walked past the dark forest",
+                                                [("dark", "end"), ("forest", "start")]),
     "a repeated word": ("she said no no no to him", "she said no no no to him", [("said", "end"), ("to", "start")]),
     "a number written as figures": ("in nineteen ninety we met", "in 1990 we met", [("we", "start"), ("we", "end"), ("met", "start")]),
     "a hyphenated word": ("a cold-hearted man", "a cold-hearted man", [("a", "end"), ("cold-hearted", "start"), ("cold-hearted", "end")]),
