@@ -111,8 +111,8 @@ def test_a_whole_transcription_has_edges_within_15_ms_inside_speech_and_across_i
     errors = errors_against(words, truths)
     inner = np.abs(np.array(errors.inner_starts + errors.inner_ends))
     assert len(inner) > 100
-    assert np.median(inner) <= 0.015 and np.mean(inner <= 0.05) >= 0.75
-    assert abs(np.mean(errors.inner_starts + errors.inner_ends)) <= 0.02
+    assert np.median(inner) <= 0.015 and np.mean(inner <= 0.05) >= 0.9
+    assert abs(np.mean(errors.inner_starts + errors.inner_ends)) <= 0.01
     pauses = np.abs(np.array(errors.pause_starts + errors.pause_ends))
     assert np.median(pauses) <= 0.02
 
