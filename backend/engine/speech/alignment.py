@@ -64,9 +64,9 @@ class Placed:
     """Where this word gives way to the next, in frames; `after` for the last word and before a word it cannot spell."""
 
 
-ONSET_SHARE = 0.8
+ONSET_SHARE = 0.9
 """How far from the last character heard of one word to the first of the next the next word's sound begins, less `ONSET_LAG`."""
-ONSET_LAG = 1.75
+ONSET_LAG = 2.0
 """Frames: the model hears a character some way into its sound, and later the longer the blanks before it."""
 _VOWELS = frozenset("AEIOU")
 _OBSTRUENTS = frozenset("BCDFHKPSTXZ")
