@@ -1,6 +1,7 @@
 """Word edges with the forced aligner against the recogniser's refined edges alone (the baseline run):
 inside continuous speech and next to pauses, on espeak-ng speech whose word times are known by
-construction, and next to pauses on real recordings placed at known times; the word error rate of
+construction, and on real recordings placed at known times (next to pauses) and joined without a pause
+at known times (inside speech); the word error rate of
 both; what a deleted word leaves in an export and what its neighbours lose; and what alignment costs on
 two cores against recognition alone."""
 
@@ -16,7 +17,7 @@ from edge_truths import SENTENCES, describe, errors_against, espeak_speech, matc
 from engine.speech.aligner import aligner_for
 from engine.speech.recognition import Recogniser
 from engine.speech.transcription import TranscriptionRun
-from recorded_speech import placed, word_error_rate
+from recorded_speech import joined, placed, word_error_rate
 from scratch import scratch_folder
 from transcription_bench import FIRST_MINUTES
 
@@ -82,6 +83,20 @@ def edges(folder) -> None:
         print(f"word edges, recorded speech placed at known times ({len(stretches)} stretches), {name}: next to pauses: "
               f"starts {describe(firsts)}; ends {describe(lasts)} (target median <= 20 ms); "
               f"WER {word_error_rate(placed_said, ' '.join(w.word for w in words)):.3f}")
+    # Where two recordings' stretches are joined, one word gives way to the next with no pause: the
+    # aligner's edges inside speech on real voices, against the join's known time.
+    joined_path, joins = joined(folder / "joined.wav")
+    for name, aligners in RUNS.items():
+        words = TranscriptionRun(recogniser, aligners=aligners).transcribe(joined_path).words
+        starts, ends = [], []
+        for join in joins:
+            before = [w for w in words if (w.start + w.end) / 2 < join]
+            after = [w for w in words if (w.start + w.end) / 2 >= join]
+            if before and after:
+                ends.append(before[-1].end - join)
+                starts.append(after[0].start - join)
+        print(f"word edges, recorded speech joined without a pause at known times ({len(joins)} joins), {name}: inside speech: "
+              f"starts {describe(starts)}; ends {describe(ends)}")
 
 
 def cost(folder) -> None:

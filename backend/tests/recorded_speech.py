@@ -97,6 +97,32 @@ def placed(path: Path, noise_db: float = -65.0,
     return write_wav(path, np.clip(audio * 32767, -32768, 32767), RATE), truths, " ".join(texts)
 
 
+def joined(path: Path, rounds: int = 2, run: int = 3, noise_db: float = -65.0) -> tuple[Path, list[float]]:
+    """The stretches of the recordings in a shuffled order, `run` at a time joined with no pause between
+    them (each run parted from the next by a second of low noise), `rounds` times over in other orders.
+
+    Answers the file and the times where one stretch gives way to the next: there the last word of the
+    one ends and the first of the other starts, inside continuous speech.
+    """
+    generator = np.random.default_rng(11)
+    stretches = [island for recording, _ in recordings() for island in islands(samples(recording))]
+    gap = np.zeros(RATE, dtype=np.float32)
+    pieces, joins, position = [gap], [], len(gap)
+    for _ in range(rounds):
+        order = generator.permutation(len(stretches))
+        for first in range(0, len(order), run):
+            for number, index in enumerate(order[first:first + run]):
+                if number:
+                    joins.append(position / RATE)
+                pieces.append(stretches[index])
+                position += len(stretches[index])
+            pieces.append(gap)
+            position += len(gap)
+    audio = np.concatenate(pieces)
+    audio = audio + generator.normal(0, 10 ** (noise_db / 20), len(audio)).astype(np.float32)
+    return write_wav(path, np.clip(audio * 32767, -32768, 32767), RATE), joins
+
+
 # What a recogniser writes in figures or short, as the transcripts spell it out.
 _SPELLED = {"mr": "mister", "mrs": "missus", "dr": "doctor", **{str(n): word for n, word in enumerate(
     "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen "

@@ -41,6 +41,8 @@ CASES = {
     "touching words": ("the lazy dog sleeps", "the lazy dog sleeps", [("lazy", "end"), ("dog", "start"), ("dog", "end")]),
     "a word before and after a pause": ("we saw you. then everyone left", "we saw you. Then everyone left",
                                         [("you.", "end"), ("Then", "start")]),
+    "a word ending on a stop before another": ("we walked past the dark forest", "we walked past the dark forest",
+                                                [("dark", "end"), ("forest", "start")]),
     "a repeated word": ("she said no no no to him", "she said no no no to him", [("said", "end"), ("to", "start")]),
     "a number written as figures": ("in nineteen ninety we met", "in 1990 we met", [("we", "start"), ("we", "end"), ("met", "start")]),
     "a hyphenated word": ("a cold-hearted man", "a cold-hearted man", [("a", "end"), ("cold-hearted", "start"), ("cold-hearted", "end")]),
@@ -110,8 +112,8 @@ def test_a_whole_transcription_has_edges_within_15_ms_inside_speech_and_across_i
     errors = errors_against(words, truths)
     inner = np.abs(np.array(errors.inner_starts + errors.inner_ends))
     assert len(inner) > 100
-    assert np.median(inner) <= 0.015 and np.mean(inner <= 0.05) >= 0.75
-    assert abs(np.mean(errors.inner_starts + errors.inner_ends)) <= 0.02
+    assert np.median(inner) <= 0.015 and np.mean(inner <= 0.05) >= 0.9
+    assert abs(np.mean(errors.inner_starts + errors.inner_ends)) <= 0.01
     pauses = np.abs(np.array(errors.pause_starts + errors.pause_ends))
     assert np.median(pauses) <= 0.02
 

@@ -58,12 +58,31 @@ class Placed:
     """The frame where its first character is heard."""
     after: int
     """The frame after its last character's last frame."""
-    start: int
-    """The frame where the separator before it begins: where the model hears one word give way to the
-    next (the first character comes later, as a character is heard a little after it begins); `first`
-    for the first word and after a word it cannot spell."""
-    end: int
-    """The frame where the separator after it begins; `after` for the last word and before a word it cannot spell."""
+    start: float
+    """Where the word before gives way to this one, in frames; `first` for the first word and after a word it cannot spell."""
+    end: float
+    """Where this word gives way to the next, in frames; `after` for the last word and before a word it cannot spell."""
+
+
+ONSET_SHARE = 0.9
+"""How far from the last character heard of one word to the first of the next the next word's sound begins, less `ONSET_LAG`."""
+ONSET_LAG = 2.0
+"""Frames: the model hears a character some way into its sound, and later the longer the blanks before it."""
+_VOWELS = frozenset("AEIOU")
+_OBSTRUENTS = frozenset("BCDFHKPSTXZ")
+"""Letters that end a word on a stop or a hiss ("th", "sh" and "ch" end in H); G is left out, as most words
+that end in it end on the hum of "ng"."""
+
+
+def _boundary(after: int, separator: int, first: int, gliding: bool) -> float:
+    """Where a word whose last character ends at frame `after` gives way to the next, whose first character
+    is heard at `first`, with the separator between them first heard at `separator`; measured on speech
+    whose word edges are known. A vowel that glides out of a voiced ending before it ("morning everyone")
+    has no edge in the sound: its letter is heard as late as the vowel's height, and the separator tells
+    where the two meet."""
+    if gliding:
+        return separator
+    return after + ONSET_SHARE * (first - after) - ONSET_LAG
 
 
 def align(log_probs: numpy.ndarray, words: Sequence[str], vocabulary: Vocabulary,
@@ -93,27 +112,22 @@ def align(log_probs: numpy.ndarray, words: Sequence[str], vocabulary: Vocabulary
     if path is None:
         return [None] * len(words)
     firsts: dict[int, int] = {}
-    lasts: dict[int, int] = {}
-    onsets: dict[int, int] = {}
+    afters: dict[int, int] = {}
+    separators: dict[int, int] = {}
     for frame, position in enumerate(path):
-        if position < 0:
-            continue
-        if owner[position] >= 0:
+        if position >= 0 and owner[position] >= 0:
             firsts.setdefault(owner[position], frame)
-            lasts[owner[position]] = frame
-        else:
-            onsets.setdefault(-1 - owner[position], frame)
-    placed: list[Placed | None] = []
-    for index, parts in enumerate(spelled):
-        if parts is None:
-            placed.append(None)
-            continue
-        after = lasts[index] + 1
-        # Next to a word it cannot spell the separator may fall anywhere in that word's frames.
-        start = onsets[index] if index and spelled[index - 1] else firsts[index]
-        end = onsets[index + 1] if index + 1 < len(spelled) and spelled[index + 1] else after
-        placed.append(Placed(firsts[index], after, start, end))
-    return placed
+            afters[owner[position]] = frame + 1
+        elif position >= 0:
+            separators.setdefault(-1 - owner[position], frame)
+    vowels, obstruents = ({vocabulary.ids[c] for c in letters if c in vocabulary.ids} for letters in (_VOWELS, _OBSTRUENTS))
+    # Where each word meets the one before, when the model spells both; next to a word it cannot spell,
+    # that word may take any of the frames between them.
+    meets = {index: _boundary(afters[index - 1], separators[index], firsts[index],
+                              spelled[index][0][0] in vowels and spelled[index - 1][-1][-1] not in obstruents)
+             for index in range(1, len(spelled)) if spelled[index] and spelled[index - 1]}
+    return [Placed(firsts[index], afters[index], meets.get(index, firsts[index]), meets.get(index + 1, afters[index]))
+            if parts else None for index, parts in enumerate(spelled)]
 
 
 def _bounds(spelled: Sequence, owner: Sequence[int], heard: Sequence[tuple[float, float]] | None,

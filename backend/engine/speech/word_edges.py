@@ -9,7 +9,8 @@ word starts or ends in the quiet around it.
 
 Where a forced aligner has placed two neighbouring words, their edges come from it instead: a pause
 counts only where it lies between the last sound the aligner hears of the one and the first of the
-other, and without one both share the aligner's boundary, moved onto the quietest moment next to it.
+other (and, when no longer than a stop's closure, where the aligner's boundary falls in it), and
+without one both share the aligner's boundary, moved onto the quietest moment next to it.
 """
 
 from collections.abc import Sequence
@@ -38,15 +39,8 @@ ALIGNED_SMOOTHING = 0.015
 PAUSE_MARGIN = 0.02
 """How far outside the stretch between two aligned words' sounds a pause may begin or end."""
 CLOSURE = 0.12
-"""The longest silence that can be a stop's closure at the end of a word."""
-RELEASE = 0.08
-"""The longest a stop's release lasts after its closure."""
-RISE = 10.0
-"""How far, in decibels, the next word's sound rises over a release."""
-LOUDEST_AFTER = 0.1
-"""How far past the release the next word's sound is looked at for its loudest level."""
-HEARD_AFTER = 0.04
-"""How long after the rise the aligner must first hear the next word for the release to be the word's before."""
+"""The longest silence that can be a stop's closure inside a word: a shorter one the aligner's boundary
+does not fall in is followed by its stop's release, which is the word's own sound."""
 
 
 @dataclass(frozen=True)
@@ -121,8 +115,10 @@ def refined(words: Sequence[Word], frame_levels: numpy.ndarray, offset: float,
                 low = max(low, early - margin)
             floor, ceiling = frame((starts[before] + ends[before]) / 2), frame((starts[after] + ends[after]) / 2)
         pause = _pause_near(runs, max(low, floor), min(high, ceiling))
-        if pause and left and right:
-            pause = _release_kept(pause, fine, frame(right.first_heard))
+        # A short silence the aligner's boundary misses is a stop's closure inside one of the words.
+        if pause and left and right and pause[1] - pause[0] <= CLOSURE / FRAME \
+                and not pause[0] - margin <= frame(ends[before]) <= pause[1] + margin:
+            pause = None
         if pause:
             # A word stays longer than nothing: a pause past its other edge is its silence, not its edge.
             if before >= 0 and time(pause[0]) > starts[before]:
@@ -156,21 +152,6 @@ def _dip(smooth: numpy.ndarray, low: float, high: float) -> float:
     quiet_from = louder[louder < lowest].max(initial=-1) + 1
     louder_again = louder[louder > lowest].min(initial=len(part))
     return first + (quiet_from + louder_again) / 2
-
-
-def _release_kept(pause: tuple[int, int], smooth: numpy.ndarray, next_heard: float) -> tuple[int, int]:
-    """A short silence followed by a brief weak sound and then a rise, with the next word's first character
-    heard only after the rise, is the last stop of the word before: closure and release are its sound. The
-    pause then ends where the release gives way to the next word, and lasts nothing."""
-    a, b = pause
-    if b - a > CLOSURE / FRAME or b >= len(smooth):
-        return pause
-    ahead = smooth[b:b + round((RELEASE + LOUDEST_AFTER) / FRAME)]
-    rise = b + int(numpy.flatnonzero(ahead >= ahead.max() - RISE)[0])
-    # A release lasts more than a frame or two; a rise at once is the next word's own onset.
-    if rise - b < 2 or rise - b > RELEASE / FRAME or next_heard < rise + HEARD_AFTER / FRAME:
-        return pause
-    return rise, rise
 
 
 def _quietest(smooth: numpy.ndarray, low: float, high: float) -> float:
