@@ -30,7 +30,7 @@ _Piece = tuple[int, numpy.ndarray]
 """A piece of a run: its first sample and its samples."""
 _UNFINISHED = 0.999
 """The most a run that has not ended is said to have finished."""
-ENGINE_VERSION = 5
+ENGINE_VERSION = 6
 """Changes whenever a run's words would come out differently, so that older checkpoints are not reused."""
 
 
