@@ -73,8 +73,19 @@ def _mean_levels(frames: np.ndarray, spans: Sequence[tuple[float, float]], offse
 
 def own_voice(voice: Path, spans: Sequence[tuple[float, float]]) -> list[bool]:
     """Whether the voice's track carries each span (a word it was heard to say) as its own voice, not
-    as another's heard faintly through the room."""
-    return [level > -_OWN_VOICE_DB for level in _mean_levels(_frame_levels(Track(voice)), spans)]
+    as another's heard faintly through the room: its loudest moment reaches near the voice's level.
+    The loudest, not the mean, as a word's edges may take in the quiet around it."""
+    frames = _frame_levels(Track(voice))
+    if not len(frames):
+        return [False] * len(spans)
+    voice_level = float(np.percentile(frames, _VOICE_PERCENTILE))
+    rate = _RATE / _FRAME
+    found = []
+    for start, end in spans:
+        first = int(np.clip(np.floor(start * rate), 0, len(frames) - 1))
+        last = int(np.clip(np.ceil(end * rate), first + 1, len(frames)))
+        found.append(float(frames[first:last].max()) > voice_level - _OWN_VOICE_DB)
+    return found
 
 
 def speakers_of(tracks: Sequence[Track], spans: Sequence[tuple[float, float]]) -> list[str]:
