@@ -98,11 +98,13 @@ def test_a_word_corrected_into_two_is_aligned_again_and_one_undo_takes_the_corre
     press(app, "Enter")
 
     # The service aligns the two words and their neighbours to the sound: the words touch where the aligner
-    # heard one end and the other begin, within the corrected word's time.
+    # heard one end and the other begin, between their neighbours, whose shared edges move with them.
     split = wait_for(lambda: (now := state(app, "words")["words"]) and len(now) == len(words) + 1 and now, what="the words aligned again")
     dash, wood = split[index], split[index + 1]
     assert (dash["word"], wood["word"]) == ("dash", "wood")
-    assert words[index]["start"] <= dash["start"] < dash["end"] == wood["start"] < wood["end"] <= words[index + 1]["start"]
+    before, after = split[index - 1], split[index + 2]
+    assert before["end"] <= dash["start"] < dash["end"] == wood["start"] < wood["end"] <= after["start"]
+    assert abs(dash["start"] - words[index]["start"]) < 0.1 and abs(wood["end"] - words[index]["end"]) < 0.1
     assert not dash.get("unaligned") and not wood.get("unaligned")
 
     press(app, "Control", "z")
