@@ -14,6 +14,8 @@ What is measured:
   the kept sound before or after a cut. The gap at a cut is the
   silence between one kept stretch and the next; a crossing that comes late is heard as cut sound,
   one that comes early as a kept stretch shorter than the media's.
+  The cuts are played after the plain run, so the spare element has waited two minutes loaded
+  before its first start, at the first cut, as it would in a session.
 - Sound, as the page sees it: every display frame records which of the player's elements is
   playing unmuted and its position; the gap at a cut is the time from the last frame that element
   advanced before the cut's start to the first frame an element advanced past it.
