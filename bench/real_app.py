@@ -19,10 +19,11 @@ ROOT = Path(__file__).resolve().parents[1]
 
 
 @contextmanager
-def running_app(script_timeout_ms: int = 600_000) -> Iterator[Session]:
-    """A session on a fresh app window, with a private data home; everything started ends with it."""
+def running_app(script_timeout_ms: int = 600_000, env: dict[str, str] | None = None) -> Iterator[Session]:
+    """A session on a fresh app window, with a private data home and `env` added to its environment;
+    everything started ends with it."""
     with scratch_folder() as home, tempfile.TemporaryFile(dir=home) as log:
-        env = {**os.environ, "XDG_DATA_HOME": f"{home}/data", "XDG_CACHE_HOME": f"{home}/cache"}
+        env = {**os.environ, **(env or {}), "XDG_DATA_HOME": f"{home}/data", "XDG_CACHE_HOME": f"{home}/cache"}
         service, address = start_service(env, log)
         port = free_port()
         driver = subprocess.Popen(["/usr/bin/WebKitWebDriver", f"--port={port}"], env={**env, ADDRESS_VARIABLE: address},

@@ -12,12 +12,14 @@ def test_a_preview_plays_the_padded_zone_and_stops_at_its_end(app, backend_servi
     fill(app, "Preview padding", "0.75")
     assert "Mute Zones (1)" in app.execute("return document.querySelector('.side-panel').textContent")
 
-    app.execute("window.__times = []; window.quillcut.store.subscribe((s) => window.__times.push(s.currentTime))")
-    media = "document.querySelector('audio, video')"
-    # Paused is also how the media is before the preview starts: the wait is for a pause after a play.
-    app.execute("window.__played = false; document.addEventListener('play', () => { window.__played = true; }, true)")
+    # Paused is also how the player is before the preview starts: the wait is for a stop after playing. The player's
+    # own state says so; its elements also play, muted, once each after loading.
+    app.execute("window.__times = []; window.__played = false; window.quillcut.store.subscribe((s) => {"
+                " window.__times.push(s.currentTime); window.__played ||= s.isPlaying; })")
+    media = "document.querySelector('.player-video.shown')"
     click_text(app, "button", "Preview zone")
-    wait_for(lambda: app.execute(f"return window.__played && {media}.paused"), timeout=60, what="the preview to play and stop")
+    wait_for(lambda: app.execute(f"return window.__played && !window.quillcut.store.getState().isPlaying && {media}.paused"),
+             timeout=60, what="the preview to play and stop")
 
     times = app.execute("return window.__times")
     assert times[0] == pytest.approx(1.25)

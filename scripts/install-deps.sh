@@ -19,6 +19,8 @@ debian_packages=(
   python3 python3-venv
   # headless runs and end-to-end tests
   xvfb xauth webkit2gtk-driver x11-utils xdotool xclip imagemagick espeak-ng sox
+  # the preview benchmark: the app plays into a private sound server whose output is recorded
+  pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
   # a file manager's drag, made by a small GTK window in the drop journey
   python3-gi gir1.2-gtk-3.0
   # real recorded speech with transcripts, for the transcription tests and benchmark

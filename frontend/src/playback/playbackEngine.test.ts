@@ -23,6 +23,11 @@ class FakeMedia extends EventTarget {
   seeked() {
     this.dispatchEvent(new Event("seeked"));
   }
+  /** Plays on to `t`, as the element reports while playing. */
+  playTo(t: number) {
+    this.currentTime = t;
+    this.dispatchEvent(new Event("timeupdate"));
+  }
 }
 
 function setup(zones: { cutRanges?: TimeRange[]; muteRanges?: TimeRange[]; speedRanges?: SpeedRange[] }) {
@@ -253,5 +258,51 @@ describe("events", () => {
     expect([reported.duration, first.playbackRate]).toEqual([[60], 2]);
     engine.unbind();
     expect([first.playbackRate, second.playbackRate, engine.shown()]).toEqual([1, 1, null]);
+  });
+});
+
+describe("the spare's first start", () => {
+  const loaded = (...elements: FakeMedia[]) => elements.forEach((e) => e.dispatchEvent(new Event("canplaythrough")));
+
+  it("plays the loaded spare muted until it has played enough, then sends it back, unseen by the store", () => {
+    const { first, second, reported } = setup({});
+    second.currentTime = 7;
+    loaded(first, second);
+    expect([first.paused, second.paused, second.muted]).toEqual([true, false, true]);
+    // A jump is a seek, not playing.
+    for (const t of [7.5, 8, 20, 20.4]) second.playTo(t);
+    expect(second.paused).toBe(false);
+    second.playTo(20.5);
+    expect([second.paused, second.currentTime]).toEqual([true, 7]);
+    expect(reported.playing).toEqual([]);
+    loaded(second);
+    expect(second.paused).toBe(true);
+    // Until a new source is loaded.
+    second.dispatchEvent(new Event("emptied"));
+    loaded(second);
+    expect(second.paused).toBe(false);
+  });
+
+  it("keeps the spare from waiting at a cut until its first start is over", async () => {
+    const { engine, first, second, at } = setup({ cutRanges: [{ start: 10, end: 12 }] });
+    loaded(second);
+    await first.play();
+    at(5);
+    expect([second.paused, second.currentTime]).toEqual([false, 0]);
+    second.playTo(0.8);
+    second.playTo(1.5);
+    at(5.1);
+    expect([second.paused, second.currentTime]).toEqual([true, 12]);
+    second.seeked();
+    at(10);
+    expect([engine.shown(), second.paused, second.muted]).toEqual([second, false, false]);
+  });
+
+  it("starts an element that has never played once a swap while paused makes it the spare", () => {
+    const { engine, first, second, at } = setup({ cutRanges: [{ start: 10, end: 12 }] });
+    at(5);
+    second.seeked();
+    engine.seekTo(11);
+    expect([engine.shown(), first.paused, first.muted]).toEqual([second, false, true]);
   });
 });

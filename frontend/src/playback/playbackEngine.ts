@@ -1,6 +1,7 @@
 import { mergeCutRanges, type Span } from "../core/adjustedTimeline";
 // The preview plays each moment at the rate the export gives it.
 import { speedAt } from "../core/outputTime";
+import { firstStart, type FirstStart } from "./firstStart";
 import {
   crossingStep,
   inside,
@@ -76,13 +77,15 @@ const CALM_CHECK_MS = 33;
 // Within this much playing time of a cut or a zone's edge, every display frame is checked again,
 // so that cuts are left and zones begin as precisely as ever.
 const NEAR_TURN_SECONDS = 0.25;
-const EVENTS = ["play", "pause", "timeupdate", "loadedmetadata", "seeked"] as const;
+const EVENTS = ["play", "pause", "timeupdate", "loadedmetadata", "canplaythrough", "emptied", "seeked"] as const;
 
 /**
  * Previews the edit on a pair of media elements playing the same media: one is shown, the other
  * waits, already seeked, at the end of the next cut, so crossing a cut is a swap instead of a
  * seek (a seek shows black until the decoder delivers, up to seconds). Mutes inside mute ranges,
- * sets the speed inside speed ranges, and reports position, play state and duration.
+ * sets the speed inside speed ranges, and reports position, play state and duration. The spare
+ * element is started once, muted, as soon as its media has loaded, unless it has played already,
+ * so that its start at a cut sounds at once.
  */
 export class PlaybackEngine {
   private pair: [PlaybackElement, PlaybackElement] | null = null;
@@ -99,6 +102,10 @@ export class PlaybackEngine {
   // Where the last check left the playhead, to see how far one frame carries it.
   private lastSeen: number | null = null;
   private merged: { cuts: readonly TimeRange[]; length: number; spans: readonly Span[] } | null = null;
+  // The elements in their first start; their own events are the engine's doing.
+  private starting = new Map<PlaybackElement, FirstStart>();
+  // The elements that have played, by themselves or in a first start, since their media was loaded.
+  private started = new WeakSet<PlaybackElement>();
 
   constructor(
     private readonly store: PlaybackStore,
@@ -124,6 +131,11 @@ export class PlaybackEngine {
     this.looping = false;
     for (const [element, type, listener] of this.listeners) element.removeEventListener(type, listener);
     this.listeners = [];
+    for (const [element, start] of this.starting) {
+      start.off();
+      element.pause();
+    }
+    this.starting.clear();
     for (const element of this.pair ?? []) element.playbackRate = 1;
     this.pair = null;
     this.picture = null;
@@ -211,7 +223,8 @@ export class PlaybackEngine {
     const shown = pair[this.shownIndex]!;
     const spare = pair[1 - this.shownIndex]!;
     if (step.kind === "prepare") {
-      if (spare.readyState < HAVE_METADATA) return undefined;
+      // The spare waits for the end of its first start; until then a cut is crossed by a seek.
+      if (spare.readyState < HAVE_METADATA || this.starting.has(spare)) return undefined;
       this.standbyAt = step.at;
       this.standbyReady = false;
       spare.currentTime = step.at;
@@ -230,6 +243,8 @@ export class PlaybackEngine {
       shown.pause();
     }
     this.picture?.show(spare);
+    // Swapped while paused, the element going out may never have played.
+    this.startFirst(shown);
     return step.to;
   }
 
@@ -246,6 +261,11 @@ export class PlaybackEngine {
   // The spare element's own play, pause and position events are the engine's doing: only its
   // finished seek matters, as the sign that it shows the frame it waits at.
   private onEvent(element: PlaybackElement, type: (typeof EVENTS)[number]): void {
+    // A new source empties the element first; it can play through again after every seek.
+    if (type === "emptied") this.started.delete(element);
+    if (type === "play") this.started.add(element);
+    if (type === "canplaythrough" && element !== this.shown()) this.startFirst(element);
+    if (this.starting.has(element)) return;
     if (element !== this.shown()) {
       if (type === "seeked" && !element.seeking && this.standbyAt !== null) this.standbyReady = true;
       return;
@@ -255,6 +275,14 @@ export class PlaybackEngine {
     else if (type === "timeupdate") this.onTimeUpdate();
     else if (type === "loadedmetadata") this.onMetadata(element);
     else this.check();
+  }
+
+  private startFirst(element: PlaybackElement): void {
+    if (!element.paused || this.started.has(element)) return;
+    this.started.add(element);
+    const start = firstStart(element, () => this.starting.delete(element));
+    this.starting.set(element, start);
+    start.begin();
   }
 
   private onPlay(): void {
