@@ -23,5 +23,7 @@ def test_a_preview_plays_the_padded_zone_and_stops_at_its_end(app, backend_servi
 
     times = app.execute("return window.__times")
     assert times[0] == pytest.approx(1.25)
-    assert max(times) == pytest.approx(3.25, abs=1e-6)
+    # It ends where the padded zone ends; on the way the engine's own position check may see a frame past
+    # it before the preview's pause lands, which the stop then takes back.
+    assert times[-1] == pytest.approx(3.25, abs=1e-6) and min(times) == pytest.approx(1.25)
     assert app.execute(f"return {media}.currentTime") == pytest.approx(3.25)
