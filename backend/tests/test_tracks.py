@@ -1,6 +1,7 @@
 """Tracks recorded together: their offset found from the sound they share, and their mix, each voice
 level, at its place, with its own gain or muted."""
 
+import threading
 from pathlib import Path
 
 import numpy as np
@@ -11,7 +12,10 @@ from engine.base.errors import EngineError
 from engine.export.track_mix import TRACK_LEVEL, cached_mix, write_mix
 from engine.media.tracks import Track, tracks_of
 from engine.speech.speaker_pass import with_voices_when_several
+from engine.speech.track_transcripts import transcribe_voices
 from engine.speech.track_voices import speakers_of
+from engine.speech.transcript import Transcript, Word, segmented
+from engine.speech.transcription import Progress
 from generated_media import ffmpeg, loudness_lufs, probe_duration, rms_db, write_wav
 from recorded_speech import RATE, recordings, samples, word_error_rate
 from recorded_tracks import bled, track_file
@@ -190,3 +194,29 @@ def test_two_people_speaking_at_once_each_keep_their_words(tmp_path, shipped_mod
     assert word_error_rate(" ".join(text for _, text in cards), spoken["Sam"]) <= 0.34
     assert [w["start"] for w in result["words"]] == sorted(w["start"] for w in result["words"])
     assert all(len({w["speaker"] for w in s["words"]}) == 1 for s in result["segments"])
+
+
+def test_voices_are_heard_side_by_side_and_their_words_laid_in_time_order(conversation, tmp_path):
+    voices = [(track_file(conversation, "host", 0, "side host.wav"), "Diane"),
+              (track_file(conversation, "guest", 0, "side guest.wav"), "Sam")]
+    turns = {voices[0][0]: conversation["turns"]["host"], voices[1][0]: conversation["turns"]["guest"]}
+    together = threading.Barrier(len(voices), timeout=120)
+    reports = []
+
+    class Run:
+        def __init__(self, report):
+            self.report = report
+
+        def transcribe(self, voice, language):
+            # Each voice waits for the other to have started: heard one after the other, this would never pass.
+            together.wait()
+            middles = [(start + end) / 2 for start, end in turns[voice]]
+            words = tuple(Word(f"w{middle:.2f}", middle - 0.15, middle + 0.15, 0.9) for middle in middles)
+            self.report(Progress(10.0, 10.0, words, 0.0))
+            return Transcript(words, segmented(words), language)
+
+    result = transcribe_voices(Run, voices, "en", reports.append)
+    starts = [w["start"] for w in result["words"]]
+    assert starts == sorted(starts) and len(starts) == sum(len(t) for t in turns.values())
+    assert {w["speaker"] for w in result["words"]} == {"Diane", "Sam"}
+    assert reports[-1].done == reports[-1].duration == 20.0
