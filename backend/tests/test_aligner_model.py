@@ -88,7 +88,8 @@ def test_the_aligner_is_listed_and_deleted_with_the_other_models_and_made_again_
 
 
 def test_a_transcription_gets_a_missing_aligner_ready_telling_its_steps_and_cancel_leaves_none(tmp_path):
-    # The recognition model comes from this machine's hub cache, the aligner is not converted yet.
+    # The recognition model comes from this machine's hub cache (converted first on a machine whose hub
+    # holds only its checkpoint), the aligner is not converted yet.
     env = {"HF_HOME": str(hub_cache().parent), "XDG_DATA_HOME": str(tmp_path / "data"), "XDG_CACHE_HOME": str(tmp_path / "cache")}
     media, _ = speech_with_pauses(tmp_path / "talk.wav", ["good morning everyone", "thank you for listening"], [0.8])
     places = Places.of(env)
@@ -98,7 +99,8 @@ def test_a_transcription_gets_a_missing_aligner_ready_telling_its_steps_and_canc
 
     with running_service(env) as (url, _):
         job = start()
-        seen = follow(url, job, lambda r: r["stage"] == "converting" or r["stage"] in ("done", "failed"))[-1]
+        aligning = ("converting", "aligner")
+        seen = follow(url, job, lambda r: (r["stage"], r["model_kind"]) == aligning or r["stage"] in ("done", "failed"))[-1]
         assert seen["stage"] == "converting" and seen["model_kind"] == "aligner", seen
         # The cancel answers once the job's process has ended.
         assert post(url, f"/transcribe/jobs/{job}/cancel", {}).json() == {"stage": "cancelled"}
