@@ -1,7 +1,7 @@
 """An original checkpoint of a Llama-family language model (safetensors weights, its config and
 tokenizer files) made into the CTranslate2 model folder its generator loads, without torch.
 
-The weights go into CTranslate2's decoder specification variable by variable as its transformers
+The weights go into CTranslate2's decoder model variable by variable as its transformers
 converter fills it for this family: pre-norm layers with RMS norms, rotary positions over whole
 heads in halves, a gated SiLU feed-forward, the query, key and value projections fused into one
 matrix, and the output projection tied to the token embeddings when the checkpoint leaves it out.
@@ -33,7 +33,7 @@ def is_checkpoint(folder: Path) -> bool:
     return is_checkpoint_of(folder, "llama", COPIED)
 
 
-def _spec(config: dict):
+def _layout(config: dict):
     from ctranslate2.specs import common_spec, transformer_spec
 
     if config.get("rope_scaling"):
@@ -47,13 +47,13 @@ def _spec(config: dict):
     )
 
 
-def _decoder(spec, weights: Weights) -> None:
-    spec.scale_embeddings = False
-    spec.embeddings.weight = weights("embed_tokens.weight")
-    spec.layer_norm.gamma = weights("norm.weight")
-    for i, layer_spec in enumerate(spec.layer):
+def _decoder(layout, weights: Weights) -> None:
+    layout.scale_embeddings = False
+    layout.embeddings.weight = weights("embed_tokens.weight")
+    layout.layer_norm.gamma = weights("norm.weight")
+    for i, layer_layout in enumerate(layout.layer):
         layer = f"layers.{i}"
-        attention, ffn = layer_spec.self_attention, layer_spec.ffn
+        attention, ffn = layer_layout.self_attention, layer_layout.ffn
         attention.layer_norm.gamma = weights(f"{layer}.input_layernorm.weight")
         attention.linear[0].weight = numpy.concatenate([weights(f"{layer}.self_attn.{p}_proj.weight") for p in "qkv"])
         attention.linear[1].weight = weights(f"{layer}.self_attn.o_proj.weight")
@@ -62,7 +62,7 @@ def _decoder(spec, weights: Weights) -> None:
         ffn.linear_0_noact.weight = weights(f"{layer}.mlp.up_proj.weight")
         ffn.linear_1.weight = weights(f"{layer}.mlp.down_proj.weight")
     # The output projection shares the token embeddings unless the checkpoint has its own.
-    spec.projection.weight = weights("lm_head.weight" if weights.has("lm_head.weight") else "embed_tokens.weight")
+    layout.projection.weight = weights("lm_head.weight" if weights.has("lm_head.weight") else "embed_tokens.weight")
 
 
 def convert(source: Path, target: Path, on_progress: Callable[[float], None] = lambda share: None) -> None:
@@ -76,19 +76,19 @@ def convert(source: Path, target: Path, on_progress: Callable[[float], None] = l
         raise EngineError(f"{source} has no chat template in its tokenizer_config.json, so it cannot be asked questions")
     weights = Weights(source, _WHAT)
     on_progress(0.1)
-    spec = _spec(config)
-    _decoder(spec.decoder, weights)
+    layout = _layout(config)
+    _decoder(layout.decoder, weights)
     size = config["vocab_size"]
     tokens, _ = tokens_by_id(source)
-    spec.register_vocabulary([*tokens, *(f"<extra_id_{i}>" for i in range(size - len(tokens)))][:size])
-    spec.config.bos_token = token_text(settings.get("bos_token"))
-    spec.config.eos_token = token_text(settings.get("eos_token"))
-    spec.config.unk_token = token_text(settings.get("unk_token"))
-    spec.config.layer_norm_epsilon = config["rms_norm_eps"]
-    spec.validate()
-    spec.optimize(quantization=WEIGHTS_TYPE)
+    layout.register_vocabulary([*tokens, *(f"<extra_id_{i}>" for i in range(size - len(tokens)))][:size])
+    layout.config.bos_token = token_text(settings.get("bos_token"))
+    layout.config.eos_token = token_text(settings.get("eos_token"))
+    layout.config.unk_token = token_text(settings.get("unk_token"))
+    layout.config.layer_norm_epsilon = config["rms_norm_eps"]
+    layout.validate()
+    layout.optimize(quantization=WEIGHTS_TYPE)
     on_progress(0.6)
-    spec.save(str(target))
+    layout.save(str(target))
     for name in COPIED:
         shutil.copyfile(source / name, target / name)
     on_progress(1.0)
