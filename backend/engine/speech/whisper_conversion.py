@@ -36,67 +36,67 @@ def is_checkpoint(folder: Path) -> bool:
     return is_checkpoint_of(folder, "whisper", ("tokenizer.json",))
 
 
-def _linear(spec, weights: Weights, module: str) -> None:
-    spec.weight = weights(f"{module}.weight")
+def _linear(layout, weights: Weights, module: str) -> None:
+    layout.weight = weights(f"{module}.weight")
     if weights.has(f"{module}.bias"):
-        spec.bias = weights(f"{module}.bias")
+        layout.bias = weights(f"{module}.bias")
 
 
-def _fused(spec, weights: Weights, modules: list[str]) -> None:
+def _fused(layout, weights: Weights, modules: list[str]) -> None:
     """Projections side by side in one matrix; a projection without a bias (Whisper's keys) gets zeros."""
-    spec.weight = numpy.concatenate([weights(f"{m}.weight") for m in modules])
-    spec.bias = numpy.concatenate([weights(f"{m}.bias") if weights.has(f"{m}.bias")
+    layout.weight = numpy.concatenate([weights(f"{m}.weight") for m in modules])
+    layout.bias = numpy.concatenate([weights(f"{m}.bias") if weights.has(f"{m}.bias")
                                    else numpy.zeros(weights(f"{m}.weight").shape[0], weights(f"{m}.weight").dtype)
                                    for m in modules])
 
 
-def _layer_norm(spec, weights: Weights, module: str) -> None:
-    spec.gamma = weights(f"{module}.weight")
-    spec.beta = weights(f"{module}.bias")
+def _layer_norm(layout, weights: Weights, module: str) -> None:
+    layout.gamma = weights(f"{module}.weight")
+    layout.beta = weights(f"{module}.bias")
 
 
-def _attention(spec, weights: Weights, module: str, norm: str) -> None:
+def _attention(layout, weights: Weights, module: str, norm: str) -> None:
     """An attention and the layer norm before it; self-attention fuses query, key and value, attention to
     the encoder's output keeps the query apart from the key and value."""
     projections = [f"{module}.{p}_proj" for p in ("q", "k", "v")]
     if module.endswith("self_attn"):
-        _fused(spec.linear[0], weights, projections)
+        _fused(layout.linear[0], weights, projections)
     else:
-        _fused(spec.linear[0], weights, projections[:1])
-        _fused(spec.linear[1], weights, projections[1:])
-    _linear(spec.linear[-1], weights, f"{module}.out_proj")
-    _layer_norm(spec.layer_norm, weights, norm)
+        _fused(layout.linear[0], weights, projections[:1])
+        _fused(layout.linear[1], weights, projections[1:])
+    _linear(layout.linear[-1], weights, f"{module}.out_proj")
+    _layer_norm(layout.layer_norm, weights, norm)
 
 
-def _feed_forward(spec, weights: Weights, layer: str) -> None:
-    _linear(spec.linear_0, weights, f"{layer}.fc1")
-    _linear(spec.linear_1, weights, f"{layer}.fc2")
-    _layer_norm(spec.layer_norm, weights, f"{layer}.final_layer_norm")
+def _feed_forward(layout, weights: Weights, layer: str) -> None:
+    _linear(layout.linear_0, weights, f"{layer}.fc1")
+    _linear(layout.linear_1, weights, f"{layer}.fc2")
+    _layer_norm(layout.layer_norm, weights, f"{layer}.final_layer_norm")
 
 
-def _encoder(spec, weights: Weights) -> None:
+def _encoder(layout, weights: Weights) -> None:
     for conv in ("conv1", "conv2"):
-        _linear(getattr(spec, conv), weights, f"encoder.{conv}")
-    spec.position_encodings.encodings = weights("encoder.embed_positions.weight")
-    _layer_norm(spec.layer_norm, weights, "encoder.layer_norm")
-    for i, layer_spec in enumerate(spec.layer):
+        _linear(getattr(layout, conv), weights, f"encoder.{conv}")
+    layout.position_encodings.encodings = weights("encoder.embed_positions.weight")
+    _layer_norm(layout.layer_norm, weights, "encoder.layer_norm")
+    for i, layer_layout in enumerate(layout.layer):
         layer = f"encoder.layers.{i}"
-        _attention(layer_spec.self_attention, weights, f"{layer}.self_attn", f"{layer}.self_attn_layer_norm")
-        _feed_forward(layer_spec.ffn, weights, layer)
+        _attention(layer_layout.self_attention, weights, f"{layer}.self_attn", f"{layer}.self_attn_layer_norm")
+        _feed_forward(layer_layout.ffn, weights, layer)
 
 
-def _decoder(spec, weights: Weights) -> None:
-    spec.embeddings.weight = weights("decoder.embed_tokens.weight")
-    spec.position_encodings.encodings = weights("decoder.embed_positions.weight")
-    _layer_norm(spec.layer_norm, weights, "decoder.layer_norm")
-    for i, layer_spec in enumerate(spec.layer):
+def _decoder(layout, weights: Weights) -> None:
+    layout.embeddings.weight = weights("decoder.embed_tokens.weight")
+    layout.position_encodings.encodings = weights("decoder.embed_positions.weight")
+    _layer_norm(layout.layer_norm, weights, "decoder.layer_norm")
+    for i, layer_layout in enumerate(layout.layer):
         layer = f"decoder.layers.{i}"
-        _attention(layer_spec.self_attention, weights, f"{layer}.self_attn", f"{layer}.self_attn_layer_norm")
-        _attention(layer_spec.attention, weights, f"{layer}.encoder_attn", f"{layer}.encoder_attn_layer_norm")
-        _feed_forward(layer_spec.ffn, weights, layer)
+        _attention(layer_layout.self_attention, weights, f"{layer}.self_attn", f"{layer}.self_attn_layer_norm")
+        _attention(layer_layout.attention, weights, f"{layer}.encoder_attn", f"{layer}.encoder_attn_layer_norm")
+        _feed_forward(layer_layout.ffn, weights, layer)
     # The output projection shares the token embeddings unless the checkpoint has its own.
     tied = "proj_out.weight" if weights.has("proj_out.weight") else "decoder.embed_tokens.weight"
-    spec.projection.weight = weights(tied)
+    layout.projection.weight = weights(tied)
 
 
 def _vocabulary(folder: Path, size: int) -> tuple[list[str], dict[str, int]]:
@@ -107,8 +107,8 @@ def _vocabulary(folder: Path, size: int) -> tuple[list[str], dict[str, int]]:
     return tokens, ids
 
 
-def _config(spec, model: dict, generation: dict, ids: dict[str, int]) -> None:
-    config = spec.config
+def _config(layout, model: dict, generation: dict, ids: dict[str, int]) -> None:
+    config = layout.config
     config.suppress_ids = generation.get("suppress_tokens", model.get("suppress_tokens"))
     config.suppress_ids_begin = generation.get("begin_suppress_tokens", model.get("begin_suppress_tokens"))
     if "lang_to_id" in generation:
@@ -134,17 +134,17 @@ def convert(source: Path, target: Path, on_progress: Callable[[float], None] = l
         raise EngineError(f"{source} holds no Whisper checkpoint (its config.json names the type {model.get('model_type')!r})")
     weights = Weights(source, _WHAT)
     on_progress(0.1)
-    spec = whisper_spec.WhisperSpec(model["encoder_layers"], model["encoder_attention_heads"],
+    layout = whisper_spec.WhisperSpec(model["encoder_layers"], model["encoder_attention_heads"],
                                     model["decoder_layers"], model["decoder_attention_heads"])
-    _encoder(spec.encoder, weights)
-    _decoder(spec.decoder, weights)
+    _encoder(layout.encoder, weights)
+    _decoder(layout.decoder, weights)
     tokens, ids = _vocabulary(source, model["vocab_size"])
-    _config(spec, model, generation, ids)
-    spec.register_vocabulary(tokens)
-    spec.validate()
-    spec.optimize(quantization=WEIGHTS_TYPE)
+    _config(layout, model, generation, ids)
+    layout.register_vocabulary(tokens)
+    layout.validate()
+    layout.optimize(quantization=WEIGHTS_TYPE)
     on_progress(0.5)
-    spec.save(str(target))
+    layout.save(str(target))
     for name in COPIED:
         if (source / name).is_file():
             shutil.copyfile(source / name, target / name)
