@@ -17,7 +17,7 @@ from engine.export.render import run_ffmpeg_with_progress
 from engine.media.cache import key_lock, media_key
 from engine.media.outputs import atomic_output
 from engine.media.probe import media_info
-from engine.media.tracks import Track, mixes_folder, tracks_of, write_manifest
+from engine.media.tracks import Track, mixes_folder, tracks_of, voice_filter, write_manifest
 
 # Each voice's level before the mix: low enough that two talking at once do not clip.
 TRACK_LEVEL = loudness.LoudnessTarget(-23.0, -2.0)
@@ -25,8 +25,7 @@ MIX_RATE = 48000
 
 
 def _voice(track: Track, index: int) -> str:
-    pick = f"pan=mono|c0=c{track.channel}" if track.channel is not None else "aformat=channel_layouts=mono"
-    return f"[{index}:a:0]{pick},aresample={MIX_RATE}"
+    return f"[{index}:a:0]{voice_filter(track)},aresample={MIX_RATE}"
 
 
 def _placed(track: Track) -> str:

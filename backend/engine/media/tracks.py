@@ -30,6 +30,11 @@ class Track:
     """Whose voice the track holds: the speaker its words are given."""
 
 
+def voice_filter(track: Track) -> str:
+    """The filter that takes a track's voice out of its file as mono: its channel, or all of them mixed."""
+    return f"pan=mono|c0=c{track.channel}" if track.channel is not None else "aformat=channel_layouts=mono"
+
+
 def _manifest_path(mix: Path) -> Path:
     return mix.with_suffix(".tracks.json")
 

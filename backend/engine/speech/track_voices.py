@@ -14,7 +14,7 @@ import numpy as np
 
 from engine.base.errors import EngineError
 from engine.media.ffmpeg import failure_reason, start_ffmpeg
-from engine.media.tracks import Track, tracks_of
+from engine.media.tracks import Track, tracks_of, voice_filter
 from engine.speech.speakers import Turn
 
 _RATE = 8000
@@ -30,8 +30,7 @@ _OWN_VOICE_DB = 15.0
 
 def _frame_levels(track: Track) -> np.ndarray:
     """The track's level per frame in dB, of its voice's channel, in the track's own time."""
-    pick = f"pan=mono|c0=c{track.channel}" if track.channel is not None else "aformat=channel_layouts=mono"
-    args = ["-i", str(track.path), "-map", "0:a:0", "-af", f"{pick},aresample={_RATE}", "-f", "s16le", "pipe:1"]
+    args = ["-i", str(track.path), "-map", "0:a:0", "-af", f"{voice_filter(track)},aresample={_RATE}", "-f", "s16le", "pipe:1"]
     process = start_ffmpeg(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     parts, rest = [], np.zeros(0, np.float32)
     with process:
